@@ -1,0 +1,44 @@
+#pragma once
+// Values built into the applet; tests replace them.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "settings/Paths.h"
+
+namespace orbitrove::download {
+
+struct NetTimeouts {
+    std::chrono::milliseconds connect{30000};  // resolve and connect
+    std::chrono::milliseconds idle{60000};     // waiting for a reply or for the next block
+    std::chrono::milliseconds slice{250};      // longest wait between two pumps
+};
+
+struct BuiltinSettings {
+    // The Minor Planet Center's anonymous FTP host (pub/MPCORB/) and Lowell Observatory's (pub/elgb/).
+    std::string mpcorbServer = "cfa-ftp.harvard.edu";
+    std::string astorbServer = "ftp.lowell.edu";
+    std::uint16_t ftpPort = 21;
+    std::string ftpUser = "anonymous";
+    std::string anonymousPassword = "orbitrove@users.noreply.example.org";
+#ifdef _WIN32
+    std::string floppyRoot = "a:\\";
+#else
+    std::string floppyRoot = "/media/floppy";
+#endif
+    NetTimeouts timeouts;
+    // How long the full progress bar is held at the end of a transfer.
+    std::chrono::milliseconds endOfTransferHold{1000};
+    // A reply body larger than this ends the HTTP fetch before memory runs out.
+    std::uint64_t httpBodyLimit = 256ull << 20;
+};
+
+// The floppy path of a file: the floppy root followed by the file name.
+inline std::string FloppyPath(const BuiltinSettings& builtins, const std::string& fileName) {
+    const std::string& root = builtins.floppyRoot;
+    if (!root.empty() && (root.back() == '/' || root.back() == '\\'))
+        return root + fileName;
+    return settings::JoinPath(root, fileName);
+}
+
+}  // namespace orbitrove::download

@@ -1,0 +1,91 @@
+#include "download/Files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "settings/Paths.h"
+
+namespace orbitrove::download {
+
+namespace fs = std::filesystem;
+
+bool IsExistingDirectory(const std::string& path) {
+    if (path.empty())
+        return false;
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        throw FileError("Cannot create file " + path);
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void OutputFile::write(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd_, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw FileError("Write error on file " + path_ + ": " + std::strerror(written < 0 ? errno : ENOSPC));
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void OutputFile::close() {
+    if (fd_ < 0)
+        return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int error = errno;
+        ::close(fd);
+        throw FileError("Write error on file " + path_ + ": " + std::strerror(error));
+    }
+    if (::close(fd) != 0)
+        throw FileError("Write error on file " + path_ + ": " + std::strerror(errno));
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+    OutputFile file(path);
+    file.write(bytes);
+    file.close();
+}
+
+void ReplaceFile(const std::string& from, const std::string& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (error)
+        throw FileError("Cannot rename " + from + " to " + to + ": " + error.message());
+}
+
+bool RemoveFile(const std::string& path) noexcept {
+    std::error_code error;
+    return fs::remove(path, error);
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) noexcept {
+    std::error_code error;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) && !error;
+}
+
+std::string TemporarySibling(const std::string& directory, const std::string& stem) {
+    static std::atomic<unsigned> counter{0};
+    return settings::JoinPath(directory, "." + stem + ".orbitrove-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(counter++) + ".part");
+}
+
+}  // namespace orbitrove::download

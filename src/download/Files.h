@@ -1,0 +1,56 @@
+#pragma once
+// The file operations of the downloads. A file a download writes never replaces a good
+// catalogue until it is complete.
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orbitrove::download {
+
+// A local file failure; never a network failure. Its text is shown to the user.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// True when the file system reports the path and it is a directory; an empty path fails.
+bool IsExistingDirectory(const std::string& path);
+
+// A file opened for writing, created or emptied. Throws FileError "Cannot create file <path>".
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Throws FileError when the bytes cannot all be written.
+    void write(const void* data, std::size_t size);
+    void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+    // Flushes and closes; throws FileError when the data did not reach the disk.
+    void close();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// Writes the bytes to path in one go (create, write, close); throws FileError.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Renames from over to in one step; the old target stays when it fails. Throws FileError.
+void ReplaceFile(const std::string& from, const std::string& to);
+
+// Removes a file; false when it was not there or could not be removed.
+bool RemoveFile(const std::string& path) noexcept;
+
+// Copies, replacing the destination; false on failure (callers do not report it).
+bool CopyFileReplacing(const std::string& from, const std::string& to) noexcept;
+
+// A name for a temporary file in the directory of target, unique for this process.
+std::string TemporarySibling(const std::string& directory, const std::string& stem);
+
+}  // namespace orbitrove::download

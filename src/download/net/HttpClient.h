@@ -1,0 +1,59 @@
+#pragma once
+// HTTP/1.1 GET on Boost.Beast, run in slices on the calling thread so that the window keeps
+// processing its events. No Qt.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "download/BuiltinSettings.h"
+#include "ports/Pump.h"
+#include "ports/TransferEvents.h"
+
+namespace orbitrove::download::net {
+
+// Every failure of a fetch.
+class HttpError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// Socket level: resolve, refused, reset, network down, a time limit.
+class HttpSocketError : public HttpError {
+public:
+    using HttpError::HttpError;
+};
+// Everything else: a status other than 2xx, a redirect, a premature close, a bad URL, a body over the limit.
+class HttpProtocolError : public HttpError {
+public:
+    using HttpError::HttpError;
+    int status = 0;
+};
+
+struct ParsedUrl {
+    std::string host;
+    std::uint16_t port = 80;
+    bool portGiven = false;
+    std::string target;  // path and query, "/" when none; blanks as %20
+};
+
+// Takes the URL apart: backslashes as slashes, fragment dropped. Throws HttpProtocolError for a
+// URL that cannot be requested (no host, bad port, a control character).
+ParsedUrl ParseHttpUrl(const std::string& url);
+
+class HttpClient {
+public:
+    HttpClient(ports::Pump& pump, ports::TransferEvents& events, NetTimeouts timeouts = {},
+               std::uint64_t bodyLimit = 256ull << 20);
+    ~HttpClient();
+
+    // The whole body of a 2xx reply without Location; throws HttpSocketError or another HttpError.
+    std::string get(const std::string& url);
+
+private:
+    ports::Pump& pump_;
+    ports::TransferEvents& events_;
+    NetTimeouts timeouts_;
+    std::uint64_t bodyLimit_;
+};
+
+}  // namespace orbitrove::download::net

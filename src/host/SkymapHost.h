@@ -1,0 +1,50 @@
+#pragma once
+// SkyMap Pro detection, its data directory, and the catalogue paths written into its
+// per-user settings. Each function makes its own Registry.
+#include <string>
+
+#include "ports/Dialogs.h"
+
+namespace orbitrove::host {
+
+inline constexpr const char* kSkymapSoftwareKey = "Software\\SkyMap Software\\";
+inline constexpr const char* kAppPathsKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\SkyMap32.exe";
+inline constexpr const char* kVersionWarning =
+    "It appears that SkyMap Pro is not installed correctly on your computer.  \r\n"
+    "You may however still use this programme to download data.";
+inline constexpr const char* kDataDirectoryMissing = "SkyMap Data directory does not exist";
+
+// The asteroid catalogue forms, by radio index: "SkyMap.cat", "MPCORB.DAT", "ASTORB.DAT".
+std::string AsteroidTypeForIndex(int index);
+// The radio index of an exactly matching type, -1 for anything else.
+int IndexForAsteroidType(const std::string& type);
+
+// The radio group as the type selection sees it; the UI implements it.
+class AsteroidTypeSelector {
+public:
+    virtual ~AsteroidTypeSelector() = default;
+    virtual int selectedIndex() const = 0;
+    // A change of the selection runs the group's click handler, as a user's click would.
+    virtual void selectIndex(int index) = 0;
+};
+
+// The highest of "SkyMap Pro v5".."SkyMap Pro v9" present, or empty after the warning box.
+std::string CheckSkymapVersion(ports::Dialogs& dialogs);
+
+// dir becomes SkyMap Pro's Data directory, or downloadPath when the App Paths key is missing
+// or not openable with full access; after "SkyMap Data directory does not exist" it keeps its value.
+void CheckSkymapInstallPath(std::string& dir, const std::string& downloadPath, ports::Dialogs& dialogs);
+
+// Default for an empty SkyMap Pro asteroid catalogue, then the stored type selected.
+void CheckSkymapAstCat(const std::string& skymapVersion, const std::string& downloadPath,
+                       AsteroidTypeSelector& selector);
+
+// Registers comet, standard asteroid and satellite paths below the version's key.
+void UpdateReg(const std::string& skymapVersion);
+
+// The host part of the asteroid CHANGE: registers the chosen type's catalogue path.
+void RegisterAsteroidCatalog(const std::string& asteroidType, const std::string& skymapVersion,
+                             const std::string& downloadPath, ports::Dialogs& dialogs);
+
+}  // namespace orbitrove::host

@@ -1,0 +1,70 @@
+#pragma once
+// The applet's own settings below HKEY_CURRENT_USER\Software\Vantrell\Orbitrove, and the
+// handlers that only store or restore them. Each function makes its own Registry.
+#include <cstdint>
+#include <string>
+
+namespace orbitrove::settings {
+
+namespace keys {
+inline constexpr const char* kAppRoot = "Software\\Vantrell\\Orbitrove";
+inline constexpr const char* kPath = "Software\\Vantrell\\Orbitrove\\Path";
+inline constexpr const char* kCometUrl = "Software\\Vantrell\\Orbitrove\\CometURL";
+inline constexpr const char* kSatelliteUrl = "Software\\Vantrell\\Orbitrove\\SatelliteURL";
+inline constexpr const char* kAst = "Software\\Vantrell\\Orbitrove\\Ast";
+inline constexpr const char* kFC = "Software\\Vantrell\\Orbitrove\\FC";
+inline constexpr const char* kFD = "Software\\Vantrell\\Orbitrove\\FD";
+}  // namespace keys
+
+namespace values {
+inline constexpr const char* kSetPath = "setpath";
+inline constexpr const char* kCurrentUrl = "current";
+inline constexpr const char* kAsteroidType = "type";
+inline constexpr const char* kTopColour = "tc";
+inline constexpr const char* kBottomColour = "bc";
+inline constexpr const char* kBackgroundKind = "st";
+inline constexpr const char* kCometSave = "ComSave";
+inline constexpr const char* kSatelliteSave = "SatSave";
+inline constexpr const char* kAsteroidSave = "AstSave";
+}  // namespace values
+
+// Colours as the window keeps them: 0x00BBGGRR.
+using Colour = std::uint32_t;
+
+enum class FloppyChoice { Comet, Satellite, Asteroid };
+
+// What CheckFormspecs restores into; the main window implements it.
+class FormspecsTarget {
+public:
+    virtual ~FormspecsTarget() = default;
+    virtual void setGradientColours(Colour top, Colour bottom) = 0;
+    // Bitmap kind (with its menu states) when true, gradient kind when false.
+    virtual void setBackgroundBitmap(bool bitmap) = 0;
+    // Sets the check box; a change runs the box's own click handler.
+    virtual void setFloppyChecked(FloppyChoice choice, bool checked) = 0;
+};
+
+// "setpath" of "Path" when that key exists (missing value: empty); empty when it does not.
+void CheckDownloadPath(std::string& directory);
+
+// Start-up restore: "FC" (created when missing) tc, bc, st all read before any is applied;
+// then, when "FD" exists, ComSave, SatSave, AstSave applied one by one.
+void CheckFormspecs(FormspecsTarget& target);
+
+// The close save: "FC" (created when missing) tc, bc, st in this order.
+void SaveFormspecs(Colour top, Colour bottom, bool bitmap);
+
+// A floppy box changed: "FD" (created when missing), its own value only.
+void StoreFloppyChoice(FloppyChoice choice, bool checked);
+
+// The "AstSave" read of the radio group: "FD" opened without creation.
+bool ReadAsteroidFloppyChoice();
+
+// The catalogue URL ("CometURL" or "SatelliteURL", "current"), opened without creation:
+// empty for a missing key or value.
+std::string ReadCatalogUrl(const std::string& catalogKind);
+
+// The stored asteroid type ("Ast", "type"); with create the key is made when missing.
+std::string ReadAsteroidType(bool createKey);
+
+}  // namespace orbitrove::settings

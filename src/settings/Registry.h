@@ -1,0 +1,59 @@
+#pragma once
+// The access object every handler makes for itself and releases before it returns.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "settings/Hive.h"
+#include "settings/Stores.h"
+
+namespace orbitrove::settings {
+
+// One of "Failed to get data for '%s'", "Failed to set data for '%s'",
+// "Invalid data type for '%s'", with the value name in place of %s.
+class RegistryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Registry {
+public:
+    // Root HKEY_CURRENT_USER, full access rights.
+    explicit Registry(const StoreLocations& locations = StoreLocations::current());
+    ~Registry();  // closes the open key
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    void setRootKey(RootKey root);  // closes the open key
+    RootKey rootKey() const { return root_; }
+
+    // Opens the key with full access rights and closes it again; leaves no key open.
+    bool keyExists(const std::string& path);
+    // With create: creates the key and its missing parents, or opens it. Without: opens an
+    // existing key. On failure nothing is open. Full access rights: a read-only store refuses.
+    bool openKey(const std::string& path, bool create);
+    void closeKey();
+    bool hasOpenKey() const { return open_; }
+
+    bool valueExists(const std::string& name);
+    // Empty, without error, when no key is open, the value is missing or its size is 0;
+    // "Invalid data type" for a non-string; ends at the first NUL.
+    std::string readString(const std::string& name);
+    std::int32_t readInteger(const std::string& name);
+    bool readBool(const std::string& name);
+    void writeString(const std::string& name, const std::string& text);
+    void writeInteger(const std::string& name, std::int32_t number);
+    void writeBool(const std::string& name, bool flag);
+
+private:
+    Hive& hive();
+
+    StoreLocations locations_;
+    RootKey root_ = RootKey::CurrentUser;
+    std::unique_ptr<Hive> hive_;
+    bool open_ = false;
+    std::string openPath_;
+};
+
+}  // namespace orbitrove::settings

@@ -1,0 +1,42 @@
+#pragma once
+// Where the two registry roots live on this platform, and how a handler opens one.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "settings/Hive.h"
+
+namespace orbitrove::settings {
+
+enum class RootKey { CurrentUser, LocalMachine };
+
+// Root names as the registry tools spell them: "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE".
+std::string RootName(RootKey root);
+// Accepts HKCU, HKLM and the long forms, in any letter case.
+std::optional<RootKey> ParseRootName(const std::string& name);
+
+struct StoreLocations {
+    // The SQLite files of the two roots.
+    std::filesystem::path currentUser;
+    std::filesystem::path localMachine;
+    // Force a root to open for reading only, whatever the file permissions say
+    // (root passes permission checks; tests need a read-only machine store all the same).
+    bool currentUserReadOnly = false;
+    bool localMachineReadOnly = false;
+
+    // $XDG_CONFIG_HOME (default ~/.config) and the first entry of $XDG_CONFIG_DIRS
+    // (default /etc/xdg), each followed by orbitrove/registry/<ROOT>.db.
+    static StoreLocations fromEnvironment();
+    // The locations that handlers use; fromEnvironment() until a test replaces them.
+    static const StoreLocations& current();
+    static void setCurrent(StoreLocations locations);
+    static void resetCurrent();
+};
+
+// Opens the root's store: for writing when the process may write it (creating the file and its
+// folders on the first write), else for reading only. Never fails for a missing file: a store
+// that does not exist yet reads as empty.
+std::unique_ptr<Hive> OpenHive(RootKey root, const StoreLocations& locations = StoreLocations::current());
+
+}  // namespace orbitrove::settings

@@ -1,0 +1,237 @@
+#pragma once
+// TMainForm: the applet's one main window. Child widgets carry the control names as objectName.
+// Handlers keep their names; every handler runs through the guard (HandlerGuard.h).
+#include <QMenu>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "download/BuiltinSettings.h"
+#include "download/CommandFrame.h"
+#include "host/SkymapHost.h"
+#include "ports/Dialogs.h"
+#include "ports/Pump.h"
+#include "ports/TransferEvents.h"
+#include "settings/AppSettings.h"
+#include "ui/BackgroundFill.h"
+#include "ui/HandlerGuard.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+
+namespace orbitrove::download::net {
+class HttpClient;
+class FtpClient;
+}  // namespace orbitrove::download::net
+
+namespace orbitrove::ui {
+
+class BasicColourDialog;
+class CaptionButton;
+class DirectoryTree;
+class HoverLabel;
+class RadioGroup;
+class StatusMemo;
+class TFormAbout2;
+class TransferProgressBar;
+
+class TMainForm : public QWidget,
+                  public ports::TransferEvents,
+                  public ports::Pump,
+                  private download::CommandControls,
+                  private settings::FormspecsTarget,
+                  private host::AsteroidTypeSelector {
+    Q_OBJECT
+public:
+    // The window is built, then FormCreate runs (its errors are shown, the window still opens).
+    explicit TMainForm(ports::Dialogs& dialogs, download::BuiltinSettings builtins = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- state carried between handlers ----
+    std::string DownloadPath;
+    std::string SkymapVersion;
+    std::int32_t FtpFileSize = 0;
+
+    // ---- controls of the window ----
+    QWidget* SkyMapForm = nullptr;  // background image control: outline, drag area, popup owner
+    QLabel* LMDLabel1 = nullptr;    // title
+    QFrame* Panel2 = nullptr;       // command area
+    QFrame* Bevel1 = nullptr;
+    QFrame* Panel14 = nullptr;
+    QFrame* Panel13 = nullptr;
+    QFrame* Panel12 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QFrame* Panel10 = nullptr;
+    QFrame* Panel11 = nullptr;
+    HoverLabel* CometLoad = nullptr;
+    HoverLabel* AsteroidLoad = nullptr;
+    HoverLabel* AbortLoad = nullptr;
+    HoverLabel* SatelliteLoad = nullptr;
+    HoverLabel* URLConfig = nullptr;
+    HoverLabel* LocalConfig = nullptr;
+    CaptionButton* CloseApp = nullptr;
+    CaptionButton* MinApp = nullptr;
+    QFrame* Panel1 = nullptr;  // status area
+    QLabel* StaticText1 = nullptr;
+    StatusMemo* OutputMemo = nullptr;
+    QFrame* Panel5 = nullptr;
+    TransferProgressBar* ProgressBar1 = nullptr;
+
+    // ---- download-path panel ----
+    QFrame* FileConfigPanel = nullptr;
+    DirectoryTree* PathDir = nullptr;
+    QLabel* StaticText2 = nullptr;
+    HoverLabel* ChangeLocalConfigBtn = nullptr;
+    HoverLabel* CancelFileConfigBtn = nullptr;
+
+    // ---- catalogue configuration panel ----
+    QFrame* URLConfigPanel = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QLineEdit* CometURLEdit = nullptr;
+    HoverLabel* ChangeCometURLBtn = nullptr;
+    QCheckBox* CometFloppyCheck = nullptr;
+    QLabel* StaticText5 = nullptr;
+    QLineEdit* SatelliteURLEdit = nullptr;
+    HoverLabel* ChangeSatelliteURLBTn = nullptr;
+    QCheckBox* SatelliteFloppyCheck = nullptr;
+    QLabel* StaticText6 = nullptr;
+    RadioGroup* AsteroidRadioGroup = nullptr;
+    HoverLabel* ChangeAsteroidBtn = nullptr;
+    QCheckBox* AsteroidFloppyCheck = nullptr;
+    HoverLabel* CancelURLConfigBtn = nullptr;
+
+    // ---- popup menu and components without a place on screen ----
+    QMenu* PopupMenu1 = nullptr;
+    bool PopupAutoPopup = true;  // PopupMenu1's AutoPopup flag
+    QAction* LoadSkyMapBitMap1 = nullptr;
+    QAction* UnloadSkyMapbitmap1 = nullptr;
+    QMenu* ChangeGradientcolour1 = nullptr;  // submenu; its menuAction() carries the enabled state
+    QAction* topcolour1 = nullptr;
+    QAction* bottomcolour1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* Aboutthisapplet1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Exitapplet1 = nullptr;
+    BasicColourDialog* ColorDialog1 = nullptr;
+    BackgroundFill LMDFormFill1;
+    std::unique_ptr<download::net::HttpClient> IdHTTP1;
+    std::unique_ptr<download::net::FtpClient> IdFTP1;
+
+    // The further-info window, created hidden by the process entry after this window.
+    void setFurtherInfoWindow(TFormAbout2* window) { FormAbout2 = window; }
+    TFormAbout2* furtherInfoWindow() const { return FormAbout2; }
+
+    ports::Dialogs& dialogs() { return dialogs_; }
+    const download::BuiltinSettings& builtins() const { return builtins_; }
+    // Tests shorten the time limits and the end-of-transfer hold.
+    void setBuiltins(const download::BuiltinSettings& builtins);
+
+    // Runs a handler through the guard, counting nested handlers for the close rule.
+    template <class Handler>
+    bool guarded(Handler&& handler);
+
+    // ---- Application lifecycle ----
+    void FormCreate();
+    // The close save; false when it failed (the window then stays open).
+    bool FormClose();
+    void CloseAppClick();
+    void MinAppClick();
+
+    // ---- host and settings methods of the window ----
+    void CheckSkymapVersion();
+    void CheckSkymapInstallPath(std::string& dir);
+    void CheckSkymapAstCat();
+    void UpdateReg();
+    void CheckDownloadPath(std::string& directory);
+    void CheckFormspecs();
+
+    // ---- download commands ----
+    void CometLoad2Click();
+    void SatelliteLoad2Click();
+    void AsteroidLoad2Click();
+    void AbortLoad2Click();
+    void GetHTTP(const std::string& url, const std::string& catalogKind);
+    void WorkBegin(std::int32_t workCountMax);
+    void Work(std::int32_t workCount);
+    void WorkEnd();
+
+    // ---- appearance and popup menu ----
+    void LoadSkyMapBitMap1Click();
+    void UnloadSkyMapbitmap1Click();
+    void topcolour1Click();
+    void bottomcolour1Click();
+    void Aboutthisapplet1Click();
+    void LMDAboutDlg1CustomClick();
+
+    // ---- configuration panels ----
+    void URLConfig2Click();
+    void CancelURLConfigBtnClick();
+    void ChangeCometURLBtnClick();
+    void ChangeSatelliteURLBTnClick();
+    void ChangeAsteroidBtnClick();
+    void AsteroidRadioGroupClick();
+    void LocalConfig2Click();
+    void CancelFileConfigBtnClick();
+    void ChangeLocalConfigBtnClick();
+    void CometFloppyCheckClick();
+    void SatelliteFloppyCheckClick();
+    void AsteroidFloppyCheckClick();
+
+    // ports::TransferEvents and ports::Pump
+    void workBegin(std::int32_t maximum) override { WorkBegin(maximum); }
+    void work(std::int32_t count) override { Work(count); }
+    void workEnd() override { WorkEnd(); }
+    void pump() override;
+
+    // Handlers running now (nested ones count too).
+    int runningHandlers() const { return handlerDepth_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Window construction, one part of the window each (MainForm.cpp, MainFormAppearance.cpp,
+    // MainFormPanels.cpp).
+    void buildMainControls();
+    void buildPopupMenu();
+    void buildUrlConfigPanel();
+    void buildFileConfigPanel();
+    void applyOutline();
+    void afterHandler();
+
+    // download::CommandControls
+    void apply(download::ControlStep step) override;
+    // settings::FormspecsTarget
+    void setGradientColours(settings::Colour top, settings::Colour bottom) override;
+    void setBackgroundBitmap(bool bitmap) override;
+    void setFloppyChecked(settings::FloppyChoice choice, bool checked) override;
+    // host::AsteroidTypeSelector
+    int selectedIndex() const override;
+    void selectIndex(int index) override;
+
+    ports::Dialogs& dialogs_;
+    download::BuiltinSettings builtins_;
+    TFormAbout2* FormAbout2 = nullptr;
+    int handlerDepth_ = 0;
+    bool quitWhenIdle_ = false;
+    bool centred_ = false;
+};
+
+template <class Handler>
+bool TMainForm::guarded(Handler&& handler) {
+    ++handlerDepth_;
+    const bool ok = RunGuarded(dialogs_, std::forward<Handler>(handler));
+    --handlerDepth_;
+    afterHandler();
+    return ok;
+}
+
+}  // namespace orbitrove::ui

@@ -1,0 +1,38 @@
+#include "ui/TransferProgressBar.h"
+
+#include <algorithm>
+
+namespace orbitrove::ui {
+
+namespace {
+constexpr int kSteps = 10000;
+}
+
+TransferProgressBar::TransferProgressBar(QWidget* parent) : QProgressBar(parent) {
+    setTextVisible(false);
+    setRange(0, kSteps);
+    render();
+}
+
+void TransferProgressBar::setTransferMaximum(std::int32_t maximum) {
+    maximum_ = maximum;
+    render();
+}
+
+void TransferProgressBar::setTransferPosition(std::int32_t position) {
+    position_ = position;
+    render();
+}
+
+double TransferProgressBar::shownFraction() const {
+    if (maximum_ <= 0 || position_ <= 0)
+        return 0.0;
+    return std::min(1.0, static_cast<double>(position_) / static_cast<double>(maximum_));
+}
+
+void TransferProgressBar::render() {
+    // The widget's own range stays fixed, so Qt never shows its busy indicator.
+    setValue(static_cast<int>(shownFraction() * kSteps));
+}
+
+}  // namespace orbitrove::ui

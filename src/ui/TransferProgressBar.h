@@ -1,0 +1,26 @@
+#pragma once
+// ProgressBar1: a maximum of 0 shows an empty bar (not Qt's busy indicator) and a position
+// past the maximum a full bar (Qt would ignore it).
+#include <QProgressBar>
+#include <cstdint>
+
+namespace orbitrove::ui {
+
+class TransferProgressBar : public QProgressBar {
+    Q_OBJECT
+public:
+    explicit TransferProgressBar(QWidget* parent = nullptr);
+    void setTransferMaximum(std::int32_t maximum);
+    void setTransferPosition(std::int32_t position);
+    std::int32_t transferMaximum() const { return maximum_; }
+    std::int32_t transferPosition() const { return position_; }
+    // What the bar shows, 0 (empty) to 1 (full).
+    double shownFraction() const;
+
+private:
+    void render();
+    std::int32_t maximum_ = 100;
+    std::int32_t position_ = 0;
+};
+
+}  // namespace orbitrove::ui
