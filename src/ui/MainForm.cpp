@@ -2,37 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFrame>
-#include <QLabel>
 
 #include "download/net/FtpClient.h"
 #include "download/net/HttpClient.h"
 #include "ui/BasicColourDialog.h"
-#include "ui/CaptionButton.h"
 #include "ui/FormAbout2.h"
-#include "ui/HoverLabel.h"
 #include "ui/StatusMemo.h"
 #include "ui/TransferProgressBar.h"
 
 namespace orbitrove::ui {
-
-namespace {
-
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QFrame* MakePanel(QWidget* parent, const char* name, const QRect& place) {
-    auto* panel = Named(new QFrame(parent), name);
-    panel->setGeometry(place);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setAutoFillBackground(true);
-    return panel;
-}
-
-}  // namespace
 
 TMainForm::TMainForm(ports::Dialogs& dialogs, download::BuiltinSettings builtins, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), dialogs_(dialogs), builtins_(std::move(builtins)) {
@@ -55,76 +33,6 @@ void TMainForm::setBuiltins(const download::BuiltinSettings& builtins) {
     builtins_ = builtins;
     IdHTTP1 = std::make_unique<download::net::HttpClient>(*this, *this, builtins_.timeouts, builtins_.httpBodyLimit);
     IdFTP1->setTimeouts(builtins_.timeouts);
-}
-
-void TMainForm::buildMainControls() {
-    SkyMapForm = Named(new QWidget(this), "SkyMapForm");
-    SkyMapForm->setGeometry(0, 0, 500, 500);
-    SkyMapForm->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    LMDLabel1 = Named(new QLabel("Orbitrove", this), "LMDLabel1");
-    LMDLabel1->setGeometry(169, 24, 165, 31);
-    LMDLabel1->setAlignment(Qt::AlignCenter);
-
-    Panel2 = MakePanel(this, "Panel2", {121, 104, 265, 177});
-    Bevel1 = Named(new QFrame(Panel2), "Bevel1");
-    Bevel1->setGeometry(16, 8, 225, 81);
-    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Panel14 = MakePanel(Panel2, "Panel14", {46, 12, 161, 21});
-    Panel13 = MakePanel(Panel2, "Panel13", {46, 36, 161, 21});
-    Panel12 = MakePanel(Panel2, "Panel12", {46, 60, 161, 21});
-    Bevel2 = Named(new QFrame(Panel2), "Bevel2");
-    Bevel2->setGeometry(16, 104, 225, 57);
-    Bevel2->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Panel10 = MakePanel(Panel2, "Panel10", {56, 109, 143, 22});
-    Panel11 = MakePanel(Panel2, "Panel11", {56, 136, 143, 21});
-
-    const QColor yellow(Qt::yellow);
-    const QColor red(Qt::red);
-    CometLoad = Named(new HoverLabel("Download COMET data", yellow, Panel14), "CometLoad");
-    CometLoad->move(26, 4);
-    AsteroidLoad = Named(new HoverLabel("Download ASTEROID data", yellow, Panel13), "AsteroidLoad");
-    AsteroidLoad->move(17, 4);
-    AbortLoad = Named(new HoverLabel("Abort Download", yellow, Panel13), "AbortLoad");
-    AbortLoad->move(39, 4);
-    AbortLoad->hide();
-    SatelliteLoad = Named(new HoverLabel("Download SATELLITE data", yellow, Panel12), "SatelliteLoad");
-    SatelliteLoad->move(16, 4);
-    URLConfig = Named(new HoverLabel("Catalog Configuration", red, Panel10), "URLConfig");
-    URLConfig->move(19, 4);
-    LocalConfig = Named(new HoverLabel("Download Path", red, Panel11), "LocalConfig");
-    LocalConfig->move(34, 3);
-
-    CloseApp = Named(new CaptionButton(CaptionButton::Glyph::Close, "close", this), "CloseApp");
-    CloseApp->setGeometry(425, 88, 25, 25);
-    CloseApp->setAccessibleName("close");
-    MinApp = Named(new CaptionButton(CaptionButton::Glyph::Minimise, "minimise", this), "MinApp");
-    MinApp->setGeometry(457, 88, 25, 25);
-    MinApp->setAccessibleName("minimise");
-
-    Panel1 = MakePanel(this, "Panel1", {121, 304, 265, 177});
-    StaticText1 = Named(new QLabel("STATUS", Panel1), "StaticText1");
-    StaticText1->setGeometry(104, 9, 47, 18);
-    StaticText1->setAlignment(Qt::AlignCenter);
-    OutputMemo = Named(new StatusMemo(Panel1), "OutputMemo");
-    OutputMemo->setGeometry(16, 32, 233, 129);
-    OutputMemo->setAccessibleName("status log");
-
-    Panel5 = MakePanel(this, "Panel5", {121, 280, 265, 24});
-    ProgressBar1 = Named(new TransferProgressBar(Panel5), "ProgressBar1");
-    ProgressBar1->setGeometry(50, 1, 161, 18);
-    ProgressBar1->setAccessibleName("transfer progress");
-
-    ColorDialog1 = Named(new BasicColourDialog(this), "ColorDialog1");
-
-    connect(CometLoad, &HoverLabel::clicked, this, [this] { guarded([this] { CometLoad2Click(); }); });
-    connect(SatelliteLoad, &HoverLabel::clicked, this, [this] { guarded([this] { SatelliteLoad2Click(); }); });
-    connect(AsteroidLoad, &HoverLabel::clicked, this, [this] { guarded([this] { AsteroidLoad2Click(); }); });
-    connect(AbortLoad, &HoverLabel::clicked, this, [this] { guarded([this] { AbortLoad2Click(); }); });
-    connect(URLConfig, &HoverLabel::clicked, this, [this] { guarded([this] { URLConfig2Click(); }); });
-    connect(LocalConfig, &HoverLabel::clicked, this, [this] { guarded([this] { LocalConfig2Click(); }); });
-    connect(CloseApp, &QToolButton::clicked, this, [this] { guarded([this] { CloseAppClick(); }); });
-    connect(MinApp, &QToolButton::clicked, this, [this] { guarded([this] { MinAppClick(); }); });
 }
 
 // ---- Application lifecycle ----
