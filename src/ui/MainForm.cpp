@@ -6,6 +6,7 @@
 #include "download/net/FtpClient.h"
 #include "download/net/HttpClient.h"
 #include "ui/BasicColourDialog.h"
+#include "ui/CaptionButton.h"
 #include "ui/FormAbout2.h"
 #include "ui/StatusMemo.h"
 #include "ui/TransferProgressBar.h"
