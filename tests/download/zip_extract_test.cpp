@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RecordingDialogs.h"
+#include "TempStore.h"
+#include "download/ZipExtract.h"
+
+namespace fs = std::filesystem;
+using orbitrove::download::ExtractArchive;
+using orbitrove::testing::RecordingDialogs;
+using orbitrove::testing::TempStore;
+
+namespace {
+
+struct ZipEntry {
+    std::string name;
+    std::string content;
+    bool link = false;
+};
+
+// Archives are made with libzip itself so that names no packer would write can be tested.
+void MakeArchive(const fs::path& path, const std::vector<ZipEntry>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const ZipEntry& entry : entries) {
+        if (entry.name.back() == '/') {
+            ASSERT_GE(zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8), 0);
+            continue;
+        }
+        zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        ASSERT_GE(index, 0) << entry.name;
+        if (entry.link)
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Write(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::recursive_directory_iterator(dir))
+        names.push_back(fs::relative(item.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ZipExtractTest : public ::testing::Test {
+protected:
+    TempStore scratch;
+    fs::path base = scratch.dir() / "base";
+    fs::path archive = scratch.dir() / "MPCORB.ZIP";
+    RecordingDialogs dialogs;
+    void SetUp() override { fs::create_directories(base); }
+};
+
+TEST_F(ZipExtractTest, EntriesInFoldersLandUnderTheirBareNamesReplacingOldFiles) {
+    Write(base / "MPCORB.DAT", "old catalogue");
+    MakeArchive(archive, {{"data/", ""}, {"data/MPCORB.DAT", "new catalogue"}, {"deep/er/readme.txt", "hello"}});
+
+    ExtractArchive(archive.string(), base.string(), dialogs);
+
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Read(base / "MPCORB.DAT"), "new catalogue");
+    EXPECT_EQ(Read(base / "readme.txt"), "hello");
+    EXPECT_EQ(Listing(base), (std::vector<std::string>{"MPCORB.DAT", "readme.txt"}));
+}
+
+TEST_F(ZipExtractTest, HostileNamesNeverLeaveTheBaseDirectory) {
+    const std::vector<ZipEntry> entries{
+        {"../escaped1", "a"},      {"/abs/escaped2", "b"}, {"a\\..\\escaped3", "c"}, {"..", "d"},
+        {"tmp/../../escaped4", "e"}, {".", "f"},           {"link", "/etc/passwd", true}, {"dir\\", "g"},
+    };
+    MakeArchive(archive, entries);
+
+    ExtractArchive(archive.string(), base.string(), dialogs);
+
+    EXPECT_TRUE(dialogs.shown.empty());
+    // Only the bare names survive, each inside the base directory; links and empty names are skipped.
+    EXPECT_EQ(Listing(base), (std::vector<std::string>{"escaped1", "escaped2", "escaped3", "escaped4"}));
+    EXPECT_FALSE(fs::exists(scratch.dir() / "escaped1"));
+    EXPECT_FALSE(fs::exists(base / "link"));
+}
+
+TEST_F(ZipExtractTest, DamagedArchiveIsReportedAndTheOldCatalogueStays) {
+    Write(base / "MPCORB.DAT", "old catalogue");
+    std::string noise(100000, '\0');
+    unsigned seed = 12345;
+    for (char& c : noise)
+        c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    MakeArchive(archive, {{"MPCORB.DAT", noise}});
+    std::string bytes = Read(archive);
+    // Corrupt the middle of the entry's data: the checksum fails at the end of the read.
+    bytes[bytes.size() / 2] ^= 0x55;
+    Write(archive, bytes);
+
+    ExtractArchive(archive.string(), base.string(), dialogs);
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, orbitrove::ports::DialogKind::Error);
+    EXPECT_NE(dialogs.shown[0].text.find("MPCORB.DAT"), std::string::npos);
+    EXPECT_EQ(Read(base / "MPCORB.DAT"), "old catalogue");
+    EXPECT_EQ(Listing(base), (std::vector<std::string>{"MPCORB.DAT"}));
+}
+
+TEST_F(ZipExtractTest, ArchiveThatIsNoZipIsReportedByName) {
+    Write(archive, "this is no archive");
+    ExtractArchive(archive.string(), base.string(), dialogs);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_NE(dialogs.shown[0].text.find(archive.string()), std::string::npos);
+}
+
+TEST_F(ZipExtractTest, ReadsArchivesMadeByInfoZip) {
+    if (std::system("command -v zip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Info-ZIP's zip is not installed";
+    fs::create_directories(scratch.dir() / "src" / "sub");
+    std::string big;
+    for (int i = 0; i < 200000; ++i)
+        big += std::to_string(i * 7919 % 100003) + "\n";
+    Write(scratch.dir() / "src" / "sub" / "SkyMap.cat", big);
+    const std::string command = "cd '" + (scratch.dir() / "src").string() + "' && zip -qr '" + archive.string() + "' sub";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    ExtractArchive(archive.string(), base.string(), dialogs);
+
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Read(base / "SkyMap.cat"), big);
+}
+
+}  // namespace
