@@ -15,6 +15,27 @@ inline constexpr const char* kVersionWarning =
     "You may however still use this programme to download data.";
 inline constexpr const char* kDataDirectoryMissing = "SkyMap Data directory does not exist";
 
+// The version keys are kSkymapSoftwareKey followed by kVersionPrefix and 5..9.
+inline constexpr const char* kVersionPrefix = "SkyMap Pro v";
+inline constexpr int kFirstVersion = 5;
+inline constexpr int kLastVersion = 9;
+
+// Below the version's key.
+inline constexpr const char* kAltAzGridKey = "AltAzGrid";
+inline constexpr const char* kCometKey = "Comet";
+inline constexpr const char* kAsteroidKey = "Asteroid";
+inline constexpr const char* kEarthSatKey = "EarthSat";
+inline constexpr const char* kCatalogValue = "Catalog";
+inline constexpr const char* kTleFileValue = "TLEFile";
+
+// The catalogue files the downloads keep fresh, and SkyMap Pro's data folder.
+inline constexpr const char* kCometFile = "comet.cat";
+inline constexpr const char* kSatelliteFile = "satellite.tle";
+inline constexpr const char* kDataFolder = "Data";
+
+// The version's key below HKEY_CURRENT_USER, or its subkey sub when one is given.
+std::string HostKey(const std::string& skymapVersion, const std::string& sub = {});
+
 // The asteroid catalogue forms, by radio index: "SkyMap.cat", "MPCORB.DAT", "ASTORB.DAT".
 std::string AsteroidTypeForIndex(int index);
 // The radio index of an exactly matching type, -1 for anything else.

@@ -1,12 +1,105 @@
 #include "settings/AppSettings.h"
 
+#include <stdexcept>
+
+#include "settings/Registry.h"
+
 namespace orbitrove::settings {
-// Placeholder until the settings handlers land.
-void CheckDownloadPath(std::string& directory) { directory.clear(); }
-void CheckFormspecs(FormspecsTarget&) {}
-void SaveFormspecs(Colour, Colour, bool) {}
-void StoreFloppyChoice(FloppyChoice, bool) {}
-bool ReadAsteroidFloppyChoice() { return false; }
-std::string ReadCatalogUrl(const std::string&) { return {}; }
-std::string ReadAsteroidType(bool) { return {}; }
+
+namespace {
+
+const char* FloppyValueName(FloppyChoice choice) {
+    switch (choice) {
+    case FloppyChoice::Comet: return values::kCometSave;
+    case FloppyChoice::Satellite: return values::kSatelliteSave;
+    case FloppyChoice::Asteroid: return values::kAsteroidSave;
+    }
+    throw std::invalid_argument("unknown floppy choice");
+}
+
+}  // namespace
+
+const char* CatalogUrlKey(const std::string& catalogKind) {
+    if (catalogKind == kCometKind)
+        return keys::kCometUrl;
+    if (catalogKind == kSatelliteKind)
+        return keys::kSatelliteUrl;
+    throw std::invalid_argument("unknown catalogue kind '" + catalogKind + "'");
+}
+
+void CheckDownloadPath(std::string& directory) {
+    Registry registry;
+    if (registry.keyExists(keys::kPath)) {
+        registry.openKey(keys::kPath, false);
+        directory = registry.readString(values::kSetPath);
+        registry.closeKey();
+    } else {
+        directory.clear();
+    }
+}
+
+void CheckFormspecs(FormspecsTarget& target) {
+    {
+        Registry registry;
+        registry.openKey(keys::kFC, true);
+        // All three before any is applied: a missing one must leave the appearance as designed.
+        const auto top = static_cast<Colour>(registry.readInteger(values::kTopColour));
+        const auto bottom = static_cast<Colour>(registry.readInteger(values::kBottomColour));
+        const bool bitmap = registry.readInteger(values::kBackgroundKind) != 0;
+        target.setGradientColours(top, bottom);
+        target.setBackgroundBitmap(bitmap);
+        registry.closeKey();
+    }
+
+    Registry registry;
+    if (!registry.keyExists(keys::kFD))
+        return;
+    registry.openKey(keys::kFD, false);
+    // One by one: a missing value leaves the boxes before it already set.
+    for (FloppyChoice choice : {FloppyChoice::Comet, FloppyChoice::Satellite, FloppyChoice::Asteroid})
+        target.setFloppyChecked(choice, registry.readBool(FloppyValueName(choice)));
+    registry.closeKey();
+}
+
+void SaveFormspecs(Colour top, Colour bottom, bool bitmap) {
+    Registry registry;
+    registry.openKey(keys::kFC, true);
+    registry.writeInteger(values::kTopColour, static_cast<std::int32_t>(top));
+    registry.writeInteger(values::kBottomColour, static_cast<std::int32_t>(bottom));
+    registry.writeInteger(values::kBackgroundKind, bitmap ? 1 : 0);
+    registry.closeKey();
+}
+
+void StoreFloppyChoice(FloppyChoice choice, bool checked) {
+    Registry registry;
+    registry.openKey(keys::kFD, true);
+    registry.writeBool(FloppyValueName(choice), checked);
+    registry.closeKey();
+}
+
+bool ReadAsteroidFloppyChoice() {
+    Registry registry;
+    registry.openKey(keys::kFD, false);
+    const bool wanted = registry.readBool(values::kAsteroidSave);
+    registry.closeKey();
+    return wanted;
+}
+
+std::string ReadCatalogUrl(const std::string& catalogKind) {
+    const char* key = CatalogUrlKey(catalogKind);
+    Registry registry;
+    registry.openKey(key, false);
+    std::string url = registry.readString(values::kCurrentUrl);
+    registry.closeKey();
+    return url;
+}
+
+std::string ReadAsteroidType(bool createKey) {
+    Registry registry;
+    registry.openKey(keys::kAst, createKey);
+    std::string type = registry.readString(values::kAsteroidType);
+    registry.closeKey();
+    return type;
+}
+
 }  // namespace orbitrove::settings

@@ -28,6 +28,13 @@ inline constexpr const char* kSatelliteSave = "SatSave";
 inline constexpr const char* kAsteroidSave = "AstSave";
 }  // namespace values
 
+// The two catalogue kinds fetched over HTTP.
+inline constexpr const char* kCometKind = "comet";
+inline constexpr const char* kSatelliteKind = "satellite";
+
+// The settings key of a catalogue kind's URL; std::invalid_argument for any other kind.
+const char* CatalogUrlKey(const std::string& catalogKind);
+
 // Colours as the window keeps them: 0x00BBGGRR.
 using Colour = std::uint32_t;
 
@@ -57,11 +64,12 @@ void SaveFormspecs(Colour top, Colour bottom, bool bitmap);
 // A floppy box changed: "FD" (created when missing), its own value only.
 void StoreFloppyChoice(FloppyChoice choice, bool checked);
 
-// The "AstSave" read of the radio group: "FD" opened without creation.
+// The "AstSave" read of the radio group: "FD" opened without creation, so a missing key or
+// value gives "Failed to get data for 'AstSave'". The caller decides what the result does.
 bool ReadAsteroidFloppyChoice();
 
-// The catalogue URL ("CometURL" or "SatelliteURL", "current"), opened without creation:
-// empty for a missing key or value.
+// The catalogue URL ("CometURL" or "SatelliteURL", "current") of kCometKind or
+// kSatelliteKind, opened without creation: empty for a missing key or value.
 std::string ReadCatalogUrl(const std::string& catalogKind);
 
 // The stored asteroid type ("Ast", "type"); with create the key is made when missing.
