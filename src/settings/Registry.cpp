@@ -1,19 +1,146 @@
 #include "settings/Registry.h"
 
+
 namespace orbitrove::settings {
-// Placeholder until the registry access object lands.
+
+namespace {
+
+std::string Quoted(const char* text, const std::string& name) { return std::string(text) + " '" + name + "'"; }
+
+[[noreturn]] void GetFailed(const std::string& name) { throw RegistryError(Quoted("Failed to get data for", name)); }
+[[noreturn]] void SetFailed(const std::string& name) { throw RegistryError(Quoted("Failed to set data for", name)); }
+[[noreturn]] void WrongType(const std::string& name) { throw RegistryError(Quoted("Invalid data type for", name)); }
+
+}  // namespace
+
 Registry::Registry(const StoreLocations& locations) : locations_(locations) {}
-Registry::~Registry() = default;
-void Registry::setRootKey(RootKey root) { root_ = root; }
-bool Registry::keyExists(const std::string&) { return false; }
-bool Registry::openKey(const std::string&, bool) { return false; }
-void Registry::closeKey() {}
-bool Registry::valueExists(const std::string&) { return false; }
-std::string Registry::readString(const std::string&) { return {}; }
-std::int32_t Registry::readInteger(const std::string& name) { throw RegistryError("Failed to get data for '" + name + "'"); }
+
+Registry::~Registry() { closeKey(); }
+
+void Registry::setRootKey(RootKey root) {
+    closeKey();
+    if (root != root_)
+        hive_.reset();
+    root_ = root;
+}
+
+Hive& Registry::hive() {
+    if (!hive_)
+        hive_ = OpenHive(root_, locations_);
+    return *hive_;
+}
+
+bool Registry::keyExists(const std::string& path) {
+    // Full access rights: a store this process may only read refuses the open, key or no key.
+    try {
+        return hive().writable() && hive().keyExists(path);
+    } catch (const HiveError&) {
+        return false;
+    }
+}
+
+bool Registry::openKey(const std::string& path, bool create) {
+    closeKey();
+    try {
+        if (!hive().writable())
+            return false;
+        if (create)
+            hive().createKey(path);
+        else if (!hive().keyExists(path))
+            return false;
+    } catch (const HiveError&) {
+        return false;
+    }
+    open_ = true;
+    openPath_ = path;
+    return true;
+}
+
+// Nothing to flush: every write was committed when it was made.
+void Registry::closeKey() {
+    open_ = false;
+    openPath_.clear();
+}
+
+bool Registry::valueExists(const std::string& name) {
+    if (!open_)
+        return false;
+    try {
+        return hive().value(openPath_, name).has_value();
+    } catch (const HiveError&) {
+        return false;
+    }
+}
+
+std::string Registry::readString(const std::string& name) {
+    if (!open_)
+        return {};
+    std::optional<Value> stored;
+    try {
+        stored = hive().value(openPath_, name);
+    } catch (const HiveError&) {
+        // A store that cannot be read is not an empty value.
+        GetFailed(name);
+    }
+    if (!stored || stored->data.empty())
+        return {};
+    if (stored->type != ValueType::String && stored->type != ValueType::ExpandString)
+        WrongType(name);
+    std::string text(stored->data.begin(), stored->data.end());
+    return text.substr(0, text.find('\0'));
+}
+
+std::int32_t Registry::readInteger(const std::string& name) {
+    if (!open_)
+        GetFailed(name);
+    std::optional<Value> stored;
+    try {
+        stored = hive().value(openPath_, name);
+    } catch (const HiveError&) {
+        GetFailed(name);
+    }
+    if (!stored || stored->data.size() > 4)
+        GetFailed(name);
+    if (stored->type != ValueType::Dword)
+        WrongType(name);
+    // A short REG_DWORD fills the low bytes; the rest stay 0.
+    std::uint32_t number = 0;
+    for (std::size_t i = 0; i < stored->data.size(); ++i)
+        number |= static_cast<std::uint32_t>(stored->data[i]) << (8 * i);
+    return static_cast<std::int32_t>(number);
+}
+
 bool Registry::readBool(const std::string& name) { return readInteger(name) != 0; }
-void Registry::writeString(const std::string& name, const std::string&) { throw RegistryError("Failed to set data for '" + name + "'"); }
-void Registry::writeInteger(const std::string& name, std::int32_t) { throw RegistryError("Failed to set data for '" + name + "'"); }
+
+namespace {
+
+void Write(Hive& hive, const std::string& path, const std::string& name, const Value& value) {
+    try {
+        hive.setValue(path, name, value);
+    } catch (const HiveError&) {
+        SetFailed(name);
+    }
+}
+
+}  // namespace
+
+void Registry::writeString(const std::string& name, const std::string& text) {
+    if (!open_)
+        SetFailed(name);
+    Value value{ValueType::String, std::vector<std::uint8_t>(text.begin(), text.end())};
+    value.data.push_back(0);
+    Write(hive(), openPath_, name, value);
+}
+
+void Registry::writeInteger(const std::string& name, std::int32_t number) {
+    if (!open_)
+        SetFailed(name);
+    auto bits = static_cast<std::uint32_t>(number);
+    Value value{ValueType::Dword, {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                                   static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}};
+    Write(hive(), openPath_, name, value);
+}
+
 void Registry::writeBool(const std::string& name, bool flag) { writeInteger(name, flag ? 1 : 0); }
-Hive& Registry::hive() { return *hive_; }
+
 }  // namespace orbitrove::settings

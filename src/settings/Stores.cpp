@@ -1,15 +1,108 @@
 #include "settings/Stores.h"
 
-#include <stdexcept>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "settings/SqliteHive.h"
 
 namespace orbitrove::settings {
-// Placeholder until the SQLite stores land.
-std::string RootName(RootKey root) { return root == RootKey::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE"; }
-std::optional<RootKey> ParseRootName(const std::string&) { return std::nullopt; }
-StoreLocations StoreLocations::fromEnvironment() { return {}; }
-namespace { StoreLocations g_locations; }
-const StoreLocations& StoreLocations::current() { return g_locations; }
-void StoreLocations::setCurrent(StoreLocations locations) { g_locations = std::move(locations); }
-void StoreLocations::resetCurrent() { g_locations = {}; }
-std::unique_ptr<Hive> OpenHive(RootKey, const StoreLocations&) { throw HiveError("store not available"); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// An environment variable that holds an absolute path; relative ones are ignored, as XDG asks.
+std::optional<fs::path> AbsoluteFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return std::nullopt;
+    fs::path path(value);
+    if (!path.is_absolute())
+        return std::nullopt;
+    return path;
+}
+
+fs::path HomeFolder() {
+    if (auto home = AbsoluteFromEnvironment("HOME"))
+        return *home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+fs::path FirstConfigDir() {
+    if (const char* value = std::getenv("XDG_CONFIG_DIRS")) {
+        std::string list(value);
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t end = list.find(':', start);
+            if (end == std::string::npos)
+                end = list.size();
+            fs::path entry = list.substr(start, end - start);
+            if (entry.is_absolute())
+                return entry;
+            start = end + 1;
+        }
+    }
+    return "/etc/xdg";
+}
+
+fs::path StoreFile(const fs::path& base, RootKey root) {
+    return base / "orbitrove" / "registry" / (RootName(root) + ".db");
+}
+
+std::optional<StoreLocations>& Current() {
+    static std::optional<StoreLocations> current;
+    return current;
+}
+
+}  // namespace
+
+std::string RootName(RootKey root) {
+    return root == RootKey::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+std::optional<RootKey> ParseRootName(const std::string& name) {
+    std::string upper = Upper(name);
+    if (upper == "HKCU" || upper == "HKEY_CURRENT_USER")
+        return RootKey::CurrentUser;
+    if (upper == "HKLM" || upper == "HKEY_LOCAL_MACHINE")
+        return RootKey::LocalMachine;
+    return std::nullopt;
+}
+
+StoreLocations StoreLocations::fromEnvironment() {
+    StoreLocations locations;
+    fs::path configHome = AbsoluteFromEnvironment("XDG_CONFIG_HOME").value_or(HomeFolder() / ".config");
+    locations.currentUser = StoreFile(configHome, RootKey::CurrentUser);
+    locations.localMachine = StoreFile(FirstConfigDir(), RootKey::LocalMachine);
+    return locations;
+}
+
+const StoreLocations& StoreLocations::current() {
+    auto& current = Current();
+    if (!current)
+        current = fromEnvironment();
+    return *current;
+}
+
+void StoreLocations::setCurrent(StoreLocations locations) { Current() = std::move(locations); }
+
+void StoreLocations::resetCurrent() { Current().reset(); }
+
+std::unique_ptr<Hive> OpenHive(RootKey root, const StoreLocations& locations) {
+    if (root == RootKey::CurrentUser)
+        return std::make_unique<SqliteHive>(locations.currentUser, locations.currentUserReadOnly);
+    return std::make_unique<SqliteHive>(locations.localMachine, locations.localMachineReadOnly);
+}
+
 }  // namespace orbitrove::settings

@@ -1,0 +1,497 @@
+#include "settings/SqliteHive.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cwctype>
+#include <locale.h>
+#include <string>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+
+namespace orbitrove::settings {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough to ride out another writer's commit, short enough not to freeze the window.
+constexpr int kBusyTimeoutMs = 2000;
+// "ORBR" in the file header, so a foreign SQLite file is not taken for a store.
+constexpr std::int64_t kApplicationId = 0x4F524252;
+
+// ---- Case folding ------------------------------------------------------------------------------
+
+locale_t Utf8Locale() {
+    static locale_t locale = [] {
+        locale_t made = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        return made;
+    }();
+    return locale;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes one well-formed UTF-8 sequence at text[i]; 0 bytes when it is not one.
+std::size_t DecodeUtf8(const std::string& text, std::size_t i, char32_t& cp) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    std::size_t length = 0;
+    char32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, cp = lead & 0x1F, min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, cp = lead & 0x0F, min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, cp = lead & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// ---- Key paths ---------------------------------------------------------------------------------
+
+// The components of a key path; empty components (leading, trailing or doubled "\") are dropped.
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts, std::size_t count, bool fold) {
+    std::string joined;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i)
+            joined += '\\';
+        joined += fold ? FoldCase(parts[i]) : parts[i];
+    }
+    return joined;
+}
+
+std::string FoldedPath(const std::string& path) {
+    auto parts = Components(path);
+    return Join(parts, parts.size(), true);
+}
+
+// ---- SQLite ------------------------------------------------------------------------------------
+
+[[noreturn]] void Fail(const fs::path& file, const std::string& what) {
+    throw HiveError("registry store " + file.string() + ": " + what);
+}
+
+class Statement;
+
+class Database {
+public:
+    Database(const fs::path& file, int flags) : file_(file) {
+        int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            Fail(file_, message);
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    }
+    ~Database() { sqlite3_close_v2(db_); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : sqlite3_errmsg(db_);
+            sqlite3_free(error);
+            Fail(file_, message);
+        }
+    }
+    // Ends a failed transaction; the failure being reported matters more than this one.
+    void rollbackQuietly() noexcept {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    [[noreturn]] void fail() { Fail(file_, sqlite3_errmsg(db_)); }
+    sqlite3* handle() { return db_; }
+
+private:
+    fs::path file_;
+    sqlite3* db_ = nullptr;
+};
+
+class Statement {
+public:
+    Statement(Database& db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            db.fail();
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, const std::string& text) {
+        check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int index, std::int64_t number) {
+        check(sqlite3_bind_int64(stmt_, index, number));
+        return *this;
+    }
+    Statement& bind(int index, const std::vector<std::uint8_t>& bytes) {
+        // A zero-length blob, not NULL: an empty value is still a value.
+        static const std::uint8_t none = 0;
+        check(sqlite3_bind_blob(stmt_, index, bytes.empty() ? &none : bytes.data(), static_cast<int>(bytes.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    // True while a row is available.
+    bool step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        db_.fail();
+    }
+    void run() {
+        while (step()) {
+        }
+    }
+    std::string text(int column) {
+        auto data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+    std::int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
+    std::vector<std::uint8_t> blob(int column) {
+        auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));
+        auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+        return data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
+    }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK)
+            db_.fail();
+    }
+    Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::int64_t ApplicationId(Database& db) {
+    Statement query(db, "PRAGMA application_id");
+    return query.step() ? query.integer(0) : 0;
+}
+
+// Whether the file already holds the store's tables; a fresh (empty) database does not.
+// Anything else (not SQLite, a foreign database, half the tables) is a damaged store.
+bool HasTables(Database& db, const fs::path& file) {
+    Statement query(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
+    std::int64_t tables = query.step() ? query.integer(0) : 0;
+    std::int64_t id = ApplicationId(db);
+    if (tables == 0 && id == 0)
+        return false;
+    if (tables != 2 || id != kApplicationId)
+        Fail(file, "not a registry store");
+    return true;
+}
+
+void CreateTables(Database& db) {
+    db.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+    db.exec(
+        // folded: the lower-cased full path that lookups use; path: as created.
+        "CREATE TABLE keys (folded TEXT PRIMARY KEY, name TEXT NOT NULL, path TEXT NOT NULL,"
+        "                   parent TEXT NOT NULL);"
+        "CREATE INDEX keys_parent ON keys (parent);"
+        // id keeps the order in which values were first set.
+        "CREATE TABLE vals (id INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT NOT NULL, folded TEXT NOT NULL,"
+        "                   name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+        "                   UNIQUE (key, folded));");
+}
+
+bool KeyExistsIn(Database& db, const std::string& folded) {
+    if (folded.empty())
+        return true;  // the root key always exists
+    Statement query(db, "SELECT 1 FROM keys WHERE folded = ?");
+    return query.bind(1, folded).step();
+}
+
+}  // namespace
+
+std::string FoldCase(const std::string& text) {
+    std::string folded;
+    folded.reserve(text.size());
+    locale_t locale = Utf8Locale();
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t length = DecodeUtf8(text, i, cp);
+        if (length == 0) {
+            folded += static_cast<char>(c);  // not UTF-8: compared as it is
+            ++i;
+            continue;
+        }
+        if (locale)
+            cp = static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), locale));
+        AppendUtf8(folded, cp);
+        i += length;
+    }
+    return folded;
+}
+
+// ---- SqliteHive --------------------------------------------------------------------------------
+
+namespace {
+
+bool Writable(const fs::path& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
+
+// Runs a read in one transaction so that its queries see one state. A missing file or a file
+// without the tables yet reads as an empty store: fallback is the result then.
+template <class Result, class Read>
+Result ReadStore(const fs::path& file, bool writable, Result fallback, Read read) {
+    std::error_code error;
+    if (!fs::exists(file, error)) {
+        if (error)
+            Fail(file, error.message());
+        return fallback;
+    }
+    // A writable store opens for writing so that SQLite can roll back a journal a crash left behind.
+    Database db(file, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    db.exec("BEGIN");
+    try {
+        Result result = HasTables(db, file) ? read(db) : std::move(fallback);
+        db.exec("COMMIT");
+        return result;
+    } catch (...) {
+        db.rollbackQuietly();
+        throw;
+    }
+}
+
+}  // namespace
+
+SqliteHive::SqliteHive(std::filesystem::path file, bool readOnly)
+    : file_(std::move(file)), writable_(!readOnly && MayWrite(file_)) {}
+
+bool SqliteHive::MayWrite(const std::filesystem::path& file) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(file, error);
+    if (error)
+        return false;
+    if (fs::exists(absolute, error))
+        return ::access(absolute.c_str(), R_OK | W_OK) == 0 && Writable(absolute.parent_path());
+    // Not there yet: it can be made when the nearest existing folder on its way is writable.
+    for (fs::path folder = absolute.parent_path();; folder = folder.parent_path()) {
+        if (fs::exists(folder, error))
+            return fs::is_directory(folder, error) && Writable(folder);
+        if (folder == folder.parent_path())
+            return false;
+    }
+}
+
+namespace {
+
+// Runs a change in one write transaction, creating the file and its folders when needed.
+template <class Change>
+auto WriteStore(const fs::path& file, bool writable, Change change) {
+    if (!writable)
+        Fail(file, "the store is read-only");
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    if (error)
+        Fail(file, error.message());
+    Database db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // IMMEDIATE takes the write lock up front, so a busy store is waited for (busy timeout)
+    // instead of failing half-way through the change.
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        if (!HasTables(db, file))
+            CreateTables(db);
+        if constexpr (std::is_void_v<decltype(change(db))>) {
+            change(db);
+            db.exec("COMMIT");
+        } else {
+            auto result = change(db);
+            db.exec("COMMIT");
+            return result;
+        }
+    } catch (...) {
+        db.rollbackQuietly();
+        throw;
+    }
+}
+
+}  // namespace
+
+bool SqliteHive::keyExists(const std::string& path) {
+    std::string folded = FoldedPath(path);
+    return ReadStore(file_, writable_, folded.empty(), [&](Database& db) { return KeyExistsIn(db, folded); });
+}
+
+void SqliteHive::createKey(const std::string& path) {
+    auto parts = Components(path);
+    if (parts.empty()) {
+        if (!writable_)
+            Fail(file_, "the store is read-only");
+        return;  // the root key always exists
+    }
+    WriteStore(file_, writable_, [&](Database& db) {
+        std::string parentFolded;
+        std::string parentPath;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            std::string folded = Join(parts, i + 1, true);
+            Statement find(db, "SELECT path FROM keys WHERE folded = ?");
+            if (find.bind(1, folded).step()) {
+                parentPath = find.text(0);
+            } else {
+                std::string stored = parentPath.empty() ? parts[i] : parentPath + '\\' + parts[i];
+                Statement insert(db, "INSERT INTO keys (folded, name, path, parent) VALUES (?, ?, ?, ?)");
+                insert.bind(1, folded).bind(2, parts[i]).bind(3, stored).bind(4, parentFolded).run();
+                parentPath = stored;
+            }
+            parentFolded = folded;
+        }
+    });
+}
+
+bool SqliteHive::deleteKey(const std::string& path) {
+    std::string folded = FoldedPath(path);
+    if (folded.empty())
+        Fail(file_, "a root key cannot be deleted");
+    if (!writable_)
+        Fail(file_, "the store is read-only");
+    if (!keyExists(path))
+        return false;  // no need to create the file for nothing
+    return WriteStore(file_, writable_, [&](Database& db) {
+        if (!KeyExistsIn(db, folded))
+            return false;
+        std::string below = folded + '\\';
+        auto length = static_cast<std::int64_t>(below.size());
+        Statement values(db, "DELETE FROM vals WHERE key = ? OR substr(key, 1, ?) = ?");
+        values.bind(1, folded).bind(2, length).bind(3, below).run();
+        Statement keys(db, "DELETE FROM keys WHERE folded = ? OR substr(folded, 1, ?) = ?");
+        keys.bind(1, folded).bind(2, length).bind(3, below).run();
+        return true;
+    });
+}
+
+std::optional<Value> SqliteHive::value(const std::string& path, const std::string& name) {
+    std::string folded = FoldedPath(path);
+    return ReadStore(file_, writable_, std::optional<Value>(), [&](Database& db) -> std::optional<Value> {
+        Statement query(db, "SELECT type, data FROM vals WHERE key = ? AND folded = ?");
+        if (!query.bind(1, folded).bind(2, FoldCase(name)).step())
+            return std::nullopt;
+        return Value{static_cast<ValueType>(query.integer(0)), query.blob(1)};
+    });
+}
+
+void SqliteHive::setValue(const std::string& path, const std::string& name, const Value& value) {
+    std::string folded = FoldedPath(path);
+    WriteStore(file_, writable_, [&](Database& db) {
+        if (!KeyExistsIn(db, folded))
+            Fail(file_, "the key '" + path + "' does not exist");
+        // An existing value keeps its place in the order and the case of its name.
+        Statement upsert(db,
+                         "INSERT INTO vals (key, folded, name, type, data) VALUES (?, ?, ?, ?, ?)"
+                         " ON CONFLICT (key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
+        upsert.bind(1, folded)
+            .bind(2, FoldCase(name))
+            .bind(3, name)
+            .bind(4, static_cast<std::int64_t>(value.type))
+            .bind(5, value.data)
+            .run();
+    });
+}
+
+bool SqliteHive::deleteValue(const std::string& path, const std::string& name) {
+    if (!writable_)
+        Fail(file_, "the store is read-only");
+    if (!value(path, name))
+        return false;
+    std::string folded = FoldedPath(path);
+    return WriteStore(file_, writable_, [&](Database& db) {
+        Statement erase(db, "DELETE FROM vals WHERE key = ? AND folded = ?");
+        erase.bind(1, folded).bind(2, FoldCase(name)).run();
+        return sqlite3_changes(db.handle()) > 0;
+    });
+}
+
+std::vector<NamedValue> SqliteHive::values(const std::string& path) {
+    std::string folded = FoldedPath(path);
+    return ReadStore(file_, writable_, std::vector<NamedValue>(), [&](Database& db) {
+        std::vector<NamedValue> found;
+        if (!KeyExistsIn(db, folded))
+            return found;
+        Statement query(db, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
+        query.bind(1, folded);
+        while (query.step())
+            found.push_back({query.text(0), Value{static_cast<ValueType>(query.integer(1)), query.blob(2)}});
+        return found;
+    });
+}
+
+std::vector<std::string> SqliteHive::subkeys(const std::string& path) {
+    std::string folded = FoldedPath(path);
+    return ReadStore(file_, writable_, std::vector<std::string>(), [&](Database& db) {
+        std::vector<std::string> names;
+        Statement query(db, "SELECT name FROM keys WHERE parent = ? ORDER BY folded, name");
+        query.bind(1, folded);
+        while (query.step())
+            names.push_back(query.text(0));
+        return names;
+    });
+}
+
+std::optional<std::string> SqliteHive::storedPath(const std::string& path) {
+    std::string folded = FoldedPath(path);
+    auto fallback = folded.empty() ? std::optional<std::string>("") : std::nullopt;
+    return ReadStore(file_, writable_, fallback, [&](Database& db) -> std::optional<std::string> {
+        if (folded.empty())
+            return std::string();
+        Statement query(db, "SELECT path FROM keys WHERE folded = ?");
+        if (!query.bind(1, folded).step())
+            return std::nullopt;
+        return query.text(0);
+    });
+}
+
+}  // namespace orbitrove::settings

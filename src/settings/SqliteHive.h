@@ -1,0 +1,44 @@
+#pragma once
+// A registry root kept in one SQLite file.
+//
+// Every call opens the file, does its work in at most one transaction and closes it again, so an
+// open key holds no lock: another access object (or process) may write the same store in between.
+// Writes go through SQLite's rollback journal, so a crash leaves either the old or the new state.
+#include <filesystem>
+
+#include "settings/Hive.h"
+
+namespace orbitrove::settings {
+
+class SqliteHive : public Hive {
+public:
+    // readOnly: refuse every write, whatever the file permissions say.
+    SqliteHive(std::filesystem::path file, bool readOnly);
+
+    // Whether this process may write the store: the file (or, while it does not exist yet, the
+    // nearest existing folder on its way) and the file's folder, for the journal, are writable.
+    static bool MayWrite(const std::filesystem::path& file);
+
+    const std::filesystem::path& file() const { return file_; }
+
+    bool writable() const override { return writable_; }
+    bool keyExists(const std::string& path) override;
+    void createKey(const std::string& path) override;
+    bool deleteKey(const std::string& path) override;
+    std::optional<Value> value(const std::string& path, const std::string& name) override;
+    void setValue(const std::string& path, const std::string& name, const Value& value) override;
+    bool deleteValue(const std::string& path, const std::string& name) override;
+    std::vector<NamedValue> values(const std::string& path) override;
+    std::vector<std::string> subkeys(const std::string& path) override;
+    std::optional<std::string> storedPath(const std::string& path) override;
+
+private:
+    std::filesystem::path file_;
+    bool writable_;
+};
+
+// The form under which names compare: lower case (Unicode-aware where the C library knows the
+// letters, ASCII at least). Exposed for the tools that sort names the same way.
+std::string FoldCase(const std::string& text);
+
+}  // namespace orbitrove::settings
