@@ -1,13 +1,199 @@
 #include "ui/DirectoryTree.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <stdexcept>
+
 namespace orbitrove::ui {
 
-DirectoryTree::DirectoryTree(QWidget* parent) : QTreeWidget(parent) { setHeaderHidden(true); }
+namespace {
 
-void DirectoryTree::refresh() {}
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kLoadedRole = Qt::UserRole + 1;
 
-void DirectoryTree::selectDirectory(const QString&) {}
+const QString kRoot = QStringLiteral("/");
 
-QString DirectoryTree::selectedDirectory() const { return {}; }
+const QColor kGrey(128, 128, 128);
+const QColor kYellow(255, 255, 0);
+const QColor kPaleYellow(255, 255, 204);
+const QColor kSelection(0, 0, 128);
+const QColor kHover(160, 160, 160);
+
+// Entries under the mouse get a lighter background; the selection keeps its own colour.
+class HoverDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if ((option.state & QStyle::State_MouseOver) && !(option.state & QStyle::State_Selected))
+            painter->fillRect(option.rect, kHover);
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+QString ChildPath(const QString& parent, const QString& name) {
+    return parent == kRoot ? kRoot + name : parent + QLatin1Char('/') + name;
+}
+
+QTreeWidgetItem* NewFolderItem(const QString& name, const QString& path) {
+    auto* item = new QTreeWidgetItem(QStringList{name});
+    item->setData(0, kPathRole, path);
+    item->setData(0, kLoadedRole, false);
+    // Shown until the folder is read; a folder without subfolders then loses it.
+    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+}  // namespace
+
+DirectoryTree::DirectoryTree(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+
+    QPalette look = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        look.setColor(group, QPalette::Base, kGrey);
+        look.setColor(group, QPalette::Window, kGrey);
+        look.setColor(group, QPalette::Text, kYellow);
+        look.setColor(group, QPalette::WindowText, kPaleYellow);  // the flat frame
+        // The same in both groups: the selection stays visible when the tree has no focus.
+        look.setColor(group, QPalette::Highlight, kSelection);
+        look.setColor(group, QPalette::HighlightedText, kYellow);
+    }
+    setPalette(look);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setItemDelegate(new HoverDelegate(this));
+
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { load(item); });
+    build();
+}
+
+bool DirectoryTree::isListedName(const QString& name, bool atRoot) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return false;
+    if (atRoot) {
+        // Kernel and runtime file systems: nothing a download directory belongs in.
+        static const QStringList kVirtual{"proc", "sys", "dev", "run"};
+        if (kVirtual.contains(name))
+            return false;
+    }
+    return true;
+}
+
+QString DirectoryTree::pathOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kPathRole).toString() : QString();
+}
+
+void DirectoryTree::build() {
+    clear();
+    auto* root = NewFolderItem(kRoot, kRoot);
+    addTopLevelItem(root);
+    load(root);
+    root->setExpanded(true);
+}
+
+void DirectoryTree::load(QTreeWidgetItem* item) {
+    if (!item || item->data(0, kLoadedRole).toBool())
+        return;
+    item->setData(0, kLoadedRole, true);
+    const QString path = pathOf(item);
+    const bool atRoot = path == kRoot;
+    // Hidden entries are left out by QDir already; the name rule covers the rest.
+    const QStringList names =
+        QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QList<QTreeWidgetItem*> children;
+    for (const QString& name : names)
+        if (isListedName(name, atRoot))
+            children.append(NewFolderItem(name, ChildPath(path, name)));
+    item->addChildren(children);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void DirectoryTree::reload(QTreeWidgetItem* item) {
+    const bool expanded = item->isExpanded();
+    qDeleteAll(item->takeChildren());
+    item->setData(0, kLoadedRole, false);
+    load(item);
+    item->setExpanded(expanded);
+}
+
+QTreeWidgetItem* DirectoryTree::childNamed(QTreeWidgetItem* item, const QString& name) const {
+    for (int i = 0; i < item->childCount(); ++i)
+        if (item->child(i)->text(0) == name)
+            return item->child(i);
+    return nullptr;
+}
+
+QTreeWidgetItem* DirectoryTree::loadedItem(const QString& path) const {
+    if (topLevelItemCount() == 0 || !path.startsWith(kRoot))
+        return nullptr;
+    QTreeWidgetItem* item = topLevelItem(0);
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        item = childNamed(item, name);
+        if (!item)
+            return nullptr;
+    }
+    return item;
+}
+
+void DirectoryTree::refresh() {
+    const QString previous = selectedDirectory();
+    build();
+    if (previous.isEmpty())
+        return;
+    try {
+        selectDirectory(previous);
+    } catch (const std::runtime_error&) {
+        // Its drive is gone: nothing left to select.
+    }
+}
+
+void DirectoryTree::selectDirectory(const QString& path) {
+    if (path.isEmpty() || !path.startsWith(kRoot))
+        return;
+    if (topLevelItemCount() == 0)
+        build();
+    QTreeWidgetItem* item = topLevelItem(0);
+    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        const bool atRoot = item == topLevelItem(0);
+        load(item);
+        QTreeWidgetItem* child = childNamed(item, name);
+        const QFileInfo onDisk(ChildPath(pathOf(item), name));
+        if (!child && onDisk.isDir() && isListedName(name, atRoot)) {
+            // Created after this node was read.
+            reload(item);
+            child = childNamed(item, name);
+        }
+        if (child) {
+            item = child;
+            continue;
+        }
+        if (onDisk.isDir())
+            return;  // there, but not a folder the tree lists
+        if (atRoot)
+            throw std::runtime_error(("The " + path + " directory does not exist").toStdString());
+        break;  // gone: its nearest existing parent stands in
+    }
+    selectItem(item);
+}
+
+void DirectoryTree::selectItem(QTreeWidgetItem* item) {
+    for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
+    setCurrentItem(item);
+    scrollToItem(item);
+}
+
+QString DirectoryTree::selectedDirectory() const {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : pathOf(selected.first());
+}
 
 }  // namespace orbitrove::ui

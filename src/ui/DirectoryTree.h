@@ -1,5 +1,10 @@
 #pragma once
 // PathDir: a tree of the file system's folders, loaded as nodes are expanded.
+//
+// The tree starts at the root "/". The folders directly under the root play the part of drives.
+// Hidden folders (names beginning with a dot) and the virtual file systems /proc, /sys, /dev and
+// /run are not listed. Folders are read synchronously when a node is expanded, so what the tree
+// shows after a call is settled when the call returns.
 #include <QString>
 #include <QTreeWidget>
 
@@ -10,14 +15,32 @@ class DirectoryTree : public QTreeWidget {
 public:
     explicit DirectoryTree(QWidget* parent = nullptr);
 
-    // Re-reads the folders and selects again the directory that was selected before.
+    // Re-reads the folders and selects again the directory that was selected before (or its
+    // nearest existing parent).
     void refresh();
     // Expands down to the directory and selects it, or its nearest existing parent; throws
     // std::runtime_error "The <path> directory does not exist" when nothing of it exists.
     // An empty or relative path, or one through a folder the tree does not list, changes nothing.
     void selectDirectory(const QString& path);
-    // The selected directory without a trailing separator; empty when nothing is selected.
+    // The selected directory without a trailing separator ("/" for the root); empty when nothing
+    // is selected.
     QString selectedDirectory() const;
+
+    // The node of a directory among the nodes loaded so far (nothing is read), or nullptr.
+    QTreeWidgetItem* loadedItem(const QString& path) const;
+    // The full path a node stands for.
+    static QString pathOf(const QTreeWidgetItem* item);
+    // Whether a folder of this name is listed (atRoot: directly under "/").
+    static bool isListedName(const QString& name, bool atRoot);
+
+private:
+    void build();
+    // Reads the node's folders the first time it is needed.
+    void load(QTreeWidgetItem* item);
+    // Reads the node's folders again (its subtree is rebuilt).
+    void reload(QTreeWidgetItem* item);
+    QTreeWidgetItem* childNamed(QTreeWidgetItem* item, const QString& name) const;
+    void selectItem(QTreeWidgetItem* item);
 };
 
 }  // namespace orbitrove::ui

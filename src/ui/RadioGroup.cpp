@@ -12,10 +12,12 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget
     layout->setSpacing(0);
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
-        button->setObjectName(QStringLiteral("%1Item%2").arg(objectName()).arg(i));
         buttons_->addButton(button, i);
         layout->addWidget(button);
     }
+    nameItems();
+    // The group is usually named after it is built: the items follow its name.
+    connect(this, &QObject::objectNameChanged, this, [this] { nameItems(); });
     connect(buttons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked && id != index_) {
             index_ = id;
@@ -32,5 +34,10 @@ void RadioGroup::setItemIndex(int index) {
 }
 
 QAbstractButton* RadioGroup::item(int index) const { return buttons_->button(index); }
+
+void RadioGroup::nameItems() {
+    for (QAbstractButton* button : buttons_->buttons())
+        button->setObjectName(QStringLiteral("%1Item%2").arg(objectName()).arg(buttons_->id(button)));
+}
 
 }  // namespace orbitrove::ui
