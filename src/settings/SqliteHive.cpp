@@ -218,14 +218,19 @@ std::int64_t ApplicationId(Database& db) {
 }
 
 // Whether the file already holds the store's tables; a fresh (empty) database does not.
-// Anything else (not SQLite, a foreign database, half the tables) is a damaged store.
+// Anything else (not SQLite, another program's database, half the tables) is a damaged store.
 bool HasTables(Database& db, const fs::path& file) {
-    Statement query(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
-    std::int64_t tables = query.step() ? query.integer(0) : 0;
+    Statement query(db,
+                    "SELECT count(*), count(CASE WHEN type = 'table' AND name IN ('keys', 'vals') THEN 1 END)"
+                    " FROM sqlite_master");
+    std::int64_t entries = 0;
+    std::int64_t ours = 0;
+    if (query.step())
+        entries = query.integer(0), ours = query.integer(1);
     std::int64_t id = ApplicationId(db);
-    if (tables == 0 && id == 0)
+    if (entries == 0 && id == 0)
         return false;
-    if (tables != 2 || id != kApplicationId)
+    if (ours != 2 || id != kApplicationId)
         Fail(file, "not a registry store");
     return true;
 }
@@ -287,15 +292,14 @@ bool Writable(const fs::path& path) { return ::access(path.c_str(), W_OK | X_OK)
 // Runs a read in one transaction so that its queries see one state. A missing file or a file
 // without the tables yet reads as an empty store: fallback is the result then.
 template <class Result, class Read>
-Result ReadStore(const fs::path& file, bool writable, Result fallback, Read read) {
+Result ReadStore(const fs::path& file, bool permitted, Result fallback, Read read) {
     std::error_code error;
     if (!fs::exists(file, error)) {
         if (error)
             Fail(file, error.message());
         return fallback;
     }
-    // A writable store opens for writing so that SQLite can roll back a journal a crash left behind.
-    Database db(file, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    Database db(file, permitted ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     db.exec("BEGIN");
     try {
         Result result = HasTables(db, file) ? read(db) : std::move(fallback);
@@ -310,7 +314,7 @@ Result ReadStore(const fs::path& file, bool writable, Result fallback, Read read
 }  // namespace
 
 SqliteHive::SqliteHive(std::filesystem::path file, bool readOnly)
-    : file_(std::move(file)), writable_(!readOnly && MayWrite(file_)) {}
+    : file_(std::move(file)), permitted_(MayWrite(file_)), writable_(!readOnly && permitted_) {}
 
 bool SqliteHive::MayWrite(const std::filesystem::path& file) {
     std::error_code error;
@@ -364,7 +368,7 @@ auto WriteStore(const fs::path& file, bool writable, Change change) {
 
 bool SqliteHive::keyExists(const std::string& path) {
     std::string folded = FoldedPath(path);
-    return ReadStore(file_, writable_, folded.empty(), [&](Database& db) { return KeyExistsIn(db, folded); });
+    return ReadStore(file_, permitted_, folded.empty(), [&](Database& db) { return KeyExistsIn(db, folded); });
 }
 
 void SqliteHive::createKey(const std::string& path) {
@@ -416,7 +420,7 @@ bool SqliteHive::deleteKey(const std::string& path) {
 
 std::optional<Value> SqliteHive::value(const std::string& path, const std::string& name) {
     std::string folded = FoldedPath(path);
-    return ReadStore(file_, writable_, std::optional<Value>(), [&](Database& db) -> std::optional<Value> {
+    return ReadStore(file_, permitted_, std::optional<Value>(), [&](Database& db) -> std::optional<Value> {
         Statement query(db, "SELECT type, data FROM vals WHERE key = ? AND folded = ?");
         if (!query.bind(1, folded).bind(2, FoldCase(name)).step())
             return std::nullopt;
@@ -457,7 +461,7 @@ bool SqliteHive::deleteValue(const std::string& path, const std::string& name) {
 
 std::vector<NamedValue> SqliteHive::values(const std::string& path) {
     std::string folded = FoldedPath(path);
-    return ReadStore(file_, writable_, std::vector<NamedValue>(), [&](Database& db) {
+    return ReadStore(file_, permitted_, std::vector<NamedValue>(), [&](Database& db) {
         std::vector<NamedValue> found;
         if (!KeyExistsIn(db, folded))
             return found;
@@ -471,7 +475,7 @@ std::vector<NamedValue> SqliteHive::values(const std::string& path) {
 
 std::vector<std::string> SqliteHive::subkeys(const std::string& path) {
     std::string folded = FoldedPath(path);
-    return ReadStore(file_, writable_, std::vector<std::string>(), [&](Database& db) {
+    return ReadStore(file_, permitted_, std::vector<std::string>(), [&](Database& db) {
         std::vector<std::string> names;
         Statement query(db, "SELECT name FROM keys WHERE parent = ? ORDER BY folded, name");
         query.bind(1, folded);
@@ -484,7 +488,7 @@ std::vector<std::string> SqliteHive::subkeys(const std::string& path) {
 std::optional<std::string> SqliteHive::storedPath(const std::string& path) {
     std::string folded = FoldedPath(path);
     auto fallback = folded.empty() ? std::optional<std::string>("") : std::nullopt;
-    return ReadStore(file_, writable_, fallback, [&](Database& db) -> std::optional<std::string> {
+    return ReadStore(file_, permitted_, fallback, [&](Database& db) -> std::optional<std::string> {
         if (folded.empty())
             return std::string();
         Statement query(db, "SELECT path FROM keys WHERE folded = ?");

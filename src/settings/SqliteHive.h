@@ -34,6 +34,9 @@ public:
 
 private:
     std::filesystem::path file_;
+    // The permissions allow writing; reads then open for writing too, so that SQLite can roll
+    // back a journal a crashed writer left behind, even where a write is refused.
+    bool permitted_;
     bool writable_;
 };
 

@@ -1,0 +1,234 @@
+// The SQLite store behind the registry: keys, values, order, permissions and damaged files.
+#include "settings/SqliteHive.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "fakes/TempStore.h"
+
+namespace orbitrove::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempStore;
+
+Value Dword(std::uint8_t low) { return Value{ValueType::Dword, {low, 0, 0, 0}}; }
+
+std::vector<std::string> Names(const std::vector<NamedValue>& values) {
+    std::vector<std::string> names;
+    for (const auto& v : values)
+        names.push_back(v.name);
+    return names;
+}
+
+class SqliteHiveTest : public ::testing::Test {
+protected:
+    fs::path file() const { return store_.dir() / "deep" / "folder" / "HKEY_CURRENT_USER.db"; }
+    SqliteHive hive(bool readOnly = false) const { return SqliteHive(file(), readOnly); }
+
+    TempStore store_;
+};
+
+TEST_F(SqliteHiveTest, MissingFileReadsEmptyAndIsMadeByTheFirstWrite) {
+    SqliteHive h = hive();
+    EXPECT_TRUE(h.writable());
+    EXPECT_TRUE(h.keyExists(""));
+    EXPECT_FALSE(h.keyExists("Software"));
+    EXPECT_EQ(h.value("", "x"), std::nullopt);
+    EXPECT_TRUE(h.values("").empty());
+    EXPECT_TRUE(h.subkeys("").empty());
+    EXPECT_EQ(h.storedPath(""), "");
+    EXPECT_EQ(h.storedPath("Software"), std::nullopt);
+    EXPECT_FALSE(h.deleteKey("Software"));
+    EXPECT_FALSE(h.deleteValue("", "x"));
+    EXPECT_FALSE(fs::exists(file().parent_path().parent_path()));
+
+    h.setValue("", "root value", Dword(7));  // the root key needs no creating
+    EXPECT_TRUE(fs::exists(file()));
+    EXPECT_EQ(hive().value("", "ROOT VALUE"), Dword(7));
+}
+
+TEST_F(SqliteHiveTest, KeysIgnoreCaseAndKeepTheirFirstSpelling) {
+    SqliteHive h = hive();
+    h.createKey("Software\\Vantrell");
+    h.createKey("SOFTWARE\\VANTRELL\\Orbitrove\\FC");
+    h.createKey("software\\Ärger");
+    h.createKey("\\Software\\\\Vantrell\\");  // stray separators name the same key
+    EXPECT_TRUE(h.keyExists("software\\vantrell\\orbitrove\\fc"));
+    EXPECT_TRUE(h.keyExists("SOFTWARE\\äRGER"));
+    EXPECT_EQ(h.storedPath("SOFTWARE\\VANTRELL\\ORBITROVE\\FC"), "Software\\Vantrell\\Orbitrove\\FC");
+    EXPECT_EQ(h.subkeys("software"), (std::vector<std::string>{"Vantrell", "Ärger"}));
+    EXPECT_EQ(h.subkeys(""), (std::vector<std::string>{"Software"}));
+    EXPECT_FALSE(h.keyExists("Software\\Vantrell\\Orbitrove\\FC\\More"));
+    EXPECT_FALSE(h.keyExists("Software\\Vantrel"));
+}
+
+TEST_F(SqliteHiveTest, SubkeysSortWithoutRegardToCase) {
+    SqliteHive h = hive();
+    for (const char* name : {"beta", "Alpha", "gamma", "Delta", "alpha2"})
+        h.createKey(std::string("K\\") + name + "\\Child");
+    EXPECT_EQ(h.subkeys("k"), (std::vector<std::string>{"Alpha", "alpha2", "beta", "Delta", "gamma"}));
+}
+
+TEST_F(SqliteHiveTest, ValuesKeepTheOrderTheyWereFirstSetIn) {
+    SqliteHive h = hive();
+    h.createKey("K");
+    h.setValue("K", "b", Dword(1));
+    h.setValue("K", "a", Dword(2));
+    h.setValue("K", "", Value{ValueType::String, {'d', 0}});
+    h.setValue("K", "c", Value{ValueType::Binary, {}});
+    h.setValue("K", "A", Value{ValueType::String, {'x', 0}});  // a rewrite keeps place and spelling
+
+    auto values = hive().values("k");
+    EXPECT_EQ(Names(values), (std::vector<std::string>{"b", "a", "", "c"}));
+    EXPECT_EQ(values[1].value, (Value{ValueType::String, {'x', 0}}));
+    EXPECT_EQ(values[3].value, (Value{ValueType::Binary, {}}));  // empty, yet there
+
+    EXPECT_TRUE(h.deleteValue("K", "B"));
+    EXPECT_FALSE(h.deleteValue("K", "b"));
+    h.setValue("K", "b", Dword(3));  // set anew: last
+    EXPECT_EQ(Names(hive().values("K")), (std::vector<std::string>{"a", "", "c", "b"}));
+}
+
+TEST_F(SqliteHiveTest, EveryTypeNumberAndByteRoundTrips) {
+    SqliteHive h = hive();
+    h.createKey("K");
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(i));
+    for (std::uint32_t type = 0; type <= 11; ++type)
+        h.setValue("K", "v" + std::to_string(type), Value{static_cast<ValueType>(type), bytes});
+    for (std::uint32_t type = 0; type <= 11; ++type)
+        EXPECT_EQ(hive().value("K", "V" + std::to_string(type)), (Value{static_cast<ValueType>(type), bytes}));
+}
+
+TEST_F(SqliteHiveTest, DeleteKeyTakesItsSubtreeAndNothingElse) {
+    SqliteHive h = hive();
+    for (const char* key : {"A\\B\\C", "A\\Bee", "AB", "A\\B2"}) {
+        h.createKey(key);
+        h.setValue(key, "v", Dword(1));
+    }
+    h.setValue("A\\B", "v", Dword(2));
+    EXPECT_TRUE(h.deleteKey("a\\b"));
+    EXPECT_FALSE(h.keyExists("A\\B"));
+    EXPECT_FALSE(h.keyExists("A\\B\\C"));
+    EXPECT_EQ(h.value("A\\B", "v"), std::nullopt);
+    EXPECT_EQ(h.value("A\\B\\C", "v"), std::nullopt);
+    for (const char* key : {"A\\Bee", "AB", "A\\B2"})
+        EXPECT_EQ(h.value(key, "v"), Dword(1)) << key;
+    // Created again, the key starts empty.
+    h.createKey("A\\B");
+    EXPECT_TRUE(h.values("A\\B").empty());
+    EXPECT_TRUE(h.subkeys("A\\B").empty());
+    EXPECT_THROW(h.deleteKey(""), HiveError);
+}
+
+TEST_F(SqliteHiveTest, SetValueNeedsAnExistingKey) {
+    SqliteHive h = hive();
+    EXPECT_THROW(h.setValue("Missing", "v", Dword(1)), HiveError);
+    EXPECT_FALSE(h.keyExists("Missing"));
+}
+
+TEST_F(SqliteHiveTest, ReadOnlyStoreReadsButRefusesEveryWrite) {
+    {
+        SqliteHive h = hive();
+        h.createKey("K");
+        h.setValue("K", "v", Dword(1));
+    }
+    SqliteHive h = hive(true);
+    EXPECT_FALSE(h.writable());
+    EXPECT_EQ(h.value("K", "v"), Dword(1));
+    EXPECT_THROW(h.createKey("K\\New"), HiveError);
+    EXPECT_THROW(h.createKey(""), HiveError);
+    EXPECT_THROW(h.setValue("K", "v", Dword(2)), HiveError);
+    EXPECT_THROW(h.deleteValue("K", "v"), HiveError);
+    EXPECT_THROW(h.deleteKey("K"), HiveError);
+    EXPECT_EQ(hive().value("K", "v"), Dword(1));
+    EXPECT_TRUE(hive().keyExists("K"));
+}
+
+// Root passes permission checks, so the checks run in a child that gives up root for "nobody".
+// Gives the child's answer: bit 0 for each case in turn that found the store writable.
+int WritableAsUnprivileged(const std::vector<fs::path>& files) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(255);
+        int bits = 0;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (SqliteHive(files[i], false).writable())
+                bits |= 1 << i;
+        ::_exit(bits);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SqliteHiveTest, StoreThatMayNotBeWrittenOpensReadOnly) {
+    using fs::perms;
+    fs::path open = store_.dir() / "open";
+    fs::path locked = store_.dir() / "locked";
+    for (const auto& folder : {open, locked})
+        fs::create_directories(folder);
+    SqliteHive(open / "lockedfile.db", false).createKey("K");
+    SqliteHive(open / "writable.db", false).createKey("K");
+    SqliteHive(locked / "existing.db", false).createKey("K");
+
+    // The same rights for owner and others, whoever runs the checks.
+    const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
+    const perms readWrite = readOnly | perms::owner_write | perms::group_write | perms::others_write;
+    const perms traverse = perms::owner_exec | perms::group_exec | perms::others_exec;
+    fs::permissions(store_.dir(), readOnly | traverse | perms::owner_write);
+    fs::permissions(open, readWrite | traverse);
+    fs::permissions(locked, readOnly | traverse);
+    fs::permissions(open / "writable.db", readWrite);
+    fs::permissions(open / "lockedfile.db", readOnly);
+    fs::permissions(locked / "existing.db", readWrite);  // but its folder takes no journal
+
+    const std::vector<fs::path> files = {
+        open / "writable.db",        // writable file in a writable folder
+        open / "new" / "sub" / "x.db",  // can be made
+        open / "lockedfile.db",      // file not writable
+        locked / "existing.db",      // folder not writable
+        locked / "new" / "x.db",     // cannot be made
+    };
+    EXPECT_EQ(WritableAsUnprivileged(files), 0b00011);
+    fs::permissions(locked, perms::owner_all);  // so that the folder can be removed
+}
+
+TEST_F(SqliteHiveTest, DamagedOrForeignFilesRaise) {
+    fs::create_directories(file().parent_path());
+    std::ofstream(file(), std::ios::binary) << std::string(4096, '\x5A');
+    EXPECT_THROW(hive().keyExists("K"), HiveError);
+    EXPECT_THROW(hive().createKey("K"), HiveError);
+
+    // Another program's database is not taken over.
+    fs::remove(file());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_THROW(hive().values(""), HiveError);
+    EXPECT_THROW(hive().createKey("K"), HiveError);
+
+    // An empty file is an empty database: it reads empty and takes a first write.
+    fs::remove(file());
+    std::ofstream(file(), std::ios::binary).flush();
+    EXPECT_FALSE(hive().keyExists("K"));
+    hive().createKey("K");
+    EXPECT_TRUE(hive().keyExists("k"));
+}
+
+TEST(FoldCase, LowersAsciiAndOtherLettersAndKeepsTheRest) {
+    EXPECT_EQ(FoldCase("HKEY_Current_USER 09\\"), "hkey_current_user 09\\");
+    EXPECT_EQ(FoldCase("ÄÖÜ ΣΩ ЖЯ"), "äöü σω жя");
+    EXPECT_EQ(FoldCase("\xFF\xC3"), "\xFF\xC3");  // not UTF-8: left as it is
+}
+
+}  // namespace
+}  // namespace orbitrove::settings
