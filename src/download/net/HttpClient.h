@@ -40,14 +40,26 @@ struct ParsedUrl {
 // URL that cannot be requested (no host, bad port, a control character).
 ParsedUrl ParseHttpUrl(const std::string& url);
 
+// The request bytes: the request line and exactly Host, Accept and User-Agent. Host carries the
+// port only when the URL names one other than 80.
+std::string BuildHttpRequest(const ParsedUrl& url);
+
 class HttpClient {
 public:
     HttpClient(ports::Pump& pump, ports::TransferEvents& events, NetTimeouts timeouts = {},
                std::uint64_t bodyLimit = 256ull << 20);
     ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
     // The whole body of a 2xx reply without Location; throws HttpSocketError or another HttpError.
+    // Progress covers the body only: one begin (Content-Length, or 0 when none), work with the
+    // running total after every block of at most 8192 bytes, one end, also when the read fails.
+    // Redirects are not followed. The connection is closed after every fetch.
     std::string get(const std::string& url);
+
+    // Tests shorten the time limits.
+    void setTimeouts(NetTimeouts timeouts) { timeouts_ = timeouts; }
 
 private:
     ports::Pump& pump_;
