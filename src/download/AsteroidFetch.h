@@ -1,9 +1,11 @@
 #pragma once
 // The asteroid command's body: the FTP fetch of one of three catalogue forms.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "download/BuiltinSettings.h"
+#include "host/SkymapHost.h"
 #include "ports/Dialogs.h"
 #include "ports/StatusLog.h"
 
@@ -24,7 +26,15 @@ struct AsteroidFetchContext {
     const BuiltinSettings& builtins;
     std::int32_t& ftpFileSize;             // the main window's FtpFileSize
     bool asteroidFloppyChecked = false;    // the asteroid floppy box at the moment of the fetch
+    // The host data directory for the MPCORB and ASTORB forms; tests replace it.
+    std::function<void(std::string& dir, const std::string& downloadPath, ports::Dialogs& dialogs)>
+        hostDataDirectory = host::CheckSkymapInstallPath;
 };
+
+// The outcome reports of the fetch.
+void ReportHostUnreachable(ports::Dialogs& dialogs, ports::StatusLog& log);
+void ReportDownloadAborted(ports::Dialogs& dialogs, ports::StatusLog& log);
+void ReportBytesTransferred(ports::StatusLog& log, std::uint64_t count, const std::string& asteroidType);
 
 // Steps 5 (login settings) to 8 of the asteroid command, after the directory test has passed
 // and the abort label is shown. Network failures are reported here; other failures escape.

@@ -37,10 +37,13 @@ public:
     // SIZE; -1 when the reply is not 213 or holds no number; never throws for a negative reply.
     std::int64_t size(const std::string& fileName);
     // Creates (empties) the local file and the listening socket, PORT, RETR, the data, the final
-    // reply(ies). Returns after the final reply; lastReplyCode() tells how it ended.
-    void retrieve(const std::string& remoteFile, const std::string& localPath);
+    // reply(ies). Returns the number of bytes written to the local file after the final reply;
+    // lastReplyCode() tells how it ended. A local file failure is a FileError.
+    std::uint64_t retrieve(const std::string& remoteFile, const std::string& localPath);
     int lastReplyCode() const;
     // ABOR on the control connection, then the data connection (or listener) closed; no wait.
+    // Safe to call from inside a pump while another call of this client waits: a retrieval whose
+    // data connection (or listener) was open then fails with FtpError.
     void abort();
 
     // Tests shorten the time limits.
