@@ -39,19 +39,16 @@ void CheckDownloadPath(std::string& directory) {
 }
 
 void CheckFormspecs(FormspecsTarget& target) {
-    {
-        Registry registry;
-        registry.openKey(keys::kFC, true);
-        // All three before any is applied: a missing one must leave the appearance as designed.
-        const auto top = static_cast<Colour>(registry.readInteger(values::kTopColour));
-        const auto bottom = static_cast<Colour>(registry.readInteger(values::kBottomColour));
-        const bool bitmap = registry.readInteger(values::kBackgroundKind) != 0;
-        target.setGradientColours(top, bottom);
-        target.setBackgroundBitmap(bitmap);
-        registry.closeKey();
-    }
-
     Registry registry;
+    registry.openKey(keys::kFC, true);
+    // All three before any is applied: a missing one must leave the appearance as designed.
+    const auto top = static_cast<Colour>(registry.readInteger(values::kTopColour));
+    const auto bottom = static_cast<Colour>(registry.readInteger(values::kBottomColour));
+    const bool bitmap = registry.readInteger(values::kBackgroundKind) != 0;
+    target.setGradientColours(top, bottom);
+    target.setBackgroundBitmap(bitmap);
+    registry.closeKey();
+
     if (!registry.keyExists(keys::kFD))
         return;
     registry.openKey(keys::kFD, false);
