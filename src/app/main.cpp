@@ -1,24 +1,33 @@
 // Process entry: the application title, the main window first, the further-info window hidden,
 // then the event loop.
-#include <QApplication>
-
+#include "app/Application.h"
 #include "ui/FormAbout2.h"
 #include "ui/MainForm.h"
 #include "ui/MessageDialogs.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    // Outlives the application object, which shows escaped errors through it.
+    orbitrove::ui::MessageDialogs dialogs;
+    orbitrove::app::Application application(argc, argv);
+    application.setDialogs(&dialogs);
+    // The title (taskbar button, plain and error boxes) is set on the windows themselves: a Qt
+    // display name would be appended to every box caption ("Warning - Orbitrove") on X11.
     QApplication::setApplicationName("Orbitrove");
-    QApplication::setApplicationDisplayName("Orbitrove");
+    // The main window decides when the applet ends (a close may wait for a running handler).
     QApplication::setQuitOnLastWindowClosed(false);
 
-    orbitrove::ui::MessageDialogs dialogs;
+    // FormCreate runs inside the constructor; its boxes appear before the window is shown.
     orbitrove::ui::TMainForm mainForm(dialogs);
     dialogs.setParentWidget(&mainForm);
+    QObject::connect(&mainForm, &orbitrove::ui::TMainForm::applicationEnding, &application,
+                     [] { QCoreApplication::exit(0); });
+
     orbitrove::ui::TFormAbout2 formAbout2(&mainForm);
     formAbout2.hide();
     mainForm.setFurtherInfoWindow(&formAbout2);
 
     mainForm.show();
-    return application.exec();
+    const int result = QApplication::exec();
+    application.setDialogs(nullptr);
+    return result;
 }

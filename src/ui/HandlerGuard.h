@@ -13,16 +13,25 @@ inline void ShowApplicationError(ports::Dialogs& dialogs, const std::string& mes
     dialogs.show(ports::DialogKind::AppError, ports::WithFullStop(message));
 }
 
+// Shows the exception being handled; call it only from inside a catch block.
+inline void ShowCurrentError(ports::Dialogs& dialogs) {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        ShowApplicationError(dialogs, error.what());
+    } catch (...) {
+        ShowApplicationError(dialogs, "Unknown error");
+    }
+}
+
 // Runs the handler; returns false when it ended with an error (already shown).
 template <class Handler>
 bool RunGuarded(ports::Dialogs& dialogs, Handler&& handler) {
     try {
         handler();
         return true;
-    } catch (const std::exception& error) {
-        ShowApplicationError(dialogs, error.what());
     } catch (...) {
-        ShowApplicationError(dialogs, "Unknown error");
+        ShowCurrentError(dialogs);
     }
     return false;
 }

@@ -56,36 +56,43 @@ bool TMainForm::FormClose() {
 }
 
 void TMainForm::CloseAppClick() {
+    // While a command runs the button is disabled; the menu item reaches here all the same.
     if (CloseApp->isEnabled())
         close();
 }
 
 void TMainForm::MinAppClick() { showMinimized(); }
 
+// A close is never refused, whoever asks: the appearance is saved at once. Only a failed save
+// keeps the window open. Accepting the event while a handler still runs would hide the window
+// with that handler's wait (and its abort) inside it, so the applet ends once it has returned.
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
+    event->ignore();
+    if (!FormClose())
         return;
-    }
     if (handlerDepth_ > 0) {
-        // A command still waits inside this close: end once it has returned.
         quitWhenIdle_ = true;
-        event->ignore();
         return;
     }
     event->accept();
-    QApplication::quit();
+    endApplication();
 }
 
 void TMainForm::afterHandler() {
     if (handlerDepth_ == 0 && quitWhenIdle_) {
         quitWhenIdle_ = false;
         hide();
-        QApplication::quit();
+        endApplication();
     }
 }
 
-void TMainForm::pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TMainForm::endApplication() { emit applicationEnding(); }
+
+void TMainForm::pump() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (pumpHook_)
+        pumpHook_();
+}
 
 // ---- host and settings methods ----
 

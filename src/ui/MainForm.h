@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -185,10 +186,19 @@ public:
     void workBegin(std::int32_t maximum) override { WorkBegin(maximum); }
     void work(std::int32_t count) override { Work(count); }
     void workEnd() override { WorkEnd(); }
+    // Processes the window's pending events, then runs the pump hook.
     void pump() override;
+    // Runs at every pump: tests act from inside a waiting network call with it.
+    void setPumpHook(std::function<void()> hook) { pumpHook_ = std::move(hook); }
 
     // Handlers running now (nested ones count too).
     int runningHandlers() const { return handlerDepth_; }
+    // A close was accepted while a handler ran: the applet ends when that handler returns.
+    bool endPending() const { return quitWhenIdle_; }
+
+signals:
+    // The window has closed for good: the process entry leaves the event loop.
+    void applicationEnding();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -206,6 +216,14 @@ private:
     void buildFileConfigPanel();
     void applyOutline();
     void afterHandler();
+    void endApplication();
+
+    // One download command: the lock, then afterLock, then the unlock on every path out
+    // (MainFormDownload.cpp).
+    void runCommand(download::Command command, const std::function<void()>& afterLock);
+    // The directory test; shows the warning when DownloadPath is not an existing directory.
+    bool passesDirectoryTest();
+    QWidget* controlWidget(download::Control control) const;
 
     // download::CommandControls
     void apply(download::ControlStep step) override;
@@ -220,6 +238,7 @@ private:
     ports::Dialogs& dialogs_;
     download::BuiltinSettings builtins_;
     TFormAbout2* FormAbout2 = nullptr;
+    std::function<void()> pumpHook_;
     int handlerDepth_ = 0;
     bool quitWhenIdle_ = false;
     bool centred_ = false;
@@ -227,9 +246,15 @@ private:
 
 template <class Handler>
 bool TMainForm::guarded(Handler&& handler) {
-    ++handlerDepth_;
-    const bool ok = RunGuarded(dialogs_, std::forward<Handler>(handler));
-    --handlerDepth_;
+    bool ok = false;
+    {
+        struct Depth {
+            int& depth;
+            explicit Depth(int& d) : depth(d) { ++depth; }
+            ~Depth() { --depth; }
+        } depth(handlerDepth_);
+        ok = RunGuarded(dialogs_, std::forward<Handler>(handler));
+    }
     afterHandler();
     return ok;
 }

@@ -1,5 +1,6 @@
 // The three download commands, the abort, and the progress handlers.
 #include <QApplication>
+#include <QCheckBox>
 #include <chrono>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "download/HttpFetch.h"
 #include "download/net/FtpClient.h"
 #include "download/net/HttpClient.h"
+#include "settings/AppSettings.h"
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
 #include "ui/MainForm.h"
@@ -16,14 +18,81 @@
 
 namespace orbitrove::ui {
 
-void TMainForm::CometLoad2Click() {}
-void TMainForm::SatelliteLoad2Click() {}
-void TMainForm::AsteroidLoad2Click() {}
-void TMainForm::AbortLoad2Click() {}
-void TMainForm::GetHTTP(const std::string&, const std::string&) {}
+using download::Change;
+using download::Command;
+using download::Control;
+
+// A failure that the command's own steps do not handle is shown by the default error handler
+// first, while the controls are still locked; the unlock follows on every path, so the applet
+// never stays locked.
+void TMainForm::runCommand(Command command, const std::function<void()>& afterLock) {
+    download::ApplyPlan(*this, download::LockPlan(command));
+    RunGuarded(dialogs_, afterLock);
+    if (command == Command::Asteroid && IdFTP1->connected())
+        IdFTP1->disconnect();
+    download::ApplyPlan(*this, download::UnlockPlan(command));
+}
+
+bool TMainForm::passesDirectoryTest() {
+    if (download::IsExistingDirectory(DownloadPath))
+        return true;
+    dialogs_.show(ports::DialogKind::Warning, download::DirectoryWarningText(DownloadPath));
+    return false;
+}
+
+void TMainForm::CometLoad2Click() {
+    runCommand(Command::Comet, [this] {
+        if (!passesDirectoryTest())
+            return;
+        download::HttpFetchContext context{DownloadPath,     dialogs_, *OutputMemo, *IdHTTP1, builtins_,
+                                           CometFloppyCheck->isChecked(), SatelliteFloppyCheck->isChecked()};
+        download::CheckUrlAndFetch("comet", context);
+    });
+}
+
+void TMainForm::SatelliteLoad2Click() {
+    runCommand(Command::Satellite, [this] {
+        if (!passesDirectoryTest())
+            return;
+        download::HttpFetchContext context{DownloadPath,     dialogs_, *OutputMemo, *IdHTTP1, builtins_,
+                                           CometFloppyCheck->isChecked(), SatelliteFloppyCheck->isChecked()};
+        download::CheckUrlAndFetch("satellite", context);
+    });
+}
+
+void TMainForm::AsteroidLoad2Click() {
+    runCommand(Command::Asteroid, [this] {
+        // A command that ended without its unlock could have left the connection open.
+        if (IdFTP1->connected())
+            IdFTP1->disconnect();
+        const std::string asteroidType = settings::ReadAsteroidType(false);
+        if (!passesDirectoryTest())
+            return;
+        apply({Control::AbortLoad, Change::Show});
+        download::AsteroidFetchContext context{DownloadPath, asteroidType, dialogs_,   *OutputMemo,
+                                               *IdFTP1,      builtins_,    FtpFileSize, AsteroidFloppyCheck->isChecked()};
+        download::RunAsteroidFetch(context);
+    });
+}
+
+void TMainForm::AbortLoad2Click() {
+    // Connected: the waiting retrieval fails and the asteroid command reports and unlocks.
+    if (IdFTP1->connected()) {
+        IdFTP1->abort();
+        return;
+    }
+    download::ApplyPlan(*this, download::AbortWithoutConnectionPlan());
+}
+
+void TMainForm::GetHTTP(const std::string& url, const std::string& catalogKind) {
+    download::HttpFetchContext context{DownloadPath,     dialogs_, *OutputMemo, *IdHTTP1, builtins_,
+                                       CometFloppyCheck->isChecked(), SatelliteFloppyCheck->isChecked()};
+    download::GetHTTP(url, catalogKind, context);
+}
 
 void TMainForm::WorkBegin(std::int32_t workCountMax) {
     ProgressBar1->setTransferPosition(0);
+    // The FTP client announces no length of its own; the size the server gave stands in for it.
     ProgressBar1->setTransferMaximum(IdFTP1->connected() ? FtpFileSize : workCountMax);
 }
 
@@ -32,10 +101,39 @@ void TMainForm::Work(std::int32_t workCount) { ProgressBar1->setTransferPosition
 void TMainForm::WorkEnd() {
     ProgressBar1->setTransferPosition(ProgressBar1->transferMaximum());
     ProgressBar1->repaint();
+    // The full bar is held without processing events, as the user-interface thread sleeps.
     std::this_thread::sleep_for(builtins_.endOfTransferHold);
     ProgressBar1->setTransferPosition(0);
 }
 
-void TMainForm::apply(download::ControlStep) {}
+QWidget* TMainForm::controlWidget(Control control) const {
+    switch (control) {
+    case Control::CloseApp: return CloseApp;
+    case Control::CometLoad: return CometLoad;
+    case Control::SatelliteLoad: return SatelliteLoad;
+    case Control::AsteroidLoad: return AsteroidLoad;
+    case Control::AbortLoad: return AbortLoad;
+    case Control::URLConfig: return URLConfig;
+    case Control::LocalConfig: return LocalConfig;
+    case Control::PopupAutoOpen: break;
+    }
+    return nullptr;
+}
+
+void TMainForm::apply(download::ControlStep step) {
+    if (step.control == Control::PopupAutoOpen) {
+        PopupAutoPopup = step.change == Change::Enable || step.change == Change::Show;
+        return;
+    }
+    QWidget* widget = controlWidget(step.control);
+    if (!widget)
+        return;
+    switch (step.change) {
+    case Change::Enable: widget->setEnabled(true); break;
+    case Change::Disable: widget->setEnabled(false); break;
+    case Change::Show: widget->show(); break;
+    case Change::Hide: widget->hide(); break;
+    }
+}
 
 }  // namespace orbitrove::ui
