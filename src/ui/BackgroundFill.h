@@ -4,16 +4,29 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <cstdint>
 
 namespace orbitrove::ui {
 
 struct BackgroundFill {
+    static constexpr int kBands = 23;
+
     QColor topColour{0, 0, 255};       // blue
     QColor bottomColour{128, 0, 128};  // purple
     bool bitmapKind = false;
     QImage fillBitmap;  // the built-in star chart until "sky.bmp" is loaded
 
-    void paint(QPainter& painter, const QRect& area) const;
+    BackgroundFill();
+
+    // Paints the part of the background inside clip; the fill always spans area as a whole,
+    // so partial repaints match a full one.
+    void paint(QPainter& painter, const QRect& area, const QRect& clip) const;
+    void paint(QPainter& painter, const QRect& area) const { paint(painter, area, area); }
+
+    // The band's colour, band 0 at the top.
+    QColor bandColour(int band) const;
+    // The first row of a band in an area of this height; band 23 gives the height itself.
+    static int bandTop(int band, int height);
 };
 
 // Colours as stored: 0x00BBGGRR.

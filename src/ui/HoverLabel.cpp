@@ -3,13 +3,13 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
+#include "ui/Fonts.h"
+
 namespace orbitrove::ui {
 
 HoverLabel::HoverLabel(const QString& text, const QColor& hoverColour, QWidget* parent)
     : QLabel(text, parent), hoverColour_(hoverColour) {
-    QFont labelFont("Arial");
-    labelFont.setPixelSize(11);
-    setFont(labelFont);
+    setFont(ArialFont(11));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     adjustSize();

@@ -1,12 +1,22 @@
 // The window's look: background fill, outline, move, popup menu and its handlers.
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <stdexcept>
 
 #include "ui/BasicColourDialog.h"
 #include "ui/MainForm.h"
+#include "ui/WindowOutline.h"
 
 namespace orbitrove::ui {
+
+namespace {
+const char* const kSkyBitmap = "sky.bmp";
+}  // namespace
 
 void TMainForm::buildPopupMenu() {
     PopupMenu1 = new QMenu(this);
@@ -17,6 +27,7 @@ void TMainForm::buildPopupMenu() {
     UnloadSkyMapbitmap1->setObjectName("UnloadSkyMapbitmap1");
     ChangeGradientcolour1 = PopupMenu1->addMenu("Gradient colour");
     ChangeGradientcolour1->setObjectName("ChangeGradientcolour1");
+    ChangeGradientcolour1->menuAction()->setObjectName("ChangeGradientcolour1Action");
     topcolour1 = ChangeGradientcolour1->addAction("top colour");
     topcolour1->setObjectName("topcolour1");
     bottomcolour1 = ChangeGradientcolour1->addAction("bottom colour");
@@ -37,26 +48,93 @@ void TMainForm::buildPopupMenu() {
     connect(Exitapplet1, &QAction::triggered, this, [this] { guarded([this] { CloseAppClick(); }); });
 }
 
-void TMainForm::applyOutline() {}
-
-void TMainForm::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    LMDFormFill1.paint(painter, rect());
+void TMainForm::applyOutline() {
+    // The background image control holds no picture: the outline is its whole rectangle, and
+    // the window takes its size.
+    const QRegion outline = OutlineRegion(QImage(), SkyMapForm->size());
+    setFixedSize(outline.boundingRect().size());
+    if (outline != QRegion(rect()))
+        setMask(outline);
 }
 
-void TMainForm::mousePressEvent(QMouseEvent* event) { QWidget::mousePressEvent(event); }
+void TMainForm::paintEvent(QPaintEvent* event) {
+    // The fill covers the whole window, so the window's own colour never shows.
+    QPainter painter(this);
+    LMDFormFill1.paint(painter, rect(), event->rect());
+}
+
+void TMainForm::mousePressEvent(QMouseEvent* event) {
+    // A left press on the uncovered background moves the window with the mouse until the
+    // button is released; presses on the title, panels and commands do not.
+    if (event->button() == Qt::LeftButton && IsDragPoint(*this, event->position().toPoint())) {
+        if (QWindow* window = windowHandle(); window && window->startSystemMove()) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
 
 void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
+    // Requests that reach the window: the background, the panels, the commands, the status
+    // area. The title and the text fields keep theirs. Off during a download.
+    event->accept();
     if (PopupAutoPopup)
         PopupMenu1->popup(event->globalPos());
 }
 
-void TMainForm::showEvent(QShowEvent* event) { QWidget::showEvent(event); }
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (centred_ || isMinimized())
+        return;
+    centred_ = true;
+    if (QScreen* shown = screen()) {
+        const QRect whole = shown->geometry();
+        move(whole.left() + (whole.width() - width()) / 2, whole.top() + (whole.height() - height()) / 2);
+    }
+}
 
-void TMainForm::LoadSkyMapBitMap1Click() {}
-void TMainForm::UnloadSkyMapbitmap1Click() {}
-void TMainForm::topcolour1Click() {}
-void TMainForm::bottomcolour1Click() {}
+void TMainForm::LoadSkyMapBitMap1Click() {
+    // The bare name: the process's current directory, not the program's.
+    QFile file(QString::fromLatin1(kSkyBitmap));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string("Cannot open file ") + kSkyBitmap);
+    QImageReader reader(&file, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    QImage picture;
+    if (!reader.read(&picture) || picture.isNull())
+        throw std::runtime_error("Bitmap image is not valid");
+    LMDFormFill1.fillBitmap = std::move(picture);
+    LMDFormFill1.bitmapKind = true;
+    LoadSkyMapBitMap1->setEnabled(false);
+    UnloadSkyMapbitmap1->setEnabled(true);
+    ChangeGradientcolour1->menuAction()->setEnabled(false);
+    update();
+}
+
+void TMainForm::UnloadSkyMapbitmap1Click() {
+    // The fill bitmap is kept; only the next load replaces it.
+    LMDFormFill1.bitmapKind = false;
+    LoadSkyMapBitMap1->setEnabled(true);
+    UnloadSkyMapbitmap1->setEnabled(false);
+    ChangeGradientcolour1->menuAction()->setEnabled(true);
+    update();
+}
+
+void TMainForm::topcolour1Click() {
+    ColorDialog1->setColour(LMDFormFill1.topColour);
+    ColorDialog1->execute();
+    // After Cancel the chooser still holds the colour it was given: nothing changes.
+    LMDFormFill1.topColour = ColorDialog1->colour();
+    update();
+}
+
+void TMainForm::bottomcolour1Click() {
+    ColorDialog1->setColour(LMDFormFill1.bottomColour);
+    ColorDialog1->execute();
+    LMDFormFill1.bottomColour = ColorDialog1->colour();
+    update();
+}
 
 void TMainForm::setGradientColours(settings::Colour top, settings::Colour bottom) {
     LMDFormFill1.topColour = FromStoredColour(top);
@@ -65,7 +143,15 @@ void TMainForm::setGradientColours(settings::Colour top, settings::Colour bottom
 }
 
 void TMainForm::setBackgroundBitmap(bool bitmap) {
+    // The restore: only the items that the kind rules out are disabled; the others keep the
+    // state they have (enabled as designed).
     LMDFormFill1.bitmapKind = bitmap;
+    if (bitmap) {
+        LoadSkyMapBitMap1->setEnabled(false);
+        ChangeGradientcolour1->menuAction()->setEnabled(false);
+    } else {
+        UnloadSkyMapbitmap1->setEnabled(false);
+    }
     update();
 }
 

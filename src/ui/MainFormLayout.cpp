@@ -3,10 +3,13 @@
 #include <QLabel>
 
 #include "ui/BasicColourDialog.h"
+#include "ui/BevelPanel.h"
 #include "ui/CaptionButton.h"
+#include "ui/Fonts.h"
 #include "ui/HoverLabel.h"
 #include "ui/MainForm.h"
 #include "ui/StatusMemo.h"
+#include "ui/TitleLabel.h"
 #include "ui/TransferProgressBar.h"
 
 namespace orbitrove::ui {
@@ -19,37 +22,37 @@ W* Named(W* widget, const char* name) {
     return widget;
 }
 
-QFrame* MakePanel(QWidget* parent, const char* name, const QRect& place) {
-    auto* panel = Named(new QFrame(parent), name);
+BevelPanel* MakePanel(QWidget* parent, const char* name, BevelPanel::Edge edge, const QRect& place) {
+    auto* panel = Named(new BevelPanel(edge, parent), name);
     panel->setGeometry(place);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setAutoFillBackground(true);
     return panel;
 }
 
 }  // namespace
 
 void TMainForm::buildMainControls() {
+    // Controls that set no font of their own take the window's.
+    setFont(WindowFont());
+
+    // The background image control holds no picture: the fill shows through it, and presses
+    // and right clicks on it reach the window itself (drag area and popup owner).
     SkyMapForm = Named(new QWidget(this), "SkyMapForm");
     SkyMapForm->setGeometry(0, 0, 500, 500);
     SkyMapForm->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SkyMapForm->setAttribute(Qt::WA_NoSystemBackground);
 
-    LMDLabel1 = Named(new QLabel("Orbitrove", this), "LMDLabel1");
+    LMDLabel1 = Named(new TitleLabel("Orbitrove", this), "LMDLabel1");
     LMDLabel1->setGeometry(169, 24, 165, 31);
-    LMDLabel1->setAlignment(Qt::AlignCenter);
 
-    Panel2 = MakePanel(this, "Panel2", {121, 104, 265, 177});
-    Bevel1 = Named(new QFrame(Panel2), "Bevel1");
-    Bevel1->setGeometry(16, 8, 225, 81);
-    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Panel14 = MakePanel(Panel2, "Panel14", {46, 12, 161, 21});
-    Panel13 = MakePanel(Panel2, "Panel13", {46, 36, 161, 21});
-    Panel12 = MakePanel(Panel2, "Panel12", {46, 60, 161, 21});
-    Bevel2 = Named(new QFrame(Panel2), "Bevel2");
-    Bevel2->setGeometry(16, 104, 225, 57);
-    Bevel2->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Panel10 = MakePanel(Panel2, "Panel10", {56, 109, 143, 22});
-    Panel11 = MakePanel(Panel2, "Panel11", {56, 136, 143, 21});
+    using Edge = BevelPanel::Edge;
+    Panel2 = MakePanel(this, "Panel2", Edge::BorderedRaised, {121, 104, 265, 177});
+    Bevel1 = MakePanel(Panel2, "Bevel1", Edge::LoweredFrame, {16, 8, 225, 81});
+    Panel14 = MakePanel(Panel2, "Panel14", Edge::SunkenRaised, {46, 12, 161, 21});
+    Panel13 = MakePanel(Panel2, "Panel13", Edge::SunkenRaised, {46, 36, 161, 21});
+    Panel12 = MakePanel(Panel2, "Panel12", Edge::SunkenRaised, {46, 60, 161, 21});
+    Bevel2 = MakePanel(Panel2, "Bevel2", Edge::LoweredFrame, {16, 104, 225, 57});
+    Panel10 = MakePanel(Panel2, "Panel10", Edge::SunkenRaised, {56, 109, 143, 22});
+    Panel11 = MakePanel(Panel2, "Panel11", Edge::SunkenRaised, {56, 136, 143, 21});
 
     const QColor yellow(Qt::yellow);
     const QColor red(Qt::red);
@@ -74,15 +77,33 @@ void TMainForm::buildMainControls() {
     MinApp->setGeometry(457, 88, 25, 25);
     MinApp->setAccessibleName("minimise");
 
-    Panel1 = MakePanel(this, "Panel1", {121, 304, 265, 177});
+    Panel1 = MakePanel(this, "Panel1", Edge::BorderedRaised, {121, 304, 265, 177});
     StaticText1 = Named(new QLabel("STATUS", Panel1), "StaticText1");
     StaticText1->setGeometry(104, 9, 47, 18);
     StaticText1->setAlignment(Qt::AlignCenter);
+    StaticText1->setFont(ArialFont(11, true));
+    StaticText1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StaticText1->setLineWidth(1);
+    {
+        QPalette heading = StaticText1->palette();
+        heading.setColor(QPalette::Window, QColor(0, 200, 255));
+        heading.setColor(QPalette::WindowText, Qt::black);
+        StaticText1->setPalette(heading);
+        StaticText1->setAutoFillBackground(true);
+    }
     OutputMemo = Named(new StatusMemo(Panel1), "OutputMemo");
     OutputMemo->setGeometry(16, 32, 233, 129);
     OutputMemo->setAccessibleName("status log");
+    OutputMemo->setFont(ArialFont(11));
+    OutputMemo->setFrameShape(QFrame::NoFrame);
+    OutputMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    {
+        QPalette log = OutputMemo->palette();
+        log.setColor(QPalette::Text, Qt::blue);
+        OutputMemo->setPalette(log);
+    }
 
-    Panel5 = MakePanel(this, "Panel5", {121, 280, 265, 24});
+    Panel5 = MakePanel(this, "Panel5", Edge::BorderedRaised, {121, 280, 265, 24});
     ProgressBar1 = Named(new TransferProgressBar(Panel5), "ProgressBar1");
     ProgressBar1->setGeometry(50, 1, 161, 18);
     ProgressBar1->setAccessibleName("transfer progress");

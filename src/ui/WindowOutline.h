@@ -1,0 +1,19 @@
+#pragma once
+// The window's outline and drag area, shared by the window and its tests.
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+#include <QSize>
+
+class QWidget;
+
+namespace orbitrove::ui {
+
+// The pixels of the picture that are not pure white, with the picture at the top-left corner;
+// with no picture, the whole rectangle of the given size.
+QRegion OutlineRegion(const QImage& picture, const QSize& size);
+
+// True where a left press moves the window: a point inside it that no child control covers.
+bool IsDragPoint(const QWidget& window, const QPoint& point);
+
+}  // namespace orbitrove::ui
