@@ -408,12 +408,13 @@ bool SqliteHive::deleteKey(const std::string& path) {
     return WriteStore(file_, writable_, [&](Database& db) {
         if (!KeyExistsIn(db, folded))
             return false;
-        std::string below = folded + '\\';
-        auto length = static_cast<std::int64_t>(below.size());
-        Statement values(db, "DELETE FROM vals WHERE key = ? OR substr(key, 1, ?) = ?");
-        values.bind(1, folded).bind(2, length).bind(3, below).run();
-        Statement keys(db, "DELETE FROM keys WHERE folded = ? OR substr(folded, 1, ?) = ?");
-        keys.bind(1, folded).bind(2, length).bind(3, below).run();
+        // Everything below the key sorts between "key\" and "key]" ("]" follows "\").
+        std::string from = folded + '\\';
+        std::string to = folded + ']';
+        Statement values(db, "DELETE FROM vals WHERE key = ? OR (key >= ? AND key < ?)");
+        values.bind(1, folded).bind(2, from).bind(3, to).run();
+        Statement keys(db, "DELETE FROM keys WHERE folded = ? OR (folded >= ? AND folded < ?)");
+        keys.bind(1, folded).bind(2, from).bind(3, to).run();
         return true;
     });
 }

@@ -108,7 +108,7 @@ TEST_F(SqliteHiveTest, EveryTypeNumberAndByteRoundTrips) {
 
 TEST_F(SqliteHiveTest, DeleteKeyTakesItsSubtreeAndNothingElse) {
     SqliteHive h = hive();
-    for (const char* key : {"A\\B\\C", "A\\Bee", "AB", "A\\B2"}) {
+    for (const char* key : {"A\\B\\C", "A\\Bee", "AB", "A\\B2", "A\\B]", "Ä\\Ö", "Ä\\Ö\\Ü", "Ä\\Ö2"}) {
         h.createKey(key);
         h.setValue(key, "v", Dword(1));
     }
@@ -118,12 +118,17 @@ TEST_F(SqliteHiveTest, DeleteKeyTakesItsSubtreeAndNothingElse) {
     EXPECT_FALSE(h.keyExists("A\\B\\C"));
     EXPECT_EQ(h.value("A\\B", "v"), std::nullopt);
     EXPECT_EQ(h.value("A\\B\\C", "v"), std::nullopt);
-    for (const char* key : {"A\\Bee", "AB", "A\\B2"})
+    for (const char* key : {"A\\Bee", "AB", "A\\B2", "A\\B]"})
         EXPECT_EQ(h.value(key, "v"), Dword(1)) << key;
     // Created again, the key starts empty.
     h.createKey("A\\B");
     EXPECT_TRUE(h.values("A\\B").empty());
     EXPECT_TRUE(h.subkeys("A\\B").empty());
+    // Names beyond ASCII, whose bytes outnumber their letters.
+    EXPECT_TRUE(h.deleteKey("ä\\ö"));
+    EXPECT_FALSE(h.keyExists("Ä\\Ö\\Ü"));
+    EXPECT_EQ(h.value("Ä\\Ö\\Ü", "v"), std::nullopt);
+    EXPECT_EQ(h.subkeys("Ä"), (std::vector<std::string>{"Ö2"}));
     EXPECT_THROW(h.deleteKey(""), HiveError);
 }
 
