@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "fakes/TempStore.h"
 
@@ -227,6 +229,33 @@ TEST_F(SqliteHiveTest, DamagedOrForeignFilesRaise) {
     EXPECT_FALSE(hive().keyExists("K"));
     hive().createKey("K");
     EXPECT_TRUE(hive().keyExists("k"));
+}
+
+// Another writer's lock is waited for a short while, then the write gives up with an error.
+TEST_F(SqliteHiveTest, BusyStoreIsWaitedForThenGivenUp) {
+    using namespace std::chrono;
+    hive().createKey("K");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &holder), SQLITE_OK);
+
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto started = steady_clock::now();
+    std::thread release([&] {
+        std::this_thread::sleep_for(milliseconds(300));  // the other writer's work
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    hive().setValue("K", "v", Dword(1));
+    EXPECT_GE(steady_clock::now() - started, milliseconds(250));
+    release.join();
+    EXPECT_EQ(hive().value("K", "v"), Dword(1));
+
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    started = steady_clock::now();
+    EXPECT_THROW(hive().setValue("K", "v", Dword(2)), HiveError);
+    EXPECT_GE(steady_clock::now() - started, milliseconds(1500));
+    EXPECT_EQ(hive().value("K", "v"), Dword(1));  // readers are not held up
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
 }
 
 TEST(FoldCase, LowersAsciiAndOtherLettersAndKeepsTheRest) {
