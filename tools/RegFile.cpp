@@ -271,7 +271,9 @@ private:
             if (!continued)
                 return bytes;
             do {
-                if (++index_ == lines_.size())
+                // The text after the file's last line end is an empty last line.
+                ++index_;
+                if (index_ >= lines_.size() || (index_ + 1 == lines_.size() && Trim(lines_[index_]).empty()))
                     fail(lineNumber() - 1, "the hex data continues past the end of the file");
                 rest = TrimLeft(lines_[index_]);
             } while (!rest.empty() && rest.front() == ';');
