@@ -1,4 +1,5 @@
 // The window's look: background fill, outline, move, popup menu and its handlers.
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QImageReader>
@@ -6,6 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "ui/BasicColourDialog.h"
@@ -15,7 +18,44 @@
 namespace orbitrove::ui {
 
 namespace {
+
 const char* const kSkyBitmap = "sky.bmp";
+
+std::uint32_t LittleEndian(const QByteArray& bytes, int at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Qt's reader fills a short uncompressed bitmap with black rather than failing: such a file is
+// not a valid bitmap here.
+bool PixelsComplete(const QByteArray& bytes) {
+    constexpr int kFileHeader = 14;
+    if (bytes.size() < kFileHeader + 16 || !bytes.startsWith("BM"))
+        return true;  // the reader itself judges what it cannot size
+    const std::uint32_t pixelOffset = LittleEndian(bytes, 10, 4);
+    const std::uint32_t infoSize = LittleEndian(bytes, kFileHeader, 4);
+    std::int64_t width = 0, height = 0, bitCount = 0, compression = 0;
+    if (infoSize == 12) {  // the old OS/2 header
+        width = LittleEndian(bytes, kFileHeader + 4, 2);
+        height = LittleEndian(bytes, kFileHeader + 6, 2);
+        bitCount = LittleEndian(bytes, kFileHeader + 10, 2);
+    } else if (infoSize >= 40 && bytes.size() >= kFileHeader + 20) {
+        width = static_cast<std::int32_t>(LittleEndian(bytes, kFileHeader + 4, 4));
+        height = static_cast<std::int32_t>(LittleEndian(bytes, kFileHeader + 8, 4));
+        bitCount = LittleEndian(bytes, kFileHeader + 14, 2);
+        compression = LittleEndian(bytes, kFileHeader + 16, 4);
+    } else {
+        return true;
+    }
+    constexpr int kUncompressed = 0, kBitFields = 3;
+    if (compression != kUncompressed && compression != kBitFields)
+        return true;
+    const std::int64_t stride = ((std::abs(width) * bitCount + 31) / 32) * 4;
+    return std::int64_t(bytes.size()) >= std::int64_t(pixelOffset) + stride * std::abs(height);
+}
+
 }  // namespace
 
 void TMainForm::buildPopupMenu() {
@@ -99,10 +139,14 @@ void TMainForm::LoadSkyMapBitMap1Click() {
     QFile file(QString::fromLatin1(kSkyBitmap));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(std::string("Cannot open file ") + kSkyBitmap);
-    QImageReader reader(&file, "bmp");
+    const QByteArray bytes = file.readAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
     reader.setAutoDetectImageFormat(false);
     QImage picture;
-    if (!reader.read(&picture) || picture.isNull())
+    if (!reader.read(&picture) || picture.isNull() || !PixelsComplete(bytes))
         throw std::runtime_error("Bitmap image is not valid");
     LMDFormFill1.fillBitmap = std::move(picture);
     LMDFormFill1.bitmapKind = true;
