@@ -135,7 +135,10 @@ struct BodyCase {
 TEST_F(HttpClientTest, ReadsEveryBodyFramingAsOneTransfer) {
     const std::string big = SampleBody(100000);
     const std::string small = SampleBody(30000);
+    const std::string large = SampleBody(12 << 20);  // grows through several reallocations
     const std::vector<BodyCase> cases = {
+        {"large, length unknown", HttpReply::raw("HTTP/1.1 200 OK\r\n\r\n" + large), large, 0},
+        {"large, content-length", HttpReply::raw(HttpResponse(200, "OK", large)), large, 12 << 20},
         {"content-length", HttpReply::raw(HttpResponse(200, "OK", big)), big, 100000},
         {"many small chunks", HttpReply::raw(ChunkedResponse(200, "OK", small, 100)), small, 0},
         {"chunks larger than a block", HttpReply::raw(ChunkedResponse(200, "OK", big, 30000)), big, 0},
@@ -154,7 +157,7 @@ TEST_F(HttpClientTest, ReadsEveryBodyFramingAsOneTransfer) {
         events.events.clear();
         ScriptedHttpServer server({c.reply});
         HttpClient client = makeClient();
-        EXPECT_EQ(client.get(server.url("/x")), c.body);
+        EXPECT_TRUE(client.get(server.url("/x")) == c.body);
         expectOneTransfer(c.maximum, c.body.size());
     }
 }

@@ -5,6 +5,10 @@
 #include <limits>
 #include <optional>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -13,7 +17,6 @@
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/read.hpp>
 
 #include "download/net/SlicedIo.h"
 
@@ -28,6 +31,8 @@ namespace {
 
 // One progress event per block of at most this many bytes.
 constexpr std::size_t kBlockSize = 8192;
+// Bytes asked of the socket per read: fewer system calls per megabyte, each a cost of its own.
+constexpr std::size_t kReadSize = 256 * 1024;
 // Beast's default of 8 KiB turns away replies with long cookie or policy headers.
 constexpr std::uint32_t kHeaderLimit = 64 * 1024;
 
@@ -53,6 +58,34 @@ std::string EncodeTarget(const std::string& raw) {
 
 std::int32_t ClampCount(std::uint64_t count) {
     return static_cast<std::int32_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::int32_t>::max()));
+}
+
+// A large body is advised into transparent huge pages where the system offers them: on some
+// virtual machines the page fault of every 4 KiB costs more than receiving its bytes.
+void AdviseHugePages(std::string& body) {
+#ifdef __linux__
+    constexpr std::uintptr_t kHugePage = 2u << 20;
+    if (body.capacity() < 4 * kHugePage)
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
+    const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t to = (begin + body.capacity()) & ~(kHugePage - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // advice only: failure is harmless
+#else
+    (void)body;
+#endif
+}
+
+// Room for at least `wanted` bytes: doubling when the length is unknown, but never far past the
+// body limit, which the parser enforces.
+void MakeRoom(std::string& body, std::size_t wanted, std::uint64_t limit) {
+    if (wanted <= body.capacity())
+        return;
+    std::size_t capacity = std::max<std::size_t>(wanted, 2 * body.capacity());
+    capacity = std::max<std::size_t>(wanted, std::min<std::uint64_t>(capacity, limit));
+    body.reserve(capacity);
+    AdviseHugePages(body);
 }
 
 bool IsHttpCategory(const error_code& ec) {
@@ -229,26 +262,43 @@ std::string HttpClient::get(const std::string& url) {
     }
 
     boost::beast::flat_buffer buffer;
+    buffer.reserve(kReadSize);
     http::response_parser<http::buffer_body> parser;
     parser.header_limit(kHeaderLimit);
     parser.body_limit(bodyLimit_);
 
-    // One read of what the socket or the buffer holds; need_buffer only says the block is full.
-    auto readSome = [&](const char* waitingFor) {
+    // One step of the parser: it takes what the buffer holds, and only when that is not enough
+    // does the socket get a read. Parsing buffered bytes directly, not as an operation of the
+    // io_context, spares a poll of the system per block. need_buffer (the block is full) is no
+    // failure; an end of stream is told to the parser as Beast's own reads do.
+    auto step = [&](const char* waitingFor) -> error_code {
+        error_code ec;
+        if (buffer.size() > 0) {
+            buffer.consume(parser.put(buffer.data(), ec));
+            if (ec != http::error::need_more)
+                return ec == http::error::need_buffer ? error_code{} : ec;
+        }
         bool done = false;
         error_code failure;
-        http::async_read_some(socket, buffer, parser, [&](const error_code& ec, std::size_t) {
-            failure = ec;
+        std::size_t received = 0;
+        socket.async_read_some(buffer.prepare(kReadSize), [&](const error_code& readEc, std::size_t n) {
+            failure = readEc;
+            received = n;
             done = true;
         });
         await(done, waitingFor);
-        if (failure == http::error::need_buffer)
-            failure = {};
+        buffer.commit(received);
+        if (failure == asio::error::eof) {
+            if (!parser.got_some())
+                return http::error::end_of_stream;
+            parser.put_eof(ec);
+            return ec;
+        }
         return failure;
     };
 
     while (!parser.is_header_done()) {
-        if (const error_code failure = readSome("reply"))
+        if (const error_code failure = step("reply"))
             Fail(failure, "Reading the reply from " + where);
         pump_.pump();
     }
@@ -257,7 +307,7 @@ std::string HttpClient::get(const std::string& url) {
     const auto declared = parser.content_length();
     std::string body;
     if (declared)
-        body.reserve(static_cast<std::size_t>(*declared));
+        MakeRoom(body, static_cast<std::size_t>(*declared), bodyLimit_);
     parser.eager(true);
     events_.workBegin(declared ? ClampCount(*declared) : 0);
     try {
@@ -266,9 +316,10 @@ std::string HttpClient::get(const std::string& url) {
         while (!parser.is_done()) {
             parser.get().body().data = block;
             parser.get().body().size = sizeof block;
-            const error_code failure = readSome("data");
+            const error_code failure = step("data");
             const std::size_t received = sizeof block - parser.get().body().size;
             if (received > 0) {
+                MakeRoom(body, body.size() + received, bodyLimit_);
                 body.append(block, received);
                 total += received;
                 events_.work(ClampCount(total));
