@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <istream>
@@ -277,11 +278,12 @@ void ScriptedFtpServer::runTransfer(Session& session) {
         rogue.connect(*session.dataTarget, error);
         if (!error) {
             asio::write(rogue, asio::buffer(std::string("ROGUE DATA")), error);
+            // Plain recv: the time limit must end the wait if the client keeps the connection.
             SetReceiveLimit(rogue, 5);
             char byte;
-            const std::size_t got = rogue.read_some(asio::buffer(&byte, 1), error);
+            const ssize_t got = ::recv(rogue.native_handle(), &byte, 1, 0);
             // Closed by the client: end of stream or a reset, never a time-out.
-            rogueRefused_ = got == 0 && (error == asio::error::eof || error == asio::error::connection_reset);
+            rogueRefused_ = got == 0 || (got < 0 && errno == ECONNRESET);
         }
     }
 

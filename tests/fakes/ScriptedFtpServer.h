@@ -19,13 +19,13 @@ struct FtpTransfer {
     // The reply to RETR before the data.
     std::string preliminary = "150 Opening BINARY mode data connection\r\n";
     // The file's bytes.
-    std::string data;
+    std::string data{};
     // False: the server never opens the data connection.
     bool openDataConnection = true;
     // The data connection's own address (empty: the system's choice).
-    std::string sourceAddress;
+    std::string sourceAddress{};
     // When set, a connection from this address comes first; the client must close it.
-    std::string rogueSourceAddress;
+    std::string rogueSourceAddress{};
     // How many bytes go out before the transfer stops (all of them by default).
     std::size_t stopAfter = std::string::npos;
     enum class Stop {
