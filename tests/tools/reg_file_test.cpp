@@ -11,6 +11,8 @@
 namespace orbitrove::regtool {
 namespace {
 
+using namespace std::string_literals;
+
 using settings::NamedValue;
 using settings::RootKey;
 using settings::Value;
@@ -83,8 +85,8 @@ std::vector<Expected> EveryFormEntries() {
         {K::SetValue, cu, key, "Dword", Bytes_(ValueType::Dword, {0x10, 0x00, 0xff, 0x00}), 8},
         {K::SetValue, cu, key, "Short", Bytes_(ValueType::Dword, {1, 0, 0, 0}), 9},
         {K::SetValue, cu, key, "Bin", Bytes_(ValueType::Binary, {0x00, 0xff, 0x10}), 10},
-        {K::SetValue, cu, key, "Expand", Text(ValueType::ExpandString, std::string("%A%\0", 4)), 13},
-        {K::SetValue, cu, key, "Multi", Text(ValueType::MultiString, std::string("a\0é\0\0", 6)), 14},
+        {K::SetValue, cu, key, "Expand", Text(ValueType::ExpandString, "%A%\0"s), 13},
+        {K::SetValue, cu, key, "Multi", Text(ValueType::MultiString, "a\0é\0\0"s), 14},
         {K::SetValue, cu, key, "Qword", Bytes_(ValueType::Qword, {1, 0, 0, 0, 0, 0, 0, 0x80}), 15},
         {K::SetValue, cu, key, "None", Bytes_(ValueType::None, {}), 16},
         {K::SetValue, cu, key, "Odd", Bytes_(static_cast<ValueType>(0x20), {1}), 17},
@@ -190,15 +192,15 @@ TEST(RegFileFormat, WritesValuesAsRegeditDoes) {
         {{"Sa\"y", Sz("c:\\dir \"q\"\nx\ry")}, "\"Sa\\\"y\"=\"c:\\\\dir \\\"q\\\"\\nx\\ry\""},
         {{"Grüße", Sz("日本")}, "\"Grüße\"=\"日本\""},
         // REG_SZ bytes that a quoted string cannot give back: embedded NUL, no NUL, empty.
-        {{"Emb", Text(ValueType::String, std::string("a\0b\0", 4))}, "\"Emb\"=hex(1):61,00,00,00,62,00,00,00"},
+        {{"Emb", Text(ValueType::String, "a\0b\0"s)}, "\"Emb\"=hex(1):61,00,00,00,62,00,00,00"},
         {{"NoNul", Text(ValueType::String, "ab")}, "\"NoNul\"=hex(1):61,00,62,00"},
         {{"Empty", Bytes_(ValueType::String, {})}, "\"Empty\"=hex(1):"},
         {{"Dw", Bytes_(ValueType::Dword, {0x1f, 0, 0, 0})}, "\"Dw\"=dword:0000001f"},
         {{"Dw3", Bytes_(ValueType::Dword, {1, 2, 3})}, "\"Dw3\"=hex(4):01,02,03"},
         {{"Bin", Bytes_(ValueType::Binary, {0x0a, 0xff, 0x10})}, "\"Bin\"=hex:0a,ff,10"},
-        {{"Exp", Text(ValueType::ExpandString, std::string("%PATH%;x\0", 9))},
+        {{"Exp", Text(ValueType::ExpandString, "%PATH%;x\0"s)},
          "\"Exp\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,3b,00,78,00,00,00"},
-        {{"Multi", Text(ValueType::MultiString, std::string("a\0b\0c\0\0", 7))},
+        {{"Multi", Text(ValueType::MultiString, "a\0b\0c\0\0"s)},
          "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,63,00,00,00,00,00"},
         {{"Qw", Bytes_(ValueType::Qword, {0x89, 0x67, 0x45, 0x23, 0x01, 0, 0, 0})},
          "\"Qw\"=hex(b):89,67,45,23,01,00,00,00"},
@@ -226,10 +228,10 @@ TEST(RegFileFormat, WrittenFileReadsBackToTheSameValues) {
     std::vector<NamedValue> values{
         {"", Sz("def")},
         {"Quote\\\"\n", Sz("a\\b\"c\r\nd")},
-        {"Emb", Text(ValueType::String, std::string("a\0b", 3))},
+        {"Emb", Text(ValueType::String, "a\0b"s)},
         {"Empty", Bytes_(ValueType::String, {})},
         {"Emoji", Text(ValueType::ExpandString, "🚀 %X%" + std::string(1, '\0'))},
-        {"Multi", Text(ValueType::MultiString, std::string("één\0🚀\0\0", 13))},
+        {"Multi", Text(ValueType::MultiString, "één\0🚀\0\0"s)},
         {"Dw", Bytes_(ValueType::Dword, {1, 2, 3, 4})},
         {"Big", Bytes_(ValueType::DwordBigEndian, {1, 2, 3, 4})},
         {"Long", Bytes_(ValueType::Binary, Counting(300))},
@@ -266,7 +268,7 @@ TEST(RegFileFormat, FlagsStringBytesThatAreNotUtf8) {
 }
 
 TEST(RegText, ConvertsBetweenUtf8AndUtf16Le) {
-    const std::string text = std::string("a\0é日🚀", 11);
+    const std::string text = "a\0é日🚀"s;
     const Bytes utf16{'a', 0, 0, 0, 0xe9, 0, 0xe5, 0x65, 0x3d, 0xd8, 0x80, 0xde};
     EXPECT_EQ(Utf8ToUtf16Le(text), utf16);
     EXPECT_EQ(Utf16LeToUtf8(utf16), text);
@@ -297,10 +299,10 @@ TEST(RegValues, TurnsAddDataIntoStoredValues) {
     const std::vector<Case> cases{
         {"REG_SZ", "hello", Sz("hello")},
         {"reg_sz", std::nullopt, Sz("")},
-        {"REG_EXPAND_SZ", "%TEMP%", Text(ValueType::ExpandString, std::string("%TEMP%\0", 7))},
-        {"REG_NONE", "ab", Text(ValueType::None, std::string("ab\0", 3))},
-        {"REG_MULTI_SZ", "a\\0bc", Text(ValueType::MultiString, std::string("a\0bc\0\0", 6))},
-        {"REG_MULTI_SZ", "a\\0", Text(ValueType::MultiString, std::string("a\0\0", 3))},
+        {"REG_EXPAND_SZ", "%TEMP%", Text(ValueType::ExpandString, "%TEMP%\0"s)},
+        {"REG_NONE", "ab", Text(ValueType::None, "ab\0"s)},
+        {"REG_MULTI_SZ", "a\\0bc", Text(ValueType::MultiString, "a\0bc\0\0"s)},
+        {"REG_MULTI_SZ", "a\\0", Text(ValueType::MultiString, "a\0\0"s)},
         {"REG_MULTI_SZ", "", Text(ValueType::MultiString, std::string(1, '\0'))},
         {"REG_DWORD", "255", Bytes_(ValueType::Dword, {0xff, 0, 0, 0})},
         {"REG_DWORD", "0XFFFFFFFF", Bytes_(ValueType::Dword, {0xff, 0xff, 0xff, 0xff})},
@@ -334,10 +336,10 @@ TEST(RegValues, TurnsAddDataIntoStoredValues) {
 TEST(RegValues, FormatsQueryData) {
     const std::vector<std::pair<Value, std::string>> cases{
         {Sz("hello"), "hello"},
-        {Text(ValueType::String, std::string("a\0b\0", 4)), "a"},
+        {Text(ValueType::String, "a\0b\0"s), "a"},
         {Bytes_(ValueType::String, {}), ""},
-        {Text(ValueType::ExpandString, std::string("%X%\0", 4)), "%X%"},
-        {Text(ValueType::MultiString, std::string("a\0b\0c\0\0", 7)), "a\\0b\\0c"},
+        {Text(ValueType::ExpandString, "%X%\0"s), "%X%"},
+        {Text(ValueType::MultiString, "a\0b\0c\0\0"s), "a\\0b\\0c"},
         {Text(ValueType::MultiString, std::string(1, '\0')), ""},
         {Bytes_(ValueType::Dword, {0x1f, 0, 0, 0}), "0x1f"},
         {Bytes_(ValueType::Dword, {0, 0, 0, 0}), "0x0"},
@@ -345,7 +347,7 @@ TEST(RegValues, FormatsQueryData) {
         {Bytes_(ValueType::DwordBigEndian, {0, 0, 1, 0}), "0x100"},
         {Bytes_(ValueType::Qword, {0x89, 0x67, 0x45, 0x23, 0x01, 0, 0, 0}), "0x123456789"},
         {Bytes_(ValueType::Binary, {0x0a, 0xff, 0x10}), "0AFF10"},
-        {Text(ValueType::None, std::string("a\0", 2)), "6100"},
+        {Text(ValueType::None, "a\0"s), "6100"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(FormatQueryData(value), text);

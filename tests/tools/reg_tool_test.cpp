@@ -10,6 +10,8 @@
 namespace orbitrove::testing {
 namespace {
 
+using namespace std::string_literals;
+
 using settings::RootKey;
 using settings::Value;
 using settings::ValueType;
@@ -52,10 +54,10 @@ TEST_F(RegTool, AddQueryDeleteRoundTrip) {
 
     // Stored as the applet reads them: UTF-8 strings with their NUL, little-endian numbers.
     EXPECT_EQ(stores.store().value(RootKey::CurrentUser, "Software\\Vantrell\\Test", "str"),
-              Bytes(ValueType::String, std::string("hello world\0", 12)));
+              Bytes(ValueType::String, "hello world\0"s));
     EXPECT_EQ(stores.store().dword("Software\\Vantrell\\Test", "Dw"), 0x1Fu);
     EXPECT_EQ(stores.store().value(RootKey::CurrentUser, "Software\\Vantrell\\Test", "Multi"),
-              Bytes(ValueType::MultiString, std::string("a\0b\0c\0\0", 7)));
+              Bytes(ValueType::MultiString, "a\0b\0c\0\0"s));
     EXPECT_TRUE(stores.store().keyExists("Software\\Vantrell\\Test\\Sub0"));
 
     auto all = stores.reg({"query", "hkcu\\SOFTWARE\\vantrell\\test"});
@@ -190,8 +192,8 @@ TEST_F(RegTool, ImportAndExportRoundTripEveryValueForm) {
     auto& store = stores.store();
     EXPECT_EQ(store.string(key, "Grüße"), "日本");
     EXPECT_EQ(store.value(RootKey::CurrentUser, key, "Expand"),
-              Bytes(ValueType::ExpandString, std::string("%TEMP%\\é\0", 10)));
-    EXPECT_EQ(store.value(RootKey::CurrentUser, key, "Multi"), Bytes(ValueType::MultiString, std::string("a\0é\0\0", 6)));
+              Bytes(ValueType::ExpandString, "%TEMP%\\é\0"s));
+    EXPECT_EQ(store.value(RootKey::CurrentUser, key, "Multi"), Bytes(ValueType::MultiString, "a\0é\0\0"s));
     EXPECT_EQ(store.value(RootKey::CurrentUser, key, "NoNul"), Bytes(ValueType::String, "a"));
     EXPECT_FALSE(store.value(RootKey::CurrentUser, key, "Removed"));
     EXPECT_FALSE(store.keyExists(key + "\\Gone"));
