@@ -1,0 +1,199 @@
+// The asteroid fetch against a real FTP server in active mode: Debian's pyftpdlib, started by
+// the test on 127.0.0.1 with a port of the system's choosing, serving real-size archives made
+// with the zip command.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "RecordingDialogs.h"
+#include "RecordingTransferEvents.h"
+#include "TempStore.h"
+#include "download/AsteroidFetch.h"
+#include "download/net/FtpClient.h"
+
+extern char** environ;
+
+namespace orbitrove::download {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kPython = "/usr/bin/python3";  // Debian's modules load under this interpreter only
+
+bool CommandSucceeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// pyftpdlib serving a folder read-only to anonymous users; ends with the object.
+class PyFtpServer {
+public:
+    explicit PyFtpServer(const fs::path& root) {
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const std::string directory = root.string();
+        const char* argv[] = {kPython, "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", "0", "-d", directory.c_str(), nullptr};
+        const int spawned = posix_spawn(&pid_, kPython, &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        if (spawned != 0) {
+            ::close(pipeFds[0]);
+            throw std::runtime_error("cannot start pyftpdlib");
+        }
+        // The server logs every command: keep reading so that it never blocks on a full pipe.
+        std::promise<std::uint16_t> started;
+        portFuture_ = started.get_future();
+        reader_ = std::thread([fd = pipeFds[0], started = std::move(started)]() mutable {
+            const std::regex banner(R"(starting FTP server on 127\.0\.0\.1:(\d+))");
+            std::string pending;
+            bool announced = false;
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                if (announced)
+                    continue;
+                pending.append(buffer, static_cast<std::size_t>(n));
+                std::smatch match;
+                if (std::regex_search(pending, match, banner)) {
+                    announced = true;
+                    started.set_value(static_cast<std::uint16_t>(std::stoi(match[1])));
+                }
+            }
+            if (!announced)
+                started.set_value(0);
+            ::close(fd);
+        });
+    }
+
+    ~PyFtpServer() {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        reader_.join();
+    }
+
+    // The port once the server has announced it; 0 when it ended without starting.
+    std::uint16_t port() {
+        if (portFuture_.wait_for(30s) != std::future_status::ready)
+            return 0;
+        if (!port_)
+            port_ = portFuture_.get();
+        return port_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::thread reader_;
+    std::future<std::uint16_t> portFuture_;
+    std::uint16_t port_ = 0;
+};
+
+// Catalogue-like text: lines of digit fields, which deflate as real catalogues do. One random
+// megabyte, repeated with a shift; repeats lie far beyond deflate's 32 KiB window.
+std::string CatalogueText(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string block(1u << 20, ' ');
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = i % 161 == 160 ? '\n' : i % 9 == 8 ? ' ' : static_cast<char>('0' + generator() % 10);
+    std::string text;
+    text.reserve(size + block.size());
+    for (std::size_t shift = 0; text.size() < size; shift += 161)
+        text.append(block, shift % block.size()).append(block, 0, shift % block.size());
+    text.resize(size);
+    return text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+TEST(FtpInterop, FetchesAndExtractsFromPyftpdlibInActiveMode) {
+    if (!CommandSucceeds(std::string(kPython) + " -c 'import pyftpdlib'"))
+        GTEST_SKIP() << "pyftpdlib is not installed for " << kPython << " (Debian package python3-pyftpdlib)";
+    if (!CommandSucceeds("zip -v"))
+        GTEST_SKIP() << "the zip command is not installed (Debian package zip)";
+
+    testing::TempStore store;
+    const fs::path served = store.dir() / "served";
+    const fs::path download = store.dir() / "download";
+    const fs::path data = store.dir() / "Data";
+    for (const fs::path& folder : {served / "pub" / "MPCORB", served / "pub" / "elgb", download, data})
+        fs::create_directories(folder);
+
+    // Archives of a real catalogue's order of size, made by the zip command (deflated).
+    const std::string skymap = CatalogueText(24u << 20, 1);
+    const std::string mpcorb = CatalogueText(40u << 20, 2);
+    const std::string astorb = CatalogueText(8u << 20, 3);
+    const fs::path work = store.dir() / "work";
+    fs::create_directories(work);
+    WriteFile(work / "SkyMap.cat", skymap);
+    WriteFile(work / "MPCORB.DAT", mpcorb);
+    WriteFile(served / "pub" / "elgb" / "astorb.dat", astorb);
+    ASSERT_TRUE(CommandSucceeds("cd '" + work.string() + "' && zip -q '" + (served / "pub/MPCORB/SkyMap.ZIP").string() +
+                                "' SkyMap.cat && zip -q '" + (served / "pub/MPCORB/MPCORB.ZIP").string() + "' MPCORB.DAT"));
+
+    PyFtpServer server(served);
+    const std::uint16_t port = server.port();
+    ASSERT_NE(port, 0) << "pyftpdlib did not start";
+
+    BuiltinSettings builtins;
+    builtins.mpcorbServer = "127.0.0.1";
+    builtins.astorbServer = "127.0.0.1";
+    builtins.ftpPort = port;
+    testing::RecordingDialogs dialogs;
+    ports::StatusLogText log;
+    testing::RecordingTransferEvents events;
+    ports::NoPump pump;
+    net::FtpClient client(pump, events, builtins.timeouts);
+    std::int32_t ftpFileSize = 0;
+
+    struct Case {
+        std::string type;
+        fs::path remote;
+        fs::path catalogue;
+        const std::string& contents;
+    };
+    const Case cases[] = {
+        {"SkyMap.cat", served / "pub/MPCORB/SkyMap.ZIP", download / "SkyMap.cat", skymap},
+        {"MPCORB.DAT", served / "pub/MPCORB/MPCORB.ZIP", data / "MPCORB.DAT", mpcorb},
+        {"ASTORB.DAT", served / "pub/elgb/astorb.dat", data / "ASTORB.DAT", astorb},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        log.setText("start");
+        AsteroidFetchContext context{download.string(), c.type, dialogs, log, client, builtins, ftpFileSize, false};
+        context.hostDataDirectory = [&](std::string& dir, const std::string&, ports::Dialogs&) { dir = data.string(); };
+        RunAsteroidFetch(context);
+        client.disconnect();
+
+        const auto size = fs::file_size(c.remote);
+        EXPECT_TRUE(dialogs.shown.empty()) << (dialogs.shown.empty() ? "" : dialogs.shown[0].text);
+        EXPECT_EQ(log.text(), "start\r\n" + std::to_string(size) + " bytes transferred (" + c.type + ")");
+        EXPECT_EQ(ftpFileSize, static_cast<std::int32_t>(size));
+        EXPECT_EQ(events.lastCount, static_cast<std::int32_t>(size));
+        EXPECT_TRUE(ReadFile(c.catalogue) == c.contents) << "catalogue differs";
+    }
+}
+
+}  // namespace
+}  // namespace orbitrove::download
