@@ -1,9 +1,12 @@
 // orbitrove-reg as a program: its commands, output and exit codes on temporary stores.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "RegCommands.h"
 #include "RegText.h"
 #include "RegToolHarness.h"
 
@@ -296,6 +299,35 @@ TEST_F(RegTool, BadInputReportsAnErrorAndLeavesTheStoresUnchanged) {
         EXPECT_NE(result.err.find(c.fragment), std::string::npos) << result.err;
         EXPECT_EQ(stores.snapshot(), before);
     }
+}
+
+// The machine store as a user without administrator rights sees it: readable, not writable.
+// (Root passes file-permission checks, so the store is made read-only through its locations.)
+TEST_F(RegTool, ReadOnlyMachineStoreRefusesWritesAndImportsNothing) {
+    stores.store().setString(RootKey::LocalMachine, "Software\\M", "m", "1");
+    settings::StoreLocations readOnly = stores.locations();
+    readOnly.localMachineReadOnly = true;
+    const std::string before = stores.snapshot();
+    WriteBytes(file("both.reg"), "Windows Registry Editor Version 5.00\n\n[HKCU\\Software\\U]\n\"u\"=\"1\"\n"
+                                 "[HKLM\\Software\\M]\n\"m\"=\"2\"\n");
+    auto run = [&](const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        int code = regtool::RunRegTool(args, out, err, {}, readOnly);
+        return std::make_tuple(code, out.str(), err.str());
+    };
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"add", "HKLM\\Software\\M", "/v", "m", "/d", "2", "/f"},
+             {"delete", "HKLM\\Software\\M", "/f"},
+             {"import", file("both.reg").string()}}) {
+        SCOPED_TRACE(args[0]);
+        auto [code, out, err] = run(args);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(err.rfind("ERROR: Access is denied. HKEY_LOCAL_MACHINE can only be read by this user.", 0), 0u) << err;
+        EXPECT_EQ(stores.snapshot(), before);
+    }
+    auto [code, out, err] = run({"query", "HKLM\\Software\\M", "/v", "m"});
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(out, "\nHKEY_LOCAL_MACHINE\\Software\\M\n    m    REG_SZ    1\n\n");
 }
 
 TEST_F(RegTool, ExportAsksBeforeReplacingAFile) {
