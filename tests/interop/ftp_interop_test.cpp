@@ -3,27 +3,18 @@
 // with the zip command.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <random>
-#include <regex>
-#include <thread>
 
+#include "PyFtpServer.h"
 #include "RecordingDialogs.h"
 #include "RecordingTransferEvents.h"
 #include "TempStore.h"
 #include "download/AsteroidFetch.h"
 #include "download/net/FtpClient.h"
-
-extern char** environ;
 
 namespace orbitrove::download {
 namespace {
@@ -31,79 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kPython = "/usr/bin/python3";  // Debian's modules load under this interpreter only
-
 bool CommandSucceeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-// pyftpdlib serving a folder read-only to anonymous users; ends with the object.
-class PyFtpServer {
-public:
-    explicit PyFtpServer(const fs::path& root) {
-        int pipeFds[2];
-        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        const std::string directory = root.string();
-        const char* argv[] = {kPython, "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", "0", "-d", directory.c_str(), nullptr};
-        const int spawned = posix_spawn(&pid_, kPython, &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        if (spawned != 0) {
-            ::close(pipeFds[0]);
-            throw std::runtime_error("cannot start pyftpdlib");
-        }
-        // The server logs every command: keep reading so that it never blocks on a full pipe.
-        std::promise<std::uint16_t> started;
-        portFuture_ = started.get_future();
-        reader_ = std::thread([fd = pipeFds[0], started = std::move(started)]() mutable {
-            const std::regex banner(R"(starting FTP server on 127\.0\.0\.1:(\d+))");
-            std::string pending;
-            bool announced = false;
-            char buffer[4096];
-            for (;;) {
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                if (announced)
-                    continue;
-                pending.append(buffer, static_cast<std::size_t>(n));
-                std::smatch match;
-                if (std::regex_search(pending, match, banner)) {
-                    announced = true;
-                    started.set_value(static_cast<std::uint16_t>(std::stoi(match[1])));
-                }
-            }
-            if (!announced)
-                started.set_value(0);
-            ::close(fd);
-        });
-    }
-
-    ~PyFtpServer() {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        reader_.join();
-    }
-
-    // The port once the server has announced it; 0 when it ended without starting.
-    std::uint16_t port() {
-        if (portFuture_.wait_for(30s) != std::future_status::ready)
-            return 0;
-        if (!port_)
-            port_ = portFuture_.get();
-        return port_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::thread reader_;
-    std::future<std::uint16_t> portFuture_;
-    std::uint16_t port_ = 0;
-};
 
 // Catalogue-like text: lines of digit fields, which deflate as real catalogues do. One random
 // megabyte, repeated with a shift; repeats lie far beyond deflate's 32 KiB window.
@@ -128,8 +47,8 @@ std::string ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 TEST(FtpInterop, FetchesAndExtractsFromPyftpdlibInActiveMode) {
-    if (!CommandSucceeds(std::string(kPython) + " -c 'import pyftpdlib'"))
-        GTEST_SKIP() << "pyftpdlib is not installed for " << kPython << " (Debian package python3-pyftpdlib)";
+    if (!testing::PyFtpServer::Available())
+        GTEST_SKIP() << testing::PyFtpServer::kMissing;
     if (!CommandSucceeds("zip -v"))
         GTEST_SKIP() << "the zip command is not installed (Debian package zip)";
 
@@ -152,7 +71,7 @@ TEST(FtpInterop, FetchesAndExtractsFromPyftpdlibInActiveMode) {
     ASSERT_TRUE(CommandSucceeds("cd '" + work.string() + "' && zip -q '" + (served / "pub/MPCORB/SkyMap.ZIP").string() +
                                 "' SkyMap.cat && zip -q '" + (served / "pub/MPCORB/MPCORB.ZIP").string() + "' MPCORB.DAT"));
 
-    PyFtpServer server(served);
+    testing::PyFtpServer server(served);
     const std::uint16_t port = server.port();
     ASSERT_NE(port, 0) << "pyftpdlib did not start";
 
