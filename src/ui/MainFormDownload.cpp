@@ -22,6 +22,21 @@ using download::Change;
 using download::Command;
 using download::Control;
 
+namespace {
+
+// The comet and satellite fetch's view of the window, the floppy boxes as they are now.
+download::HttpFetchContext HttpContext(TMainForm& form) {
+    return {form.DownloadPath,
+            form.dialogs(),
+            *form.OutputMemo,
+            *form.IdHTTP1,
+            form.builtins(),
+            form.CometFloppyCheck->isChecked(),
+            form.SatelliteFloppyCheck->isChecked()};
+}
+
+}  // namespace
+
 // A failure that the command's own steps do not handle is shown by the default error handler
 // first, while the controls are still locked; the unlock follows on every path, so the applet
 // never stays locked.
@@ -44,8 +59,7 @@ void TMainForm::CometLoad2Click() {
     runCommand(Command::Comet, [this] {
         if (!passesDirectoryTest())
             return;
-        download::HttpFetchContext context{DownloadPath,     dialogs_, *OutputMemo, *IdHTTP1, builtins_,
-                                           CometFloppyCheck->isChecked(), SatelliteFloppyCheck->isChecked()};
+        download::HttpFetchContext context = HttpContext(*this);
         download::CheckUrlAndFetch("comet", context);
     });
 }
@@ -54,8 +68,7 @@ void TMainForm::SatelliteLoad2Click() {
     runCommand(Command::Satellite, [this] {
         if (!passesDirectoryTest())
             return;
-        download::HttpFetchContext context{DownloadPath,     dialogs_, *OutputMemo, *IdHTTP1, builtins_,
-                                           CometFloppyCheck->isChecked(), SatelliteFloppyCheck->isChecked()};
+        download::HttpFetchContext context = HttpContext(*this);
         download::CheckUrlAndFetch("satellite", context);
     });
 }
@@ -85,8 +98,7 @@ void TMainForm::AbortLoad2Click() {
 }
 
 void TMainForm::GetHTTP(const std::string& url, const std::string& catalogKind) {
-    download::HttpFetchContext context{DownloadPath,     dialogs_, *OutputMemo, *IdHTTP1, builtins_,
-                                       CometFloppyCheck->isChecked(), SatelliteFloppyCheck->isChecked()};
+    download::HttpFetchContext context = HttpContext(*this);
     download::GetHTTP(url, catalogKind, context);
 }
 
