@@ -348,6 +348,36 @@ TEST_F(AsteroidFetchTest, MissingDataDirectoryStopsTheHostForms) {
     EXPECT_EQ(log.text(), kStart);
 }
 
+// The host data directory as SkyMap Pro's registration gives it.
+TEST_F(AsteroidFetchTest, HostDataDirectoryFromTheRegistry) {
+    const std::string astorb = RandomText(20000, 8);
+    server.transfer({.data = astorb});
+    const fs::path program = store.dir() / "SkyMap Pro";
+    fs::create_directories(program);
+    const auto fetch = [&] {
+        AsteroidFetchContext context{downloadPath.string(), "ASTORB.DAT", dialogs, log, client, builtins, ftpFileSize};
+        RunAsteroidFetch(context);  // with the real host data directory
+        client.disconnect();
+    };
+
+    // Not registered: the download directory.
+    fetch();
+    EXPECT_EQ(ReadFile(downloadPath / "ASTORB.DAT"), astorb);
+
+    // Registered, but without its Data folder: the host's message, and no connection.
+    store.setString(settings::RootKey::LocalMachine, host::kAppPathsKey, "", (program / "SkyMap32.exe").string());
+    const int sessions = server.sessions();
+    fetch();
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{host::kDataDirectoryMissing});
+    EXPECT_EQ(server.sessions(), sessions);
+
+    // Registered with its Data folder: there.
+    fs::create_directories(program / "Data");
+    fetch();
+    EXPECT_EQ(ReadFile(program / "Data" / "ASTORB.DAT"), astorb);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
 TEST_F(AsteroidFetchTest, FloppyOfferCopiesTheArchive) {
     const std::string archive = MakeZip(store.dir() / "made.zip", {{"SkyMap.cat", "catalogue"}});
     server.transfer({.data = archive});
