@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -95,6 +94,7 @@ void TMainForm::applyOutline() {
     setFixedSize(outline.boundingRect().size());
     if (outline != QRegion(rect()))
         setMask(outline);
+    new WindowDrag(this);
 }
 
 void TMainForm::paintEvent(QPaintEvent* event) {
@@ -103,17 +103,10 @@ void TMainForm::paintEvent(QPaintEvent* event) {
     LMDFormFill1.paint(painter, rect(), event->rect());
 }
 
-void TMainForm::mousePressEvent(QMouseEvent* event) {
-    // A left press on the uncovered background moves the window with the mouse until the
-    // button is released; presses on the title, panels and commands do not.
-    if (event->button() == Qt::LeftButton && IsDragPoint(*this, event->position().toPoint())) {
-        if (QWindow* window = windowHandle(); window && window->startSystemMove()) {
-            event->accept();
-            return;
-        }
-    }
-    QWidget::mousePressEvent(event);
-}
+// A left press on the uncovered background moves the window until the button is released;
+// presses on the title, panels and commands do not. WindowDrag (applyOutline) sees the press
+// first and keeps it.
+void TMainForm::mousePressEvent(QMouseEvent* event) { QWidget::mousePressEvent(event); }
 
 void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
     // Requests that reach the window: the background, the panels, the commands, the status

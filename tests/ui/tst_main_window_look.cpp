@@ -133,6 +133,19 @@ private slots:
         QFETCH(bool, drags);
         Applet applet;
         QCOMPARE(ui::IsDragPoint(applet.form, point), drags);
+
+        // Press where the point is, pull by (20, 40), release: the window follows or stays.
+        applet.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&applet.form));
+        const QPoint start = applet.form.pos();
+        QWidget* receiver = applet.form.childAt(point);
+        if (!receiver)
+            receiver = &applet.form;
+        const QPoint local = receiver->mapFrom(&applet.form, point);
+        QTest::mousePress(receiver, Qt::LeftButton, {}, local);
+        QTest::mouseMove(receiver, local + QPoint(20, 40));
+        QTest::mouseRelease(receiver, Qt::LeftButton, {}, local + QPoint(20, 40));
+        QCOMPARE(applet.form.pos(), drags ? start + QPoint(20, 40) : start);
     }
 
     void outlineIsTheWholeSquare() {
