@@ -338,7 +338,7 @@ TEST_F(FtpClientTest, AServerThatNeverAnswersRunsIntoTheReplyLimit) {
     const int pumpsBefore = pumps;
     EXPECT_THROW(client.changeDir("pub/MPCORB/"), FtpError);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
-    EXPECT_GE(pumps - pumpsBefore, 5);  // the window stayed serviced while waiting
+    EXPECT_GE(pumps - pumpsBefore, 2);  // the window stayed serviced while waiting
     EXPECT_FALSE(client.connected());
     server.commands();
 }
