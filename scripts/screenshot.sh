@@ -50,8 +50,21 @@ unset WAYLAND_DISPLAY
 (cd "$scratch/cwd" && exec "$build/orbitrove") &
 applet_pid=$!
 
-if ! timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Orbitrove$' >/dev/null 2>&1; then
-  echo "The main window did not appear within $wait_seconds s; the screenshot shows the screen as it is." >&2
+# Message boxes carry the same title; the main window is the 500 x 500 one.
+status=0
+windows=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Orbitrove$' 2>/dev/null) || true
+if [ -z "$windows" ]; then
+  echo "No window titled Orbitrove appeared within $wait_seconds s; the screenshot shows the screen as it is." >&2
+  status=1
+else
+  main_window=
+  for id in $windows; do
+    xdotool getwindowgeometry "$id" | grep -q 'Geometry: 500x500' && main_window=$id
+  done
+  if [ -z "$main_window" ]; then
+    echo "A message box came before the main window; the screenshot shows it." >&2
+    status=1
+  fi
 fi
 kill -0 "$applet_pid" 2>/dev/null || { echo "The applet ended before the screenshot." >&2; exit 1; }
 # The pointer starts at the screen's centre, over the centred window's commands, which change
@@ -61,3 +74,4 @@ sleep 1  # the first paint and the pointer's leave
 mkdir -p "$(dirname "$output")"
 import -window root "$output"
 echo "Screenshot saved to: $output"
+exit "$status"
