@@ -1,35 +1,62 @@
 #!/usr/bin/env bash
 # Usage: xvfb-shot.sh OUTPUT.png PROGRAM [ARGS...]
-# Starts PROGRAM on a private Xvfb display, waits (at most 20 s) for its window titled "Orbitrove"
-# (a message box that comes first is part of the picture), saves a screenshot of the screen to
-# OUTPUT.png and ends the program and the display.
+# Starts PROGRAM on a private Xvfb display, waits (at most $ORBITROVE_SHOT_WAIT s, default 20) for
+# its 500 x 500 main window titled "Orbitrove" (a message box that comes first is part of the
+# picture), saves a screenshot of the screen to OUTPUT.png, prints its path and ends the program.
+# $ORBITROVE_SHOT_THEN, when set, is run (with DISPLAY set) after the window appeared and before
+# the picture is taken, for example to open a menu.
+# Exit status: 0 when the main window was shown, 1 otherwise (the screenshot is saved all the same).
 set -euo pipefail
 output=$1
 shift
+case $output in /*) ;; *) output=$PWD/$output ;; esac
+wait_seconds=${ORBITROVE_SHOT_WAIT:-20}
 
-display_number=$((90 + RANDOM % 400))
-while [ -e "/tmp/.X${display_number}-lock" ]; do display_number=$((display_number + 1)); done
-export DISPLAY=":${display_number}"
-
-Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+xvfb_pid=
 program_pid=
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+# A private display; -displayfd reports the number it took.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+display_number=
+read -r -t 10 display_number <&"$fd" || true
+exec {fd}<&-
+[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display_number"
+unset WAYLAND_DISPLAY
 
 "$@" &
 program_pid=$!
-if timeout 20 xdotool search --sync --onlyvisible --name '^Orbitrove$' >/dev/null 2>&1; then
-  sleep 1  # let the first paint finish
-else
-  echo "The main window did not appear within 20 s; the screenshot shows what is on the screen."
+
+# Message boxes carry the same title; the main window is the 500 x 500 one.
+status=0
+windows=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Orbitrove$' 2>/dev/null) || true
+main_window=
+for id in $windows; do
+  xdotool getwindowgeometry "$id" | grep -q 'Geometry: 500x500' && main_window=$id
+done
+if [ -z "$windows" ]; then
+  echo "No window titled Orbitrove appeared within $wait_seconds s; the screenshot shows the screen as it is." >&2
+  status=1
+elif [ -z "$main_window" ]; then
+  echo "A message box came before the main window; the screenshot shows it." >&2
+  status=1
 fi
 kill -0 "$program_pid" 2>/dev/null || { echo "The applet ended before the screenshot." >&2; exit 1; }
+# The pointer starts at the screen's centre, over the centred window's commands, which change
+# colour under it: park it in a corner.
+xdotool mousemove 0 0 || true
+sleep 1  # the first paint and the pointer's leave
+if [ -n "${ORBITROVE_SHOT_THEN:-}" ]; then
+  MAIN_WINDOW=$main_window bash -c "$ORBITROVE_SHOT_THEN"
+fi
+mkdir -p "$(dirname "$output")"
 import -window root "$output"
 echo "Screenshot saved to: $output"
+exit "$status"

@@ -15,6 +15,13 @@ QFont Arial(int pixels) {
     return font;
 }
 
+// Places a label; a font wider than the designed one widens it rather than cutting its text.
+void Place(QLabel* label, const QRect& place) {
+    label->setGeometry(place);
+    if (label->sizeHint().width() > place.width())
+        label->resize(label->sizeHint().width(), place.height());
+}
+
 void SetTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -25,7 +32,7 @@ QLabel* Text(QWidget* parent, const char* name, const QString& text, const QRect
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setFont(Arial(11));
-    label->setGeometry(place);
+    Place(label, place);
     SetTextColour(label, Qt::black);
     return label;
 }
@@ -76,25 +83,25 @@ TFormAbout2::TFormAbout2(QWidget* parent, FurtherInfoLinks links)
 
     LMDSimpleLabel1 = new LinkLabel("SkyMap ...", links.skymap, panel);
     LMDSimpleLabel1->setObjectName("LMDSimpleLabel1");
-    LMDSimpleLabel1->setGeometry(24, 56, 52, 16);
+    Place(LMDSimpleLabel1, {24, 56, 52, 16});
     Text(panel, "SkyMapNote", "the one and only", {77, 56, 80, 14});
 
     LMDSimpleLabel2 = new LinkLabel(links.developmentToolCaption, links.developmentTool, panel);
     LMDSimpleLabel2->setObjectName("LMDSimpleLabel2");
-    LMDSimpleLabel2->setGeometry(24, 88, 122, 16);
+    Place(LMDSimpleLabel2, {24, 88, 122, 16});
     Text(panel, "Label1", "the best RAD tool around", {145, 88, 121, 14});
 
     LMDSimpleLabel3 = new LinkLabel("Celestrak ...", links.celestrak, panel);
     LMDSimpleLabel3->setObjectName("LMDSimpleLabel3");
-    LMDSimpleLabel3->setGeometry(24, 120, 59, 16);
+    Place(LMDSimpleLabel3, {24, 120, 59, 16});
     Text(panel, "Label3", "a great source of satellite TLE's", {82, 120, 152, 14});
 
     LMDSimpleLabel4 = new LinkLabel("Email me", QUrl("mailto:" + links.maintainerMail), panel);
     LMDSimpleLabel4->setObjectName("LMDSimpleLabel4");
-    LMDSimpleLabel4->setGeometry(24, 184, 43, 16);
     QFont mailFont = Arial(11);
     mailFont.setUnderline(true);
     LMDSimpleLabel4->setFont(mailFont);
+    Place(LMDSimpleLabel4, {24, 184, 43, 16});
     // The mail link blinks in red.
     auto* blink = new QTimer(this);
     connect(blink, &QTimer::timeout, this, [this, on = false]() mutable {
