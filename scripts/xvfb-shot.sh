@@ -42,7 +42,7 @@ for id in $windows; do
   xdotool getwindowgeometry "$id" | grep -q 'Geometry: 500x500' && main_window=$id
 done
 if [ -z "$windows" ]; then
-  echo "No window titled Orbitrove appeared within $wait_seconds s; the screenshot shows the screen as it is." >&2
+  echo "The main window did not appear within $wait_seconds s (a start-up message box may be waiting for OK); the screenshot shows the screen as it is." >&2
   status=1
 elif [ -z "$main_window" ]; then
   echo "A message box came before the main window; the screenshot shows it." >&2
