@@ -43,16 +43,6 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // 1 to maxDigits hexadecimal digits, the whole of s.
 std::optional<std::uint32_t> ParseHex(std::string_view s, std::size_t maxDigits) {
     if (s.empty() || s.size() > maxDigits)

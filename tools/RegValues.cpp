@@ -11,6 +11,16 @@ using settings::RootKey;
 using settings::Value;
 using settings::ValueType;
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 namespace {
 
 std::string Upper(std::string text) {
@@ -34,16 +44,6 @@ const std::array<std::pair<ValueType, const char*>, 12> kTypeNames{{
     {ValueType::ResourceRequirementsList, "REG_RESOURCE_REQUIREMENTS_LIST"},
     {ValueType::Qword, "REG_QWORD"},
 }};
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Decimal, or hexadecimal after 0x; nothing when not a number or larger than max.
 std::optional<std::uint64_t> ParseNumber(const std::string& text, std::uint64_t max) {

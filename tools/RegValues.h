@@ -41,4 +41,7 @@ std::string FormatQueryData(const settings::Value& value);
 // more at the end. InputError when the data does not fit the type.
 settings::Value ParseAddData(settings::ValueType type, const std::optional<std::string>& data);
 
+// The value of a hexadecimal digit in either case; -1 for any other character.
+int HexDigit(char c);
+
 }  // namespace orbitrove::regtool
