@@ -192,6 +192,26 @@ bool HasTables(Database& db, const fs::path& file) {
     return true;
 }
 
+// Runs body in the transaction that begin opens and commits it; rolls it back when body or the
+// commit throws. body's result is the result.
+template <class Body>
+auto InTransaction(Database& db, const char* begin, Body body) {
+    db.exec(begin);
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            db.exec("COMMIT");
+        } else {
+            auto result = body();
+            db.exec("COMMIT");
+            return result;
+        }
+    } catch (...) {
+        db.rollbackQuietly();
+        throw;
+    }
+}
+
 void CreateTables(Database& db) {
     db.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
     db.exec(
@@ -257,15 +277,7 @@ Result ReadStore(const fs::path& file, bool permitted, Result fallback, Read rea
         return fallback;
     }
     Database db(file, permitted ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
-    db.exec("BEGIN");
-    try {
-        Result result = HasTables(db, file) ? read(db) : std::move(fallback);
-        db.exec("COMMIT");
-        return result;
-    } catch (...) {
-        db.rollbackQuietly();
-        throw;
-    }
+    return InTransaction(db, "BEGIN", [&]() -> Result { return HasTables(db, file) ? read(db) : std::move(fallback); });
 }
 
 }  // namespace
@@ -303,22 +315,11 @@ auto WriteStore(const fs::path& file, bool writable, Change change) {
     Database db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // IMMEDIATE takes the write lock up front, so a busy store is waited for (busy timeout)
     // instead of failing half-way through the change.
-    db.exec("BEGIN IMMEDIATE");
-    try {
+    return InTransaction(db, "BEGIN IMMEDIATE", [&] {
         if (!HasTables(db, file))
             CreateTables(db);
-        if constexpr (std::is_void_v<decltype(change(db))>) {
-            change(db);
-            db.exec("COMMIT");
-        } else {
-            auto result = change(db);
-            db.exec("COMMIT");
-            return result;
-        }
-    } catch (...) {
-        db.rollbackQuietly();
-        throw;
-    }
+        return change(db);
+    });
 }
 
 }  // namespace
