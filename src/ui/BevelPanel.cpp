@@ -4,10 +4,7 @@
 
 namespace orbitrove::ui {
 
-namespace {
-
-// One ring of a bevel: light on the top and left edges, dark on the bottom and right.
-void Ring(QPainter& painter, const QRect& outer, const QColor& topLeft, const QColor& bottomRight) {
+void BevelPanel::drawRing(QPainter& painter, const QRect& outer, const QColor& topLeft, const QColor& bottomRight) {
     const QRect r = outer.adjusted(0, 0, -1, -1);
     painter.setPen(topLeft);
     painter.drawLine(r.topLeft(), r.topRight());
@@ -16,8 +13,6 @@ void Ring(QPainter& painter, const QRect& outer, const QColor& topLeft, const QC
     painter.drawLine(r.bottomLeft(), r.bottomRight());
     painter.drawLine(r.topRight(), r.bottomRight());
 }
-
-}  // namespace
 
 BevelPanel::BevelPanel(Edge edge, QWidget* parent) : QFrame(parent), edge_(edge) {
     setFrameStyle(QFrame::NoFrame);
@@ -42,11 +37,11 @@ void BevelPanel::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::black);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(all.adjusted(0, 0, -1, -1));
-        Ring(painter, all.adjusted(1, 1, -1, -1), highlight(), shadow());
+        drawRing(painter, all.adjusted(1, 1, -1, -1), highlight(), shadow());
         break;
     case Edge::SunkenRaised:
-        Ring(painter, all, shadow(), highlight());
-        Ring(painter, all.adjusted(1, 1, -1, -1), highlight(), shadow());
+        drawRing(painter, all, shadow(), highlight());
+        drawRing(painter, all.adjusted(1, 1, -1, -1), highlight(), shadow());
         break;
     case Edge::LoweredFrame: {
         // Grey rectangle with a white one one pixel lower and to the right: an etched line.

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QFrame>
 
+class QPainter;
+
 namespace orbitrove::ui {
 
 class BevelPanel : public QFrame {
@@ -20,6 +22,8 @@ public:
     static QColor buttonFace() { return {212, 208, 200}; }
     static QColor highlight() { return {255, 255, 255}; }
     static QColor shadow() { return {128, 128, 128}; }
+    // One ring of a bevel just inside outer: topLeft on the top and left edges, bottomRight on the others.
+    static void drawRing(QPainter& painter, const QRect& outer, const QColor& topLeft, const QColor& bottomRight);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -28,20 +28,11 @@ void TitleLabel::paintEvent(QPaintEvent*) {
     const QRect all = rect();
     painter.fillRect(all, Qt::black);
 
-    const QRect outer = all.adjusted(0, 0, -1, -1);
-    const QRect inner = outer.adjusted(1, 1, -1, -1);
+    // A bump edge: a raised ring outside a lowered one.
     const QColor light = BevelPanel::highlight();
     const QColor dark = BevelPanel::shadow();
-    auto ring = [&painter](const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-        painter.setPen(topLeft);
-        painter.drawLine(r.topLeft(), r.topRight());
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-        painter.setPen(bottomRight);
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-        painter.drawLine(r.topRight(), r.bottomRight());
-    };
-    ring(outer, light, dark);
-    ring(inner, dark, light);
+    BevelPanel::drawRing(painter, all, light, dark);
+    BevelPanel::drawRing(painter, all.adjusted(1, 1, -1, -1), dark, light);
 
     const QRect textArea = all.adjusted(kEdgeWidth + kInnerBorderWidth, kEdgeWidth + kInnerBorderWidth,
                                         -(kEdgeWidth + kInnerBorderWidth), -(kEdgeWidth + kInnerBorderWidth));
