@@ -206,6 +206,23 @@ std::string ScriptedFtpServer::replyFor(const std::string& verb, const std::stri
     return "502 Command not implemented\r\n";
 }
 
+// The next command line from the control connection, without its line end, recorded for
+// commands(); nothing once the connection has failed or closed.
+std::optional<std::string> ScriptedFtpServer::readCommand(Session& session) {
+    error_code error;
+    asio::read_until(session.control, session.input, "\n", error);
+    if (error)
+        return std::nullopt;
+    std::istream input(&session.input);
+    std::string line;
+    std::getline(input, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    std::lock_guard lock(mutex_);
+    commands_.push_back(line);
+    return line;
+}
+
 void ScriptedFtpServer::runSession(Session& session) {
     std::string greeting;
     {
@@ -216,19 +233,10 @@ void ScriptedFtpServer::runSession(Session& session) {
         return;
     WriteReply(session.control, greeting);
     for (;;) {
-        error_code error;
-        asio::read_until(session.control, session.input, "\n", error);
-        if (error)
+        const std::optional<std::string> command = readCommand(session);
+        if (!command)
             return;
-        std::istream input(&session.input);
-        std::string line;
-        std::getline(input, line);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        {
-            std::lock_guard lock(mutex_);
-            commands_.push_back(line);
-        }
+        const std::string& line = *command;
         const std::string verb = UpperWord(line);
         const std::string answer = replyFor(verb, line);
         if (answer == kHangUp)
@@ -313,23 +321,12 @@ void ScriptedFtpServer::runTransfer(Session& session) {
         session.control.shutdown(tcp::socket::shutdown_both, error);
         session.control.close(error);
         return;
-    case FtpTransfer::Stop::WaitForCommand: {
-        asio::read_until(session.control, session.input, "\n", error);
-        if (error)
+    case FtpTransfer::Stop::WaitForCommand:
+        if (!readCommand(session))
             return;
-        std::istream input(&session.input);
-        std::string line;
-        std::getline(input, line);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        {
-            std::lock_guard lock(mutex_);
-            commands_.push_back(line);
-        }
         WriteReply(session.control, plan.final);
         data.close(error);
         return;
-    }
     case FtpTransfer::Stop::CloseData:
         data.close(error);
         WriteReply(session.control, plan.mergeReplies ? plan.preliminary + plan.final : plan.final);

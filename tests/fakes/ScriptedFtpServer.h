@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,7 @@ private:
     void serve();
     void runSession(Session& session);
     void runTransfer(Session& session);
+    std::optional<std::string> readCommand(Session& session);
     std::string replyFor(const std::string& verb, const std::string& line);
 
     std::unique_ptr<struct ScriptedFtpServerIo> io_;
