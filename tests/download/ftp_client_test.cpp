@@ -48,6 +48,16 @@ protected:
         return client.retrieve("file", target.string());
     }
 
+    // A fetch that the abort made from onPump must end.
+    void fetchUntilAborted() {
+        try {
+            fetch();
+            FAIL() << "the retrieval went on after the abort";
+        } catch (const FtpError& error) {
+            EXPECT_STREQ(error.what(), "Transfer aborted");
+        }
+    }
+
     // The commands after the client has closed its connection.
     std::vector<std::string> transcript() {
         client.disconnect();
@@ -294,12 +304,7 @@ TEST_F(FtpClientTest, AbortDuringTheDataTransfer) {
             client.abort();
         }
     };
-    try {
-        fetch();
-        FAIL() << "the retrieval went on after the abort";
-    } catch (const FtpError& error) {
-        EXPECT_STREQ(error.what(), "Transfer aborted");
-    }
+    ASSERT_NO_FATAL_FAILURE(fetchUntilAborted());
     EXPECT_TRUE(aborted);
     EXPECT_EQ(events.events.front(), "begin 0");
     EXPECT_EQ(events.events.back(), "end");
@@ -319,12 +324,7 @@ TEST_F(FtpClientTest, AbortWhileTheServerHoldsTheDataConnectionBack) {
         if (server.holdingData() && ++heldPumps == 30)
             client.abort();
     };
-    try {
-        fetch();
-        FAIL() << "the retrieval went on after the abort";
-    } catch (const FtpError& error) {
-        EXPECT_STREQ(error.what(), "Transfer aborted");
-    }
+    ASSERT_NO_FATAL_FAILURE(fetchUntilAborted());
     EXPECT_EQ(heldPumps, 30);
     EXPECT_TRUE(events.events.empty());
     EXPECT_EQ(transcript().back(), "ABOR");
