@@ -113,14 +113,20 @@ struct FtpClient::Impl {
         return runUntil(std::forward<DoneFn>(done), deadline, pumping, [] { return false; });
     }
 
-    void closeControl() noexcept {
-        error_code ignored;
-        control.close(ignored);
+    // Forgets the reader's state, so that nothing read from an earlier connection (nor a read
+    // still pending on it) reaches the next one.
+    void resetControlReader() noexcept {
         ++controlGeneration;
         controlReadPending = false;
         controlError.clear();
         inbox.clear();
         earlyReplies.clear();
+    }
+
+    void closeControl() noexcept {
+        error_code ignored;
+        control.close(ignored);
+        resetControlReader();
     }
 
     void closeData() noexcept {
@@ -285,11 +291,7 @@ struct FtpClient::Impl {
         peerAddress = control.remote_endpoint(error).address();
         if (error)
             failAndClose("Connection to " + host + " lost: " + error.message());
-        ++controlGeneration;
-        controlReadPending = false;
-        controlError.clear();
-        inbox.clear();
-        earlyReplies.clear();
+        resetControlReader();
     }
 
     void login(const std::string& user, const std::string& password) {
