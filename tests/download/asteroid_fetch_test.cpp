@@ -10,6 +10,7 @@
 #include <random>
 #include <regex>
 
+#include "FileContents.h"
 #include "RecordingDialogs.h"
 #include "RecordingTransferEvents.h"
 #include "ScriptedFtpServer.h"
@@ -27,7 +28,9 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using ports::DialogKind;
 using testing::FtpTransfer;
+using testing::ReadFile;
 using testing::ScriptedFtpServer;
+using testing::WriteFile;
 
 constexpr const char* kStart = "Current Download Directory is set to:\r\n/somewhere";
 const std::string kFailed = std::string(kStart) + "\r\nTransfer of asteroid data aborted";
@@ -39,13 +42,6 @@ std::string RandomText(std::size_t size, unsigned seed) {
         c = static_cast<char>('0' + generator() % 43);
     return text;
 }
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A deflated archive made with libzip; names may carry folders.
 std::string MakeZip(const fs::path& scratch, const std::map<std::string, std::string>& entries) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <regex>
 
+#include "FileContents.h"
 #include "RecordingTransferEvents.h"
 #include "ScriptedFtpServer.h"
 #include "TempStore.h"
@@ -19,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FtpTransfer;
+using testing::ReadFile;
 using testing::ScriptedFtpServer;
 
 std::string RandomBytes(std::size_t size, unsigned seed = 7) {
@@ -27,11 +29,6 @@ std::string RandomBytes(std::size_t size, unsigned seed = 7) {
     for (char& byte : bytes)
         byte = static_cast<char>(generator());
     return bytes;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 const std::vector<std::string> kLogin = {"USER anonymous", "PASS me@example.org", "TYPE I", "SYST"};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "RecordingDialogs.h"
 #include "RecordingTransferEvents.h"
 #include "ScriptedHttpServer.h"
@@ -42,17 +43,10 @@ using orbitrove::testing::ChunkedResponse;
 using orbitrove::testing::HttpAction;
 using orbitrove::testing::HttpReply;
 using orbitrove::testing::HttpResponse;
+using orbitrove::testing::ReadFile;
 using orbitrove::testing::SampleBody;
 using orbitrove::testing::ScriptedHttpServer;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using orbitrove::testing::WriteFile;
 
 class HttpFetchTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "PyFtpServer.h"
+#include "FileContents.h"
 #include "RecordingDialogs.h"
 #include "RecordingTransferEvents.h"
 #include "TempStore.h"
@@ -21,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::ReadFile;
+using testing::WriteFile;
 
 bool CommandSucceeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -38,13 +41,6 @@ std::string CatalogueText(std::size_t size, unsigned seed) {
     text.resize(size);
     return text;
 }
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 TEST(FtpInterop, FetchesAndExtractsFromPyftpdlibInActiveMode) {
     if (!testing::PyFtpServer::Available())

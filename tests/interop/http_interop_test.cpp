@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "FileContents.h"
 #include "RecordingDialogs.h"
 #include "RecordingTransferEvents.h"
 #include "ScriptedHttpServer.h"
@@ -31,15 +32,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using orbitrove::download::net::HttpClient;
 using orbitrove::download::net::HttpProtocolError;
+using orbitrove::testing::ReadFile;
 
 constexpr const char* kPython = "/usr/bin/python3";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool CanConnect(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
