@@ -11,6 +11,15 @@ std::string Quoted(const char* text, const std::string& name) { return std::stri
 [[noreturn]] void SetFailed(const std::string& name) { throw RegistryError(Quoted("Failed to set data for", name)); }
 [[noreturn]] void WrongType(const std::string& name) { throw RegistryError(Quoted("Invalid data type for", name)); }
 
+std::optional<Value> Read(Hive& hive, const std::string& path, const std::string& name) {
+    try {
+        return hive.value(path, name);
+    } catch (const HiveError&) {
+        // A store that cannot be read is not an empty value.
+        GetFailed(name);
+    }
+}
+
 }  // namespace
 
 Registry::Registry(const StoreLocations& locations) : locations_(locations) {}
@@ -75,13 +84,7 @@ bool Registry::valueExists(const std::string& name) {
 std::string Registry::readString(const std::string& name) {
     if (!open_)
         return {};
-    std::optional<Value> stored;
-    try {
-        stored = hive().value(openPath_, name);
-    } catch (const HiveError&) {
-        // A store that cannot be read is not an empty value.
-        GetFailed(name);
-    }
+    std::optional<Value> stored = Read(hive(), openPath_, name);
     if (!stored || stored->data.empty())
         return {};
     if (stored->type != ValueType::String && stored->type != ValueType::ExpandString)
@@ -93,12 +96,7 @@ std::string Registry::readString(const std::string& name) {
 std::int32_t Registry::readInteger(const std::string& name) {
     if (!open_)
         GetFailed(name);
-    std::optional<Value> stored;
-    try {
-        stored = hive().value(openPath_, name);
-    } catch (const HiveError&) {
-        GetFailed(name);
-    }
+    std::optional<Value> stored = Read(hive(), openPath_, name);
     if (!stored || stored->data.size() > 4)
         GetFailed(name);
     if (stored->type != ValueType::Dword)
