@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <regex>
+#include <thread>
 
 #include "FileContents.h"
 #include "RecordingTransferEvents.h"
@@ -225,12 +226,38 @@ TEST_F(FtpClientTest, FinalReplies) {
     }
 }
 
+// The server connects, sends the file, closes and answers "150", "426", "226" in one write, all
+// before the client handles the data connection: the 426 is the end of a transfer that did
+// take place, not a refusal.
+TEST_F(FtpClientTest, RepliesReadBeforeTheDataConnectionIsHandled) {
+    const std::string data = RandomBytes(1000);
+    server.transfer({.data = data, .final = "426 Connection closed\r\n226 Abort successful\r\n", .mergeReplies = true});
+    const auto waitFor = [](const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!condition() && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        return condition();
+    };
+    onPump = [&] {
+        // The pump right after RETR went out (the one after PORT finds no RETR coming): let the
+        // server finish everything before the client reads on.
+        if (server.portAccepted() && waitFor([&] { return server.retrieving(); }, 100ms))
+            waitFor([&] { return server.transferEnded(); }, 5s);
+    };
+    EXPECT_EQ(fetch(), data.size());
+    EXPECT_TRUE(server.transferEnded());
+    EXPECT_EQ(client.lastReplyCode(), 226);
+    EXPECT_EQ(ReadFile(target), data);
+}
+
 TEST_F(FtpClientTest, RefusedRetrievalLeavesTheLocalFileEmpty) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"PORT", "500 Illegal PORT command\r\n"},
         {"RETR", "550 No such file\r\n"},
         {"RETR", "150 Opening data connection\r\n425 Cannot open data connection\r\n"},
         {"RETR", "226 Nothing to send\r\n"},
+        // Replies that keep coming while the server never connects end the wait.
+        {"RETR", "150 Opening data connection\r\n226 a\r\n226 b\r\n226 c\r\n"},
     };
     for (const auto& [verb, reply] : cases) {
         SCOPED_TRACE(verb + ": " + reply);

@@ -255,12 +255,15 @@ void ScriptedFtpServer::runSession(Session& session) {
             continue;
         }
         WriteReply(session.control, answer);
+        if (session.dataTarget && verb == "PORT")
+            portAccepted_ = true;
         if (verb == "QUIT")
             return;
     }
 }
 
 void ScriptedFtpServer::runTransfer(Session& session) {
+    retrieving_ = true;
     FtpTransfer plan;
     {
         std::lock_guard lock(mutex_);
@@ -330,6 +333,7 @@ void ScriptedFtpServer::runTransfer(Session& session) {
     case FtpTransfer::Stop::CloseData:
         data.close(error);
         WriteReply(session.control, plan.mergeReplies ? plan.preliminary + plan.final : plan.final);
+        transferEnded_ = true;
         return;
     }
 }

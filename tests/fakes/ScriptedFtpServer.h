@@ -73,6 +73,11 @@ public:
     // RETR was answered and the data connection is being held back.
     bool holdingData() const { return holdingData_.load(); }
     std::size_t dataSent() const { return dataSent_.load(); }
+    // PORT was answered with 200; RETR was received and its transfer script started.
+    bool portAccepted() const { return portAccepted_.load(); }
+    bool retrieving() const { return retrieving_.load(); }
+    // The data connection was closed and the final reply written.
+    bool transferEnded() const { return transferEnded_.load(); }
 
 private:
     struct Session;
@@ -100,6 +105,9 @@ private:
     std::atomic<bool> rogueRefused_{false};
     std::atomic<bool> holdingData_{false};
     std::atomic<std::size_t> dataSent_{0};
+    std::atomic<bool> portAccepted_{false};
+    std::atomic<bool> retrieving_{false};
+    std::atomic<bool> transferEnded_{false};
 };
 
 }  // namespace orbitrove::testing

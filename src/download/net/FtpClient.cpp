@@ -356,12 +356,19 @@ struct FtpClient::Impl {
                 throw FtpError("Transfer aborted");
             if (accepted->done)
                 break;
-            // A server that cannot reach us says so on the control connection.
             if (std::optional<Reply> reply = parseReply()) {
-                if (reply->code >= 400) {
+                // The server may have connected, sent everything and replied before the accept
+                // was handled: take a connection already waiting before judging the reply.
+                io.restart();
+                io.poll();
+                if (!accepted->done && reply->code >= 400) {
+                    // A server that cannot reach us says so on the control connection.
                     lastCode = reply->code;
                     throw FtpError("No data connection: " + Describe(*reply));
                 }
+                // At most the final reply and the one after a 426 can come before the data.
+                if (earlyReplies.size() >= 2)
+                    failAndClose("Too many replies before the data connection: " + Describe(*reply));
                 earlyReplies.push_back(*reply);
                 continue;
             }
