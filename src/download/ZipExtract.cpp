@@ -73,7 +73,9 @@ void ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& target,
 void ExtractArchive(const std::string& archivePath, const std::string& baseDirectory, ports::Dialogs& dialogs) {
     const std::string directory = baseDirectory.empty() ? std::string(".") : baseDirectory;
     int openError = 0;
-    Archive archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    // No ZIP_CHECKCONS: it refuses sound archives whose entries carry data descriptors (zip -fd),
+    // which unzip reads. A damaged entry still fails its checksum at the end of its read.
+    Archive archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &openError));
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, openError);

@@ -137,13 +137,20 @@ TEST_F(ZipExtractTest, ReadsArchivesMadeByInfoZip) {
     for (int i = 0; i < 200000; ++i)
         big += std::to_string(i * 7919 % 100003) + "\n";
     Write(scratch.dir() / "src" / "sub" / "SkyMap.cat", big);
-    const std::string command = "cd '" + (scratch.dir() / "src").string() + "' && zip -qr '" + archive.string() + "' sub";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // Plain, and with data descriptors after each entry (as streaming packers write them).
+    for (const std::string options : {"-qr", "-qr -fd"}) {
+        SCOPED_TRACE(options);
+        fs::remove(archive);
+        fs::remove(base / "SkyMap.cat");
+        const std::string command =
+            "cd '" + (scratch.dir() / "src").string() + "' && zip " + options + " '" + archive.string() + "' sub";
+        ASSERT_EQ(std::system(command.c_str()), 0);
 
-    ExtractArchive(archive.string(), base.string(), dialogs);
+        ExtractArchive(archive.string(), base.string(), dialogs);
 
-    EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(Read(base / "SkyMap.cat"), big);
+        EXPECT_TRUE(dialogs.shown.empty()) << (dialogs.shown.empty() ? "" : dialogs.shown[0].text);
+        EXPECT_TRUE(Read(base / "SkyMap.cat") == big) << "catalogue missing or different";
+    }
 }
 
 }  // namespace
