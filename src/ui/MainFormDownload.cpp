@@ -111,7 +111,9 @@ void TMainForm::WorkBegin(std::int32_t workCountMax) {
 void TMainForm::Work(std::int32_t workCount) { ProgressBar1->setTransferPosition(workCount); }
 
 void TMainForm::WorkEnd() {
-    ProgressBar1->setTransferPosition(ProgressBar1->transferMaximum());
+    // Full also for a body of unknown length (a chunked or close-delimited reply), which showed
+    // an empty bar while it arrived.
+    ProgressBar1->showFull();
     ProgressBar1->repaint();
     // The full bar is held without processing events, as the user-interface thread sleeps.
     std::this_thread::sleep_for(builtins_.endOfTransferHold);

@@ -16,15 +16,25 @@ TransferProgressBar::TransferProgressBar(QWidget* parent) : QProgressBar(parent)
 
 void TransferProgressBar::setTransferMaximum(std::int32_t maximum) {
     maximum_ = maximum;
+    full_ = false;
     render();
 }
 
 void TransferProgressBar::setTransferPosition(std::int32_t position) {
     position_ = position;
+    full_ = false;
+    render();
+}
+
+void TransferProgressBar::showFull() {
+    position_ = maximum_;
+    full_ = true;
     render();
 }
 
 double TransferProgressBar::shownFraction() const {
+    if (full_)
+        return 1.0;
     if (maximum_ <= 0 || position_ <= 0)
         return 0.0;
     return std::min(1.0, static_cast<double>(position_) / static_cast<double>(maximum_));

@@ -48,6 +48,23 @@ void RecordBoxes(MainFormFixture& f, std::vector<SeenBox>& seen) {
     };
 }
 
+// The progress bar's value each time it is painted.
+class PaintedValues : public QObject {
+public:
+    explicit PaintedValues(QProgressBar* bar) : bar_(bar) { bar->installEventFilter(this); }
+    std::vector<int> values;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == bar_ && event->type() == QEvent::Paint)
+            values.push_back(bar_->value());
+        return false;
+    }
+
+private:
+    QProgressBar* bar_;
+};
+
 QString LockedStates(Cmd command) {
     return command == Cmd::Asteroid ? testing::AsteroidStates(false) : testing::HttpCommandStates();
 }
@@ -68,6 +85,7 @@ private slots:
     void abortWithoutConnectionFreesTheCommandsOnly();
     void progressBarShowsTheTransfer_data();
     void progressBarShowsTheTransfer();
+    void endOfTransferHoldsTheFullBarWithoutEvents_data();
     void endOfTransferHoldsTheFullBarWithoutEvents();
     void statusLogKeepsItsTextAndShowsLines();
 };
@@ -248,13 +266,27 @@ void TestDownloadFrame::progressBarShowsTheTransfer() {
     QCOMPARE(bar->transferPosition(), 0);
 }
 
+void TestDownloadFrame::endOfTransferHoldsTheFullBarWithoutEvents_data() {
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("count");
+    QTest::newRow("length known") << 10 << 4;
+    QTest::newRow("length unknown: empty while it arrives, full at the end") << 0 << 4096;
+}
+
 void TestDownloadFrame::endOfTransferHoldsTheFullBarWithoutEvents() {
+    QFETCH(int, maximum);
+    QFETCH(int, count);
     MainFormFixture f;
     f.provision();
     f.builtins.endOfTransferHold = 60ms;
     auto& form = f.start();
-    form.workBegin(10);
-    form.work(4);
+    ui::TransferProgressBar* bar = form.ProgressBar1;
+    form.workBegin(maximum);
+    form.work(count);
+    if (maximum == 0)
+        QCOMPARE(bar->value(), bar->minimum());
+    // What the bar draws when it is painted for the hold.
+    PaintedValues painted(bar);
     bool eventRan = false;
     QMetaObject::invokeMethod(&form, [&] { eventRan = true; }, Qt::QueuedConnection);
     QElapsedTimer clock;
@@ -262,7 +294,10 @@ void TestDownloadFrame::endOfTransferHoldsTheFullBarWithoutEvents() {
     form.workEnd();
     QVERIFY(clock.elapsed() >= 60);
     QVERIFY(!eventRan);
-    QCOMPARE(form.ProgressBar1->shownFraction(), 0.0);
+    QVERIFY(!painted.values.empty());
+    QCOMPARE(painted.values.front(), bar->maximum());
+    QCOMPARE(bar->shownFraction(), 0.0);
+    QCOMPARE(bar->value(), bar->minimum());
     QTRY_VERIFY(eventRan);
 }
 
