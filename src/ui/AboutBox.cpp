@@ -18,6 +18,8 @@
 #include <QWindow>
 #include <unistd.h>
 
+#include "ui/SunkenLabel.h"
+
 namespace orbitrove::ui {
 namespace {
 
@@ -49,22 +51,6 @@ protected:
 
 private:
     QString caption_;
-};
-
-// Large bold text with a sunken three-dimensional look: a light copy below right, a dark one above left.
-class SunkenLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::Light));
-        painter.drawText(rect().translated(1, 1), alignment(), text());
-        painter.setPen(palette().color(QPalette::Dark));
-        painter.drawText(rect(), alignment(), text());
-    }
 };
 
 QString ProcessorName() {
@@ -108,6 +94,9 @@ AboutBox::AboutBox(const AboutSettings& settings, QWidget* parent)
     nameFont.setPointSize(30);
     nameFont.setBold(true);
     name->setFont(nameFont);
+    QPalette namePalette = name->palette();
+    namePalette.setColor(QPalette::WindowText, namePalette.color(QPalette::Dark));
+    name->setPalette(namePalette);
     name->setAlignment(Qt::AlignCenter);
     name->setMinimumHeight(QFontMetrics(nameFont).height() + 4);
     body->addWidget(name);

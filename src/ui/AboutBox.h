@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "ports/Dialogs.h"
+
 class QPushButton;
 
 namespace orbitrove::ui {
@@ -14,7 +16,7 @@ struct AboutSettings {
     QString notice = "\nWritten by the Orbitrove developers.\n"
                      "SkyMap Pro is a registered trademark of SkyMap Software.";
     QString customButton = "further info";
-    QString caption = "Info Orbitrove...";
+    QString caption = "Info " + QString::fromUtf8(ports::kApplicationTitle) + "...";
 };
 
 class AboutBox : public QDialog {

@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "ui/BevelPanel.h"
+#include "ui/SunkenLabel.h"
+
 namespace orbitrove::ui {
 namespace {
 
@@ -62,24 +65,24 @@ TFormAbout2::TFormAbout2(QWidget* parent, FurtherInfoLinks links)
     dialogFont.setPixelSize(11);
     setFont(dialogFont);
 
-    auto* panel = new QFrame(this);
+    auto* panel = new BevelPanel(BevelPanel::Edge::SunkenRaised, this);
     panel->setObjectName("LMDSimplePanel1");
     panel->setGeometry(9, 16, 353, 305);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setLineWidth(2);
-    panel->setAutoFillBackground(true);
     QPalette panelPalette = panel->palette();
     panelPalette.setColor(QPalette::Window, QColor(48, 152, 96));
     panel->setPalette(panelPalette);
 
-    auto* heading = Text(panel, "LMDLabel1", "Check out the following links", {43, 8, 267, 29});
+    auto* heading = new SunkenLabel("Check out the following links", panel);
+    heading->setObjectName("LMDLabel1");
     heading->setFont(Arial(21));
+    SetTextColour(heading, Qt::black);
     heading->setAlignment(Qt::AlignCenter);
     heading->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     heading->setAutoFillBackground(true);
     QPalette headingPalette = heading->palette();
     headingPalette.setColor(QPalette::Window, QColor(255, 200, 0));
     heading->setPalette(headingPalette);
+    Place(heading, {43, 8, 267, 29});
 
     LMDSimpleLabel1 = new LinkLabel("SkyMap ...", links.skymap, panel);
     LMDSimpleLabel1->setObjectName("LMDSimpleLabel1");
@@ -112,7 +115,7 @@ TFormAbout2::TFormAbout2(QWidget* parent, FurtherInfoLinks links)
 
     Text(panel, "StaticText1", "Please send me an email if you use this applet.", {24, 200, 228, 18});
     Text(panel, "StaticText2", "Also send bug reports and any enhancements you may wish.", {24, 216, 302, 18});
-    Text(panel, "StaticText3", "Thanks for reading, and clear skies! - the maintainer", {24, 240, 302, 18});
+    Text(panel, "StaticText3", "Thanks for reading, and clear skies! - the maintainer", {24, 240, 64, 18});
 
     for (LinkLabel* link : {LMDSimpleLabel1, LMDSimpleLabel2, LMDSimpleLabel3, LMDSimpleLabel4})
         connect(link, &LinkLabel::activated, this, &TFormAbout2::openLink);

@@ -10,6 +10,7 @@
 #include "RecordingDialogs.h"
 #include "TempStore.h"
 #include "ui/AboutBox.h"
+#include "ui/BevelPanel.h"
 #include "ui/FormAbout2.h"
 #include "ui/MainForm.h"
 
@@ -120,6 +121,59 @@ private slots:
         QCOMPARE(furtherWindows[0], static_cast<QWidget*>(&applet.further));
         QCOMPARE(furtherWindows[1], static_cast<QWidget*>(&applet.further));
         QVERIFY(applet.further.isHidden());
+    }
+
+    void furtherInfoWindowControls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QPoint>("place");  // on the panel, or on the window for Button1
+        QTest::newRow("heading") << "LMDLabel1" << "Check out the following links" << QPoint(43, 8);
+        QTest::newRow("SkyMap") << "LMDSimpleLabel1" << "SkyMap ..." << QPoint(24, 56);
+        QTest::newRow("Celestrak") << "LMDSimpleLabel3" << "Celestrak ..." << QPoint(24, 120);
+        QTest::newRow("TLE note") << "Label3" << "a great source of satellite TLE's" << QPoint(82, 120);
+        QTest::newRow("mail") << "LMDSimpleLabel4" << "Email me" << QPoint(24, 184);
+        QTest::newRow("text 1") << "StaticText1" << "Please send me an email if you use this applet." << QPoint(24, 200);
+        QTest::newRow("text 2") << "StaticText2" << "Also send bug reports and any enhancements you may wish."
+                                << QPoint(24, 216);
+        QTest::newRow("close") << "Button1" << "Close" << QPoint(147, 376);
+    }
+    void furtherInfoWindowControls() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QPoint, place);
+        ui::TFormAbout2 window;
+        QCOMPARE(window.windowTitle(), QString("Further Info"));
+        QCOMPARE(window.size(), QSize(373, 423));
+        auto* control = window.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->property("text").toString(), text);
+        QCOMPARE(control->pos(), place);
+    }
+
+    // A green panel with a lowered outer and a raised inner bevel; the heading's black text is
+    // sunken: a highlight copy shows below and to the right of it on the orange ground.
+    void furtherInfoPanelAndHeadingLook() {
+        ui::TFormAbout2 window;
+        auto* panel = qobject_cast<ui::BevelPanel*>(window.findChild<QWidget*>("LMDSimplePanel1"));
+        QVERIFY(panel);
+        QCOMPARE(panel->edge(), ui::BevelPanel::Edge::SunkenRaised);
+        QCOMPARE(panel->geometry(), QRect(9, 16, 353, 305));
+        QCOMPARE(panel->palette().color(QPalette::Window), QColor(48, 152, 96));
+
+        auto* heading = window.findChild<QLabel*>("LMDLabel1");
+        QVERIFY(heading);
+        const QImage picture = heading->grab().toImage();
+        const QRect inside = heading->contentsRect().adjusted(1, 1, -1, -1);
+        int highlight = 0, text = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x * picture.width() / heading->width(),
+                                                        y * picture.height() / heading->height());
+                highlight += pixel.blue() > 160;  // neither the orange ground nor the black text
+                text += pixel.red() < 60 && pixel.green() < 60;
+            }
+        QVERIFY2(text > 0, "no black text");
+        QVERIFY2(highlight > 0, "no highlight copy: the text is not sunken");
     }
 
     void linkThatCannotBeOpenedIsDisabled() {
