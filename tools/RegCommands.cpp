@@ -311,7 +311,12 @@ private:
         std::ifstream in(file, std::ios::binary);
         if (!in)
             throw Failure("ERROR: Cannot open the file " + file + ".");
-        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Bytes bytes;
+        try {
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            in.setstate(std::ios::badbit);  // a folder, or a read error: the stream buffer throws
+        }
         if (in.bad())
             throw Failure("ERROR: Cannot read the file " + file + ".");
 

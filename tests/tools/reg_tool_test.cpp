@@ -289,6 +289,7 @@ TEST_F(RegTool, BadInputReportsAnErrorAndLeavesTheStoresUnchanged) {
         {{"import", regFile("line.reg", "\"a\"=\"b\"\n\n\"x\"=hex:01,\\\n  02,\\\n  0x3\n")}, "line 11: \"0x3\""},
         {{"import", regFile("tail.reg", "\"x\"=hex(7):00,d8\n")}, "line 7:"},
         {{"import", file("missing.reg").string()}, "Cannot open the file"},
+        {{"import", stores.dir().string() + "/"}, "Cannot read the file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());
