@@ -22,6 +22,8 @@ ports::DialogResult MessageDialogs::show(ports::DialogKind kind, const std::stri
     QMessageBox box(icon, QString::fromUtf8(ports::CaptionFor(kind).data(), qsizetype(ports::CaptionFor(kind).size())),
                     shown, withCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok,
                     parent_ && parent_->isVisible() ? parent_.data() : nullptr);
+    // Texts carry paths and server replies: shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     if (withCancel)
         box.setEscapeButton(QMessageBox::Cancel);

@@ -27,6 +27,7 @@ public:
     }
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
     QMessageBox::StandardButtons buttons;
     bool answered = false;
 
@@ -40,6 +41,7 @@ private:
         title = box->windowTitle();
         text = box->text();
         icon = box->icon();
+        format = box->textFormat();
         buttons = box->standardButtons();
         box->button(press_)->click();
     }
@@ -76,12 +78,14 @@ void TestMessageDialogs::eachKind() {
     ui::MessageDialogs messageDialogs;
     ports::Dialogs& dialogs = messageDialogs;
     BoxAnswer answer(QMessageBox::Ok);
-    const DialogResult result = dialogs.show(kind, "first line \r\nsecond line");
+    // A path with markup in it is shown as it is.
+    const DialogResult result = dialogs.show(kind, "<b>first</b> line \r\nsecond line");
     QVERIFY(answer.answered);
     QCOMPARE(result, DialogResult::Ok);
     QCOMPARE(answer.title, caption);
     QCOMPARE(answer.icon, icon);
-    QCOMPARE(answer.text, QString("first line \nsecond line"));
+    QCOMPARE(answer.text, QString("<b>first</b> line \nsecond line"));
+    QCOMPARE(answer.format, Qt::PlainText);
     QCOMPARE(answer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
