@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <stdexcept>
 
 namespace orbitrove::ui {
@@ -98,29 +99,40 @@ void DirectoryTree::build() {
     root->setExpanded(true);
 }
 
+QStringList DirectoryTree::listedFolders(const QString& path) {
+    const bool atRoot = path == kRoot;
+    // Hidden entries are left out by QDir already; the name rule covers the rest.
+    QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    names.removeIf([atRoot](const QString& name) { return !isListedName(name, atRoot); });
+    return names;
+}
+
 void DirectoryTree::load(QTreeWidgetItem* item) {
     if (!item || item->data(0, kLoadedRole).toBool())
         return;
     item->setData(0, kLoadedRole, true);
     const QString path = pathOf(item);
-    const bool atRoot = path == kRoot;
-    // Hidden entries are left out by QDir already; the name rule covers the rest.
-    const QStringList names =
-        QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     QList<QTreeWidgetItem*> children;
-    for (const QString& name : names)
-        if (isListedName(name, atRoot))
-            children.append(NewFolderItem(name, ChildPath(path, name)));
+    for (const QString& name : listedFolders(path))
+        children.append(NewFolderItem(name, ChildPath(path, name)));
     item->addChildren(children);
     item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
-void DirectoryTree::reload(QTreeWidgetItem* item) {
-    const bool expanded = item->isExpanded();
-    qDeleteAll(item->takeChildren());
-    item->setData(0, kLoadedRole, false);
-    load(item);
-    item->setExpanded(expanded);
+void DirectoryTree::addNewFolders(QTreeWidgetItem* item) {
+    // The nodes already read stay as they are, and with them the selection and what is expanded.
+    const QString path = pathOf(item);
+    int at = 0;
+    for (const QString& name : listedFolders(path)) {
+        int found = -1;
+        for (int i = 0; i < item->childCount() && found < 0; ++i)
+            if (item->child(i)->text(0) == name)
+                found = i;
+        if (found >= 0)
+            at = std::max(at, found + 1);
+        else
+            item->insertChild(at++, NewFolderItem(name, ChildPath(path, name)));
+    }
 }
 
 QTreeWidgetItem* DirectoryTree::childNamed(QTreeWidgetItem* item, const QString& name) const {
@@ -168,7 +180,7 @@ void DirectoryTree::selectDirectory(const QString& path) {
         const QFileInfo onDisk(ChildPath(pathOf(item), name));
         if (!child && onDisk.isDir() && isListedName(name, atRoot)) {
             // Created after this node was read.
-            reload(item);
+            addNewFolders(item);
             child = childNamed(item, name);
         }
         if (child) {

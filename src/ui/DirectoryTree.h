@@ -37,8 +37,10 @@ private:
     void build();
     // Reads the node's folders the first time it is needed.
     void load(QTreeWidgetItem* item);
-    // Reads the node's folders again (its subtree is rebuilt).
-    void reload(QTreeWidgetItem* item);
+    // Adds the node's folders made since it was read.
+    void addNewFolders(QTreeWidgetItem* item);
+    // The folders of a directory that the tree lists, in name order.
+    static QStringList listedFolders(const QString& path);
     QTreeWidgetItem* childNamed(QTreeWidgetItem* item, const QString& name) const;
     void selectItem(QTreeWidgetItem* item);
 };

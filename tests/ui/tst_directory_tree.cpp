@@ -136,6 +136,10 @@ private slots:
         QCOMPARE(tree.selectedDirectory(), base_ + "/later/inside");
         // The sibling already read keeps its place.
         QCOMPARE(ChildNames(tree.loadedItem(base_)), (QStringList{"A", "b", "c", "later"}));
+        // A new folder on the way to one the tree does not list: the selection stays as it was.
+        QVERIFY(QDir(base_).mkpath("newer/.hidden"));
+        tree.selectDirectory(base_ + "/newer/.hidden");
+        QCOMPARE(tree.selectedDirectory(), base_ + "/later/inside");
     }
 
     void refreshRereadsAndKeepsTheSelection() {
