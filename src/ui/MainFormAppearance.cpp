@@ -141,7 +141,8 @@ void TMainForm::LoadSkyMapBitMap1Click() {
     QImage picture;
     if (!reader.read(&picture) || picture.isNull() || !PixelsComplete(bytes))
         throw std::runtime_error("Bitmap image is not valid");
-    LMDFormFill1.fillBitmap = std::move(picture);
+    // A bitmap's alpha bytes are not a mask: tiles cover the window whatever they hold.
+    LMDFormFill1.fillBitmap = picture.convertToFormat(QImage::Format_RGB32);
     LMDFormFill1.bitmapKind = true;
     LoadSkyMapBitMap1->setEnabled(false);
     UnloadSkyMapbitmap1->setEnabled(true);

@@ -121,6 +121,40 @@ QImage TestTile() {
     return tile;
 }
 
+// A 32-bit bitmap whose header gives an alpha mask, every pixel the colour with alpha 0.
+QByteArray TransparentBitmap(int side, QRgb colour) {
+    QByteArray bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xFF));
+    };
+    const int infoSize = 108, pixelOffset = 14 + infoSize, imageSize = side * side * 4;
+    bytes.append("BM");
+    put(pixelOffset + imageSize, 4);
+    put(0, 4);
+    put(pixelOffset, 4);
+    put(infoSize, 4);
+    put(side, 4);
+    put(side, 4);
+    put(1, 2);   // planes
+    put(32, 2);  // bits per pixel
+    put(3, 4);   // bit fields
+    put(imageSize, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    put(0x00FF0000, 4);  // red, green, blue and alpha masks
+    put(0x0000FF00, 4);
+    put(0x000000FF, 4);
+    put(0xFF000000, 4);
+    put(0x73524742, 4);  // sRGB
+    bytes.append(QByteArray(infoSize - 60, '\0'));
+    for (int i = 0; i < side * side; ++i)
+        put(colour & 0x00FFFFFF, 4);
+    return bytes;
+}
+
 // Makes a temporary folder the process's current directory for one test.
 struct CurrentDirectory {
     QTemporaryDir dir;
@@ -217,6 +251,21 @@ private slots:
             QVERIFY(!next.LoadSkyMapBitMap1->isEnabled());
             CheckTiled(next.grab().toImage().convertToFormat(QImage::Format_RGB32), ui::StarChart());
         }
+    }
+
+    // The alpha bytes of a 32-bit bitmap do not make the background see-through.
+    void loadedBitmapCoversTheWindow() {
+        CurrentDirectory here;
+        QFile file(here.file("sky.bmp"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TransparentBitmap(10, qRgb(10, 200, 30)));
+        file.close();
+        Applet applet(StoredLook{0xFF0000, 0x800080, 0});
+        applet.form->LoadSkyMapBitMap1->trigger();
+        QCOMPARE(applet.appErrors(), QStringList());
+        const QImage shot = applet.shot();
+        QCOMPARE(QColor(shot.pixel(kFreeColumn, kFreeRow)), QColor(10, 200, 30));
+        QCOMPARE(QColor(shot.pixel(kFreeColumn, 499)), QColor(10, 200, 30));
     }
 
     void loadFailureChangesNothing_data() {
