@@ -12,6 +12,7 @@
 #include "download/HttpFetch.h"
 #include "settings/AppSettings.h"
 #include "support/MainFormFixture.h"
+#include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
 #include "ui/StatusMemo.h"
 #include "ui/TransferProgressBar.h"
@@ -63,6 +64,47 @@ protected:
 
 private:
     QProgressBar* bar_;
+};
+
+// Every change of the command controls in the order it happens: "CloseApp-" disabled,
+// "CometLoad+" enabled, "AbortLoad show", "AsteroidLoad hide", "popup-"/"popup+" for the popup
+// menu's flag (seen at the next widget change), and "box" for a message box.
+class ChangeRecorder : public QObject {
+public:
+    explicit ChangeRecorder(ui::TMainForm& form) : form_(form), popup_(form.PopupAutoPopup) {
+        for (QWidget* widget : {static_cast<QWidget*>(form.CloseApp), static_cast<QWidget*>(form.CometLoad),
+                                static_cast<QWidget*>(form.SatelliteLoad), static_cast<QWidget*>(form.AsteroidLoad),
+                                static_cast<QWidget*>(form.AbortLoad), static_cast<QWidget*>(form.URLConfig),
+                                static_cast<QWidget*>(form.LocalConfig)})
+            widget->installEventFilter(this);
+    }
+    void mark(const QString& what) {
+        notePopup();
+        changes << what;
+    }
+    QStringList changes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::EnabledChange)
+            mark(widget->objectName() + (widget->isEnabled() ? "+" : "-"));
+        else if (event->type() == QEvent::ShowToParent)
+            mark(widget->objectName() + " show");
+        else if (event->type() == QEvent::HideToParent)
+            mark(widget->objectName() + " hide");
+        return false;
+    }
+
+private:
+    void notePopup() {
+        if (form_.PopupAutoPopup != popup_) {
+            popup_ = form_.PopupAutoPopup;
+            changes << (popup_ ? "popup+" : "popup-");
+        }
+    }
+    ui::TMainForm& form_;
+    bool popup_;
 };
 
 QString LockedStates(Cmd command) {
@@ -138,12 +180,21 @@ void TestDownloadFrame::bodyRunsLockedAndEndsUnlocked_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("abortShown");
-    QTest::newRow("comet, no URL") << Cmd::Comet << "" << int(DialogKind::Error) << download::kPleaseSetUrl << false;
-    QTest::newRow("satellite, ftp URL") << Cmd::Satellite << "ftp://example.org/x" << int(DialogKind::Information)
-                                        << download::kFtpNotSupported << false;
+    QTest::addColumn<QString>("order");  // lock, box, unlock
+    QTest::newRow("comet, no URL")
+        << Cmd::Comet << "" << int(DialogKind::Error) << download::kPleaseSetUrl << false
+        << "CloseApp- popup- SatelliteLoad- AsteroidLoad- CometLoad- URLConfig- LocalConfig- box "
+           "SatelliteLoad+ CometLoad+ AsteroidLoad+ URLConfig+ LocalConfig+ popup+ CloseApp+";
+    QTest::newRow("satellite, ftp URL")
+        << Cmd::Satellite << "ftp://example.org/x" << int(DialogKind::Information) << download::kFtpNotSupported
+        << false
+        << "CloseApp- popup- CometLoad- SatelliteLoad- AsteroidLoad- URLConfig- LocalConfig- box "
+           "CometLoad+ AsteroidLoad+ URLConfig+ LocalConfig+ SatelliteLoad+ popup+ CloseApp+";
     // The abort label is shown once the directory test has passed, and stays for the failure box.
-    QTest::newRow("asteroid, server refuses") << Cmd::Asteroid << "SkyMap.cat" << int(DialogKind::Error)
-                                              << download::kHostUnreachable << true;
+    QTest::newRow("asteroid, server refuses")
+        << Cmd::Asteroid << "SkyMap.cat" << int(DialogKind::Error) << download::kHostUnreachable << true
+        << "CloseApp- popup- AsteroidLoad hide CometLoad- SatelliteLoad- URLConfig- LocalConfig- AbortLoad show box "
+           "AbortLoad hide AsteroidLoad show CometLoad+ SatelliteLoad+ URLConfig+ LocalConfig+ popup+ CloseApp+";
 }
 
 void TestDownloadFrame::bodyRunsLockedAndEndsUnlocked() {
@@ -152,6 +203,7 @@ void TestDownloadFrame::bodyRunsLockedAndEndsUnlocked() {
     QFETCH(int, kind);
     QFETCH(QString, text);
     QFETCH(bool, abortShown);
+    QFETCH(QString, order);
     MainFormFixture f;
     f.provision();
     f.builtins.mpcorbServer = "127.0.0.1";
@@ -163,9 +215,15 @@ void TestDownloadFrame::bodyRunsLockedAndEndsUnlocked() {
     auto& form = f.start();
     std::vector<SeenBox> seen;
     RecordBoxes(f, seen);
+    ChangeRecorder changes(form);
+    f.dialogs.onShow = [&, recordBox = f.dialogs.onShow](const testing::ShownDialog& box) {
+        recordBox(box);
+        changes.mark("box");
+    };
 
     QTest::mouseClick(Label(form, command), Qt::LeftButton);
 
+    QCOMPARE(changes.changes.join(' '), order);
     QCOMPARE(seen.size(), std::size_t(1));
     QCOMPARE(int(seen[0].kind), kind);
     QCOMPARE(seen[0].text, text);
