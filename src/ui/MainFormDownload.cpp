@@ -105,15 +105,16 @@ void TMainForm::GetHTTP(const std::string& url, const std::string& catalogKind) 
 void TMainForm::WorkBegin(std::int32_t workCountMax) {
     ProgressBar1->setTransferPosition(0);
     // The FTP client announces no length of its own; the size the server gave stands in for it.
-    ProgressBar1->setTransferMaximum(IdFTP1->connected() ? FtpFileSize : workCountMax);
+    // An HTTP body of unknown length (chunked or close-delimited) shows an empty bar while it
+    // arrives and a full one at its end; an FTP file of unannounced size leaves the bar empty.
+    const bool ftp = IdFTP1->connected();
+    ProgressBar1->setTransferMaximum(ftp ? FtpFileSize : workCountMax, !ftp);
 }
 
 void TMainForm::Work(std::int32_t workCount) { ProgressBar1->setTransferPosition(workCount); }
 
 void TMainForm::WorkEnd() {
-    // Full also for a body of unknown length (a chunked or close-delimited reply), which showed
-    // an empty bar while it arrived.
-    ProgressBar1->showFull();
+    ProgressBar1->showEnd();
     ProgressBar1->repaint();
     // The full bar is held without processing events, as the user-interface thread sleeps.
     std::this_thread::sleep_for(builtins_.endOfTransferHold);

@@ -14,8 +14,9 @@ TransferProgressBar::TransferProgressBar(QWidget* parent) : QProgressBar(parent)
     render();
 }
 
-void TransferProgressBar::setTransferMaximum(std::int32_t maximum) {
+void TransferProgressBar::setTransferMaximum(std::int32_t maximum, bool fullAtEndWhenUnknown) {
     maximum_ = maximum;
+    fullAtEndWhenUnknown_ = fullAtEndWhenUnknown;
     full_ = false;
     render();
 }
@@ -26,9 +27,9 @@ void TransferProgressBar::setTransferPosition(std::int32_t position) {
     render();
 }
 
-void TransferProgressBar::showFull() {
+void TransferProgressBar::showEnd() {
     position_ = maximum_;
-    full_ = true;
+    full_ = maximum_ > 0 || fullAtEndWhenUnknown_;
     render();
 }
 

@@ -10,11 +10,11 @@ class TransferProgressBar : public QProgressBar {
     Q_OBJECT
 public:
     explicit TransferProgressBar(QWidget* parent = nullptr);
-    void setTransferMaximum(std::int32_t maximum);
+    // fullAtEndWhenUnknown: a transfer of unknown length (a maximum of 0) still ends on a full bar.
+    void setTransferMaximum(std::int32_t maximum, bool fullAtEndWhenUnknown = false);
     void setTransferPosition(std::int32_t position);
-    // The end of a transfer: the position at the maximum and a full bar, also when the length
-    // was unknown (a maximum of 0), until the next position or maximum.
-    void showFull();
+    // The end of a transfer: the position at the maximum, full until the next position or maximum.
+    void showEnd();
     std::int32_t transferMaximum() const { return maximum_; }
     std::int32_t transferPosition() const { return position_; }
     // What the bar shows, 0 (empty) to 1 (full).
@@ -24,6 +24,7 @@ private:
     void render();
     std::int32_t maximum_ = 100;
     std::int32_t position_ = 0;
+    bool fullAtEndWhenUnknown_ = false;
     bool full_ = false;
 };
 

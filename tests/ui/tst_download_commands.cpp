@@ -65,6 +65,25 @@ private:
     bool fired_ = false;
 };
 
+// The progress bar's value each time it is painted.
+class PaintRecorder : public QObject {
+public:
+    PaintRecorder(QProgressBar* bar, std::vector<int>& values) : bar_(bar), values_(values) {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == bar_ && event->type() == QEvent::Paint)
+            values_.push_back(bar_->value());
+        return false;
+    }
+
+private:
+    QProgressBar* bar_;
+    std::vector<int>& values_;
+};
+
 }  // namespace
 
 class TestDownloadCommands : public QObject {
@@ -76,6 +95,8 @@ private slots:
     void abortEndsTheAsteroidRetrieval();
     void systemCloseWhileTheServerHoldsTheDataConnection();
     void localFileFailureIsShownThenEverythingEnds();
+    void transferOfUnknownLength_data();
+    void transferOfUnknownLength();
 };
 
 void TestDownloadCommands::httpFetchRunsLockedWithoutAbort_data() {
@@ -258,6 +279,44 @@ void TestDownloadCommands::localFileFailureIsShownThenEverythingEnds() {
     QCOMPARE(Text(form.OutputMemo->text()), Text(logBefore));
     server.commands();  // returns once the client has hung up
     QVERIFY(fs::is_directory(local));
+}
+
+void TestDownloadCommands::transferOfUnknownLength_data() {
+    QTest::addColumn<bool>("http");
+    QTest::newRow("chunked HTTP reply: empty, then full at the end") << true;
+    QTest::newRow("FTP file of unannounced size: empty throughout") << false;
+}
+
+// What the bar draws, paint by paint, for a transfer whose length nobody announced.
+void TestDownloadCommands::transferOfUnknownLength() {
+    QFETCH(bool, http);
+    const std::string body = testing::SampleBody(60000);
+    ScriptedHttpServer httpServer({HttpReply::raw(testing::ChunkedResponse(200, "OK", body, 1000))});
+    ScriptedFtpServer ftpServer;
+    ftpServer.reply("SIZE", "550 Could not get file size.\r\n");
+    FtpTransfer transfer;
+    transfer.data = body;
+    transfer.chunk = 8192;
+    ftpServer.transfer(transfer);
+    MainFormFixture f;
+    UseFtpServer(f, ftpServer);
+    f.storeUrl("comet", httpServer.url("/comets.txt"));
+    auto& form = f.start();
+    ui::TransferProgressBar* bar = form.ProgressBar1;
+    std::vector<int> painted;
+    PaintRecorder recorder(bar, painted);
+
+    QTest::mouseClick(http ? form.CometLoad : form.AsteroidLoad, Qt::LeftButton);
+
+    QVERIFY(!painted.empty());
+    const auto full = std::find(painted.begin(), painted.end(), bar->maximum());
+    QVERIFY(std::count(painted.begin(), full, bar->minimum()) == full - painted.begin());
+    QCOMPARE(full != painted.end(), http);
+    QCOMPARE(form.ProgressBar1->transferPosition(), 0);
+    if (http)
+        QVERIFY(ReadFile(settings::JoinPath(f.downloadDir(), "comet.cat")) == body);
+    else
+        QCOMPARE(ftpServer.dataSent(), body.size());
 }
 
 QTEST_MAIN(TestDownloadCommands)
