@@ -10,7 +10,10 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// The file-system root is the one directory kept with its separator ("/"): it gets no second one.
 inline std::string JoinPath(const std::string& directory, const std::string& fileName) {
+    if (!directory.empty() && directory.back() == kPathSeparator)
+        return directory + fileName;
     return directory + kPathSeparator + fileName;
 }
 

@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+
+#include "settings/Paths.h"
+
+namespace {
+
+TEST(JoinPath, DirectorySeparatorAndName) {
+    struct Case {
+        const char* directory;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/srv/sky", "/srv/sky/comet.cat"},
+        {"/", "/comet.cat"},  // the root keeps its one separator
+        {"relative", "relative/comet.cat"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(orbitrove::settings::JoinPath(c.directory, "comet.cat"), c.expected) << c.directory;
+}
+
+}  // namespace
