@@ -116,7 +116,7 @@ void TMainForm::Work(std::int32_t workCount) { ProgressBar1->setTransferPosition
 void TMainForm::WorkEnd() {
     ProgressBar1->showEnd();
     ProgressBar1->repaint();
-    // The full bar is held without processing events, as the user-interface thread sleeps.
+    // The bar at its end is held without processing events, as the user-interface thread sleeps.
     std::this_thread::sleep_for(builtins_.endOfTransferHold);
     ProgressBar1->setTransferPosition(0);
 }
