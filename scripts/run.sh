@@ -17,4 +17,7 @@ fi
 echo "No display found: starting the applet under Xvfb instead."
 shot=${ORBITROVE_SCREENSHOT:-$top/out/orbitrove-screenshot.png}
 mkdir -p "$(dirname "$shot")"
-"$top/scripts/xvfb-shot.sh" "$shot" "$build/orbitrove"
+# A start-up message box in front of the window (SkyMap Pro not installed) is part of the picture.
+status=0
+"$top/scripts/xvfb-shot.sh" "$shot" "$build/orbitrove" || status=$?
+[ "$status" -le 1 ]

@@ -5,7 +5,8 @@
 # picture), saves a screenshot of the screen to OUTPUT.png, prints its path and ends the program.
 # $ORBITROVE_SHOT_THEN, when set, is run (with DISPLAY set) after the window appeared and before
 # the picture is taken, for example to open a menu.
-# Exit status: 0 when the main window was shown, 1 otherwise (the screenshot is saved all the same).
+# Exit status: 0 when the main window was shown, 1 when it was not (the screenshot is saved all the
+# same), 2 when no screenshot could be taken (no display, or the program ended first).
 set -euo pipefail
 output=$1
 shift
@@ -27,7 +28,7 @@ xvfb_pid=$!
 display_number=
 read -r -t 10 display_number <&"$fd" || true
 exec {fd}<&-
-[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 2; }
 export DISPLAY=":$display_number"
 unset WAYLAND_DISPLAY
 
@@ -48,7 +49,7 @@ elif [ -z "$main_window" ]; then
   echo "A message box came before the main window; the screenshot shows it." >&2
   status=1
 fi
-kill -0 "$program_pid" 2>/dev/null || { echo "The applet ended before the screenshot." >&2; exit 1; }
+kill -0 "$program_pid" 2>/dev/null || { echo "The applet ended before the screenshot." >&2; exit 2; }
 # The pointer starts at the screen's centre, over the centred window's commands, which change
 # colour under it: park it in a corner.
 xdotool mousemove 0 0 || true
