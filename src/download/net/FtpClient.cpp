@@ -390,26 +390,37 @@ struct FtpClient::Impl {
             throw FtpError("Data connection failed: " + accepted->error.message());
     }
 
-    // Reads the file's data until the server closes the data connection.
+    // Reads the file's data until the server closes the data connection. Blocks already waiting
+    // are read at once; only when none is waiting does the loop wait on the socket, pumping.
     std::uint64_t receive(OutputFile& file) {
         std::uint64_t total = 0;
+        error_code ignored;
+        data.non_blocking(true, ignored);
         for (;;) {
-            auto block = std::make_shared<Completion>();
-            data.async_read_some(asio::buffer(dataBlock), [block](const error_code& error, std::size_t n) {
-                block->done = true;
-                block->error = error;
-                block->bytes = n;
-            });
-            const Wait outcome =
-                runUntil([&] { return block->done; }, std::nullopt, true, [&] { return dataAborted; });
-            if (outcome == Wait::Interrupted || dataAborted)
+            if (dataAborted)
                 throw FtpError("Transfer aborted");
-            if (block->error == asio::error::eof)
+            error_code error;
+            const std::size_t bytes = data.read_some(asio::buffer(dataBlock), error);
+            if (error == asio::error::would_block || error == asio::error::try_again) {
+                auto ready = std::make_shared<Completion>();
+                data.async_wait(tcp::socket::wait_read, [ready](const error_code& waitError) {
+                    ready->done = true;
+                    ready->error = waitError;
+                });
+                const Wait outcome =
+                    runUntil([&] { return ready->done; }, std::nullopt, true, [&] { return dataAborted; });
+                if (outcome == Wait::Interrupted || dataAborted)
+                    throw FtpError("Transfer aborted");
+                if (ready->error)
+                    throw FtpError("Data connection lost: " + ready->error.message());
+                continue;
+            }
+            if (error == asio::error::eof)
                 return total;
-            if (block->error)
-                throw FtpError("Data connection lost: " + block->error.message());
-            file.write(dataBlock.data(), block->bytes);
-            total += block->bytes;
+            if (error)
+                throw FtpError("Data connection lost: " + error.message());
+            file.write(dataBlock.data(), bytes);
+            total += bytes;
             events.work(static_cast<std::int32_t>(
                 std::min<std::uint64_t>(total, std::numeric_limits<std::int32_t>::max())));
             pump.pump();
