@@ -223,6 +223,8 @@ private:
     void runCommand(download::Command command, const std::function<void()>& afterLock);
     // The directory test; shows the warning when DownloadPath is not an existing directory.
     bool passesDirectoryTest();
+    // The comet or satellite command: the frame around the URL check and fetch of that kind.
+    void runHttpCommand(download::Command command, const std::string& catalogKind);
     QWidget* controlWidget(download::Control control) const;
 
     // download::CommandControls

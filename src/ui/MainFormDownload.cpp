@@ -55,23 +55,18 @@ bool TMainForm::passesDirectoryTest() {
     return false;
 }
 
-void TMainForm::CometLoad2Click() {
-    runCommand(Command::Comet, [this] {
+void TMainForm::runHttpCommand(Command command, const std::string& catalogKind) {
+    runCommand(command, [this, &catalogKind] {
         if (!passesDirectoryTest())
             return;
         download::HttpFetchContext context = HttpContext(*this);
-        download::CheckUrlAndFetch("comet", context);
+        download::CheckUrlAndFetch(catalogKind, context);
     });
 }
 
-void TMainForm::SatelliteLoad2Click() {
-    runCommand(Command::Satellite, [this] {
-        if (!passesDirectoryTest())
-            return;
-        download::HttpFetchContext context = HttpContext(*this);
-        download::CheckUrlAndFetch("satellite", context);
-    });
-}
+void TMainForm::CometLoad2Click() { runHttpCommand(Command::Comet, "comet"); }
+
+void TMainForm::SatelliteLoad2Click() { runHttpCommand(Command::Satellite, "satellite"); }
 
 void TMainForm::AsteroidLoad2Click() {
     runCommand(Command::Asteroid, [this] {
