@@ -4,13 +4,19 @@ set(CPACK_PACKAGE_NAME orbitrove)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Orbitrove developers <orbitrove@vantrell.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps SkyMap Pro's astronomical catalogues fresh")
-set(CPACK_PACKAGE_DESCRIPTION "Orbitrove is a small desktop applet for users of the SkyMap Pro \
-planetarium program. It downloads the comet catalogue and the Earth-satellite element file (TLE), \
-fetches an asteroid catalogue (MPCORB.DAT, ASTORB.DAT or SkyMap's own) and registers the new files \
-in SkyMap Pro's settings. The command orbitrove-reg reads and writes Orbitrove's settings with the \
-syntax of Windows' reg.exe.")
+# Control-file lines stay under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Orbitrove is a small desktop applet for users of the SkyMap Pro planetarium"
+  "program. It downloads the comet catalogue and the Earth-satellite element"
+  "file (TLE), fetches an asteroid catalogue (MPCORB.DAT, ASTORB.DAT or SkyMap's"
+  "own form) and registers the new files in SkyMap Pro's settings, so that the"
+  "planetarium shows today's objects."
+  ""
+  "The command orbitrove-reg reads and writes Orbitrove's settings with the"
+  "syntax of Windows' reg.exe.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripNotes.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
