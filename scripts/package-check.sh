@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks it as a user meets it: its contents and metadata, lintian,
-# an install with apt-get, the installed programs and manual page from PATH, the applet's first
-# start under Xvfb on an empty store (it provisions the defaults and shows its window), and a clean
-# removal. Installing needs root (CI runs as root): as any other user it skips with a message.
+# Validates the desktop entry and the AppStream metadata, then builds the Debian package and checks
+# it as a user meets it: its contents, lintian, an install with apt-get, the installed programs and
+# manual page from PATH, the applet's first start under Xvfb on an empty store (it provisions the
+# defaults and shows its window), and a clean removal. Installing needs root (CI runs as root): as
+# any other user the package part skips with a message.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORBITROVE_PACKAGE_BUILD_DIR:-$top/out/package-build}
@@ -11,6 +12,10 @@ app_id=com.vantrell.orbitrove
 say() { echo "package-check: $*"; }
 fail() { echo "package-check: FAILED: $*" >&2; exit 1; }
 installed() { dpkg-query -W -f='${Status}' orbitrove 2>/dev/null | grep -q 'install ok installed'; }
+
+# The menu entry and the software-centre metadata, as installed (the install copies them as they are).
+desktop-file-validate "$top/desktop/$app_id.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$top/desktop/$app_id.metainfo.xml" || fail "appstreamcli validate"
 
 if [ "$(id -u)" -ne 0 ]; then
   say "skipped: installing the package needs root (run it as root, as CI does)."
@@ -35,7 +40,8 @@ deb=$("$top/scripts/package.sh" | tail -n 1)
 [ -f "$deb" ] || fail "scripts/package.sh made no package"
 say "built $deb"
 updater=
-cmake --build "$build" --target help | grep -q '^orbitrove-update:' && updater=yes
+# The updater is packaged when the tree defines it (scripts/package.sh builds with Ninja).
+ninja -C "$build" -t query orbitrove-update >/dev/null 2>&1 && updater=yes
 
 # What lands where.
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' >"$scratch/contents"
@@ -64,9 +70,6 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$scratch/apt.log" 2>&
   { cat "$scratch/apt.log" >&2; fail "apt-get install $deb"; }
 we_installed=yes
 say "installed"
-
-desktop-file-validate /usr/share/applications/$app_id.desktop || fail "desktop-file-validate"
-appstreamcli validate --no-net /usr/share/metainfo/$app_id.metainfo.xml || fail "appstreamcli validate"
 
 # The installed programs, found on PATH, run from an empty folder with an empty store.
 export XDG_CONFIG_HOME=$scratch/user XDG_CONFIG_DIRS=$scratch/machine XDG_RUNTIME_DIR=$scratch/runtime
