@@ -8,6 +8,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core fonts-liberation
   python3 python3-pyftpdlib zip unzip curl
   wine wine64
+  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -1,5 +1,8 @@
 // Process entry: the application title, the main window first, the further-info window hidden,
 // then the event loop.
+#include <iostream>
+
+#include "DefaultsProvisioning.h"
 #include "app/Application.h"
 #include "ui/FormAbout2.h"
 #include "ui/MainForm.h"
@@ -15,6 +18,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Orbitrove");
     // The main window decides when the applet ends (a close may wait for a running handler).
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // An installed applet brings its default settings along; a build tree has none beside it.
+    {
+        namespace regtool = orbitrove::regtool;
+        const auto defaults = regtool::InstalledDefaultsFile(QCoreApplication::applicationDirPath().toStdString());
+        if (regtool::ProvisionMissingDefaults(defaults, std::cerr) == regtool::Provisioning::Failed)
+            std::cerr << "Orbitrove: the default settings in " << defaults.string() << " were not provisioned.\n";
+    }
 
     // FormCreate runs inside the constructor; its boxes appear before the window is shown.
     orbitrove::ui::TMainForm mainForm(dialogs);
