@@ -84,6 +84,9 @@ RouteServer::RouteServer(const std::filesystem::path& folder, const TestCertific
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
+        // Clients that hang up mid-reply are the point of several tests: no tracebacks.
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDERR_FILENO);
         if (tls)
             ::execl(kPython, kPython, "-c", kServer, folderText.c_str(), logText.c_str(), cert.c_str(), key.c_str(),
                     static_cast<char*>(nullptr));
