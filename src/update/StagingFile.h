@@ -25,9 +25,12 @@ public:
     std::size_t size() const { return size_; }
 
 private:
+    void startWriteBack();
+
     std::string path_;
     int fd_ = -1;
     std::size_t size_ = 0;
+    std::size_t writeBackStart_ = 0;
     bool committed_ = false;
 };
 
