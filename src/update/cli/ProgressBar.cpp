@@ -19,9 +19,11 @@ std::string Duration(double seconds) {
 
 void ProgressBar::update(std::uint64_t now, std::uint64_t total) {
     const auto clock = std::chrono::steady_clock::now();
-    if (drawn_ && clock - lastDraw_ < std::chrono::milliseconds(100) && now != total)
+    // libcurl reports often, also when nothing moved; the last step is always shown.
+    if (drawn_ && (now == lastNow_ || (clock - lastDraw_ < std::chrono::milliseconds(100) && now != total)))
         return;
     lastDraw_ = clock;
+    lastNow_ = now;
     const double elapsed = std::chrono::duration<double>(clock - start_).count();
     const double rate = elapsed > 0 ? static_cast<double>(now) / elapsed : 0;
 

@@ -22,6 +22,7 @@ private:
     std::string label_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastDraw_{};
+    std::uint64_t lastNow_ = 0;
     bool drawn_ = false;
 };
 

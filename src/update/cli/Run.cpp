@@ -58,10 +58,15 @@ int Run(const Options& options, std::ostream& out, std::ostream& err, bool errIs
     // Asked once, and only when a catalogue is to be registered.
     std::optional<std::string> skymapVersion;
 
+    // The bar of the file in flight; its line makes way for any message.
+    std::unique_ptr<ProgressBar> bar;
+
     UpdateOptions update;
     update.force = options.force;
     update.network = NetworkFor(options);
     update.registerWithHost = [&](const Target& target) {
+        if (bar)
+            bar->clear();
         if (!skymapVersion)
             skymapVersion = host::CheckSkymapVersion(dialogs);
         RegisterWithHost(target, *skymapVersion, dialogs);
@@ -72,16 +77,12 @@ int Run(const Options& options, std::ostream& out, std::ostream& err, bool errIs
         UpdateReport report;
         try {
             const Target target = ResolveTarget(kind, dialogs);
-            std::unique_ptr<ProgressBar> bar;
             if (errIsTerminal && !options.quiet) {
                 bar = std::make_unique<ProgressBar>(err, target.fileName);
                 update.progress = [&bar](std::uint64_t now, std::uint64_t total) { bar->update(now, total); };
-            } else {
-                update.progress = {};
             }
             report = UpdateCatalogue(target, update);
-            if (bar)
-                bar->clear();
+            bar.reset();
             if (report.outcome == Outcome::Failed && status == kAllCurrent)
                 status = kSomeFailed;
         } catch (const SettingsError& error) {
