@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "PyFtpServer.h"
 #include "host/SkymapHost.h"
 
 namespace orbitrove::update::testing {
@@ -114,6 +115,22 @@ TEST_P(Packing, UnpacksIntoTheFormsFileOrKeepsTheOld) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, Packing, ::testing::ValuesIn(kPackings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdaterFixture, FtpMirrorStillServes) {
+    if (!orbitrove::testing::PyFtpServer::Available())
+        GTEST_SKIP() << orbitrove::testing::PyFtpServer::kMissing;
+    const fs::path mirror = store_.dir() / "mirror";
+    fs::create_directories(mirror);
+    WriteFile(mirror / "MPCORB.DAT", kCatalogue);
+    Shell("gzip '" + (mirror / "MPCORB.DAT").string() + "'");
+    orbitrove::testing::PyFtpServer ftp(mirror);
+    ASSERT_NE(ftp.port(), 0);
+    setAsteroidSource(AsteroidForm::Mpcorb, "ftp://127.0.0.1:" + std::to_string(ftp.port()) + "/MPCORB.DAT.gz");
+
+    const RunResult result = run({"asteroid"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(ReadFile(downloads_ / "MPCORB.DAT"), kCatalogue);
+}
 
 // SkyMap Pro v9 installed in the scratch folder, with its Data directory.
 class WithSkymapPro : public UpdaterFixture {
