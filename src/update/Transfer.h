@@ -22,6 +22,10 @@ struct TransferRequest {
     // Sent as If-None-Match / If-Modified-Since when not empty.
     std::string etag;
     std::string lastModified;
+    // Offer compressed transfer encodings. Off for packed sources: packing them again gains
+    // nothing, and a server that labels a .gz file "Content-Encoding: gzip" unasked then hands
+    // over the file as it is rather than having it unpacked once too often.
+    bool acceptCompressed = true;
 };
 
 enum class TransferStatus {

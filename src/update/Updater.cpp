@@ -93,6 +93,7 @@ UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options)
     TransferRequest request;
     request.url = state.movedTo.empty() ? target.url : state.movedTo;
     report.source = request.url;
+    request.acceptCompressed = target.packing == catalog::Packing::Plain;
     // Without the file in place a 304 would leave no catalogue at all.
     if (!options.force && FileExists(target.path)) {
         request.etag = state.etag;

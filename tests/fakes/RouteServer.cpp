@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kPython = "/usr/bin/python3";
 
 constexpr const char* kServer = R"PY(
-import http.server, json, os, ssl, sys
+import gzip, http.server, json, os, ssl, sys
 folder, log_path = sys.argv[1], sys.argv[2]
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args): pass
@@ -32,6 +32,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         headers = {}
         if "etag" in route: headers["ETag"] = route["etag"]
         if "last_modified" in route: headers["Last-Modified"] = route["last_modified"]
+        headers.update(route.get("headers", {}))
         if "location" in route:
             headers["Location"] = route["location"]
             return self.reply(route.get("status", 302), headers, b"moved\n")
@@ -43,6 +44,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(os.path.join(folder, route["file"]), "rb") as f: body = f.read()
         else:
             body = route.get("body", "").encode()
+        if route.get("compress"):
+            body = gzip.compress(body)
+            headers["Content-Encoding"] = "gzip"
         self.reply(route.get("status", 200), headers, body, route.get("cut"), route.get("stall"))
     def reply(self, status, headers, body, cut=None, stall=None):
         self.send_response(status)

@@ -5,7 +5,9 @@
 // Routes are a JSON object: path -> {"file": name in the served folder | "body": text,
 // "status": 200, "location": URL (a redirect), "etag": ..., "last_modified": ... (a matching
 // If-None-Match or If-Modified-Since gets a 304), "cut": N (announces the whole body, sends N
-// bytes and closes), "stall": N (sends N bytes, then nothing until the client gives up)}.
+// bytes and closes), "stall": N (sends N bytes, then nothing until the client gives up),
+// "headers": {name: value} (added as they are), "compress": true (the body sent with
+// gzip content encoding)}.
 // A path with no route gets a 404.
 #include <sys/types.h>
 

@@ -29,6 +29,7 @@ struct PackingCase {
     std::function<std::string(const fs::path& folder, const std::string& catalogue)> pack;
     int status;
     const char* reasonPart;
+    const char* routeExtra = "";  // more route fields
 };
 
 const std::string kCatalogue = Orbits(20000, "MPC");
@@ -41,6 +42,13 @@ const PackingCase kPackings[] = {
          return "/MPCORB.DAT.gz";
      },
      0, ""},
+    {"GzipLabelledAsContentEncoding", AsteroidForm::Mpcorb,
+     [](const fs::path& d, const std::string& text) {
+         WriteFile(d / "MPCORB.DAT", text);
+         Shell("gzip -c '" + (d / "MPCORB.DAT").string() + "' > '" + (d / "src").string() + "'");
+         return "/MPCORB.DAT.gz";
+     },
+     0, "", R"("headers": {"Content-Encoding": "gzip"})"},
     {"GzipOfTwoMembers", AsteroidForm::Astorb,
      [](const fs::path& d, const std::string& text) {
          const auto half = text.size() / 2;
@@ -100,7 +108,8 @@ TEST_P(Packing, UnpacksIntoTheFormsFileOrKeepsTheOld) {
     const PackingCase& c = GetParam();
     const std::string fileName(catalog::Info(c.form).fileName);
     const std::string path = c.pack(https_->folder(), kCatalogue);
-    https_->setRoutes("{\"" + path + "\": {\"file\": \"src\"}}");
+    https_->setRoutes("{\"" + path + "\": {\"file\": \"src\"" + (*c.routeExtra ? ", " : "") + c.routeExtra +
+                      "}}");
     setAsteroidSource(c.form, https_->url(path));
     WriteFile(downloads_ / fileName, "old orbits\n");
 
@@ -108,8 +117,9 @@ TEST_P(Packing, UnpacksIntoTheFormsFileOrKeepsTheOld) {
     EXPECT_EQ(result.status, c.status) << result.out << result.err;
     EXPECT_EQ(ReadFile(downloads_ / fileName), c.status == 0 ? kCatalogue : "old orbits\n");
     EXPECT_NE(result.out.find(c.reasonPart), std::string::npos) << result.out;
-    if (c.status == 0)
+    if (c.status == 0) {
         EXPECT_NE(result.out.find("\"bytes\":" + std::to_string(kCatalogue.size())), std::string::npos) << result.out;
+    }
     EXPECT_EQ(strayFiles(), std::vector<std::string>{});
 }
 

@@ -40,6 +40,12 @@ const OutcomeCase kCases[] = {
          return http.url("/c");
      },
      true, 0, "updated", "", kNew},
+    {"CompressedTransferEncodingDecoded",
+     [](auto& https, auto&) {
+         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\", \"compress\": true"));
+         return https.url("/c");
+     },
+     true, 0, "updated", "", kNew},
     {"RedirectLoopEnds",
      [](auto& https, auto&) {
          https.setRoutes("{\"/a\": {\"location\": \"" + https.url("/b") + "\"}, \"/b\": {\"location\": \"" +
@@ -101,8 +107,9 @@ TEST_P(TransferOutcomes, LeaveTheRightFileAndReportIt) {
         << result.out;
     EXPECT_NE(result.out.find(c.reasonPart), std::string::npos) << result.out;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << "one object per catalogue";
-    if (c.status != 0)
+    if (c.status != 0) {
         EXPECT_NE(result.err.find("comet.cat: failed, old file kept"), std::string::npos) << result.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, TransferOutcomes, ::testing::ValuesIn(kCases),
