@@ -48,8 +48,13 @@ void SaveSourceState(std::string_view kindName, const SourceState& state) {
     settings::Registry registry;
     if (!registry.openKey(StateKey(kindName), true))
         throw settings::RegistryError("Cannot open " + StateKey(kindName) + " for writing");
-    ForEachText(state, [&](const char* name, const std::string& field) { registry.writeString(name, field); });
-    registry.writeString(kBytesValue, std::to_string(state.bytes));
+    // Each write is a transaction flushed to the disk: values that did not change are left alone.
+    auto write = [&](const char* name, const std::string& text) {
+        if (!registry.valueExists(name) || registry.readString(name) != text)
+            registry.writeString(name, text);
+    };
+    ForEachText(state, write);
+    write(kBytesValue, std::to_string(state.bytes));
     registry.closeKey();
 }
 

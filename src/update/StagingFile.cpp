@@ -62,17 +62,14 @@ void StagingFile::write(const char* data, std::size_t size) {
 
 void StagingFile::startWriteBack() {
 #ifdef __linux__
-    // Hands finished stretches to the disk while the transfer goes on, waiting for the stretch
-    // before, so the flush before the rename has little left to do and dirty pages stay bounded.
+    // Hands finished stretches to the disk while the transfer goes on, without waiting for them,
+    // so the flush before the rename has little left to do.
     constexpr std::size_t kStretch = 8u << 20;
     if (size_ - writeBackStart_ < kStretch)
         return;
     const auto start = static_cast<off_t>(writeBackStart_);
     const auto length = static_cast<off_t>(size_ - writeBackStart_);
     ::sync_file_range(fd_, start, length, SYNC_FILE_RANGE_WRITE);
-    if (start > 0)
-        ::sync_file_range(fd_, 0, start, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                            SYNC_FILE_RANGE_WAIT_AFTER);
     writeBackStart_ = size_;
 #endif
 }
