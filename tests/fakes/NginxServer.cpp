@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "ScriptedHttpServer.h"
@@ -49,10 +52,19 @@ NginxServer::NginxServer(const std::filesystem::path& root, const std::filesyste
 }
 
 NginxServer::~NginxServer() {
-    const std::string command = std::string(kBinary) + " -p " + Quoted(work_) + " -e " +
-                                Quoted(work_ / "logs" / "error.log") + " -c " + Quoted(work_ / "nginx.conf") +
-                                " -s stop";
-    [[maybe_unused]] const int ignored = std::system(command.c_str());
+    // The master's pid from its pid file; SIGTERM is a fast stop. Waiting for its exit keeps
+    // nginx from writing into the test's folder while the test removes it.
+    pid_t pid = 0;
+    std::ifstream(work_ / "nginx.pid") >> pid;
+    if (pid <= 0)
+        return;
+    const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    ::kill(pid, SIGTERM);
+    if (exited >= 0) {
+        pollfd wait{exited, POLLIN, 0};
+        ::poll(&wait, 1, 10000);
+        ::close(exited);
+    }
 }
 
 std::string NginxServer::url(const std::string& path) const {
