@@ -9,6 +9,7 @@ packages=(
   python3 python3-pyftpdlib zip unzip curl
   wine wine64
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
+  libcurl4-openssl-dev zlib1g-dev openssl nginx gzip
 )
 
 missing=()

@@ -1,0 +1,173 @@
+// orbitrove-update against the curl command line, both fetching from nginx over HTTPS on
+// loopback in the same run, each in a process of its own (wall time, best of the rounds):
+//   - a 256 MiB file: throughput ratio (target: at least 0.9 x curl);
+//   - peak memory (ru_maxrss) for a 16 MiB and a 256 MiB file (target: within 8 MiB);
+//   - a 64 MiB .gz source fetched and unpacked, against `curl | gzip -dc > file` (target: 0.8).
+//   update_bench [rounds]      (default 3)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "NginxServer.h"
+#include "TempStore.h"
+#include "TestCertificates.h"
+#include "catalog/Catalogues.h"
+#include "settings/AppSettings.h"
+
+namespace fs = std::filesystem;
+using orbitrove::testing::NginxServer;
+
+namespace {
+
+struct Measured {
+    double seconds = 0;
+    long peakKiB = 0;
+    int status = -1;
+};
+
+// Runs argv in a child with extra environment entries; wall time and the child's peak memory.
+Measured Spawn(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const auto& [name, value] : env)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> args;
+        for (const auto& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    Measured m;
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.peakKiB = usage.ru_maxrss;
+    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m;
+}
+
+// Incompressible bytes: TLS and the disk carry every one of them.
+void WriteRandomFile(const fs::path& path, std::size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    std::mt19937_64 generator(42);
+    std::vector<std::uint64_t> block(1 << 17);
+    for (std::size_t written = 0; written < size; written += block.size() * 8) {
+        for (auto& word : block)
+            word = generator();
+        out.write(reinterpret_cast<const char*>(block.data()),
+                  static_cast<std::streamsize>(std::min(size - written, block.size() * 8)));
+    }
+}
+
+// Orbit-like text with random digits, gzipped until the .gz is about target bytes.
+void WriteGzipSource(const fs::path& dir, std::size_t target) {
+    std::mt19937 generator(7);
+    {
+        std::ofstream out(dir / "MPCORB.DAT", std::ios::binary);
+        std::string line = "00001    3.34  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0789126  0.21424651   2.7660512  0 E2024-V47  7330 125 1801-2024 0.65 M-v 30k MPCLINUX   4000      (1) Ceres              20241101\n";
+        // Random digits pack about 2.5 : 1 with gzip's default level.
+        for (std::size_t written = 0; written < target * 5 / 2; written += line.size()) {
+            for (std::size_t i = 0; i + 1 < line.size(); ++i)
+                if (line[i] >= '0' && line[i] <= '9')
+                    line[i] = static_cast<char>('0' + generator() % 10);
+            out << line;
+        }
+    }
+    const std::string command = "gzip -kf '" + (dir / "MPCORB.DAT").string() + "'";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "gzip failed\n");
+}
+
+double Best(const std::vector<Measured>& runs) {
+    double best = 1e9;
+    for (const auto& m : runs)
+        best = std::min(best, m.seconds);
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    if (!NginxServer::installed()) {
+        std::printf("nginx is not installed: nothing measured\n");
+        return 0;
+    }
+    orbitrove::testing::TempStore store;
+    const fs::path www = store.dir() / "www", downloads = store.dir() / "downloads", curlOut = store.dir() / "curl";
+    fs::create_directories(www);
+    fs::create_directories(downloads);
+    fs::create_directories(curlOut);
+    const auto certificates = orbitrove::testing::MakeTestCertificates(store.dir());
+    std::printf("preparing files ...\n");
+    WriteRandomFile(www / "16.bin", 16u << 20);
+    WriteRandomFile(www / "256.bin", 256u << 20);
+    WriteGzipSource(www, 64u << 20);
+    std::printf(".gz source: %.1f MiB packed, %.1f MiB unpacked\n", fs::file_size(www / "MPCORB.DAT.gz") / 1048576.0,
+                fs::file_size(www / "MPCORB.DAT") / 1048576.0);
+
+    NginxServer nginx(www, store.dir() / "nginx", certificates);
+    // The program finds this store through XDG_CONFIG_HOME.
+    const fs::path config = store.dir() / "config";
+    store.locations().currentUser = config / "orbitrove" / "registry" / "HKEY_CURRENT_USER.db";
+    store.apply();
+    store.setString(orbitrove::settings::keys::kPath, "setpath", downloads.string());
+    store.setString(orbitrove::settings::keys::kAst, "type", "MPCORB.DAT");
+    store.setString(std::string(orbitrove::catalog::kAsteroidUrlKey), "MPCORB.DAT", nginx.url("/MPCORB.DAT.gz"));
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"XDG_CONFIG_HOME", config.string()}, {"XDG_CONFIG_DIRS", (store.dir() / "xdg").string()}};
+    const std::string ca = certificates.caFile.string();
+
+    auto updater = [&](const std::string& file) {
+        store.setString(orbitrove::settings::keys::kSatelliteUrl, "current", nginx.url("/" + file));
+        return Spawn({ORBITROVE_UPDATE_TOOL, "satellite", "--force", "--quiet", "--ca-file", ca}, env);
+    };
+    auto curl = [&](const std::string& file) {
+        return Spawn({"curl", "-s", "-f", "--cacert", ca, "-o", (curlOut / file).string(), nginx.url("/" + file)}, {});
+    };
+
+    std::vector<Measured> ours, theirs;
+    long peak16 = 0, peak256 = 0;
+    for (int round = 0; round < rounds; ++round) {
+        theirs.push_back(curl("256.bin"));
+        ours.push_back(updater("256.bin"));
+        peak256 = std::max(peak256, ours.back().peakKiB);
+        peak16 = std::max(peak16, updater("16.bin").peakKiB);
+        if (ours.back().status != 0 || theirs.back().status != 0)
+            std::printf("round %d: a fetch failed (orbitrove-update %d, curl %d)\n", round, ours.back().status,
+                        theirs.back().status);
+    }
+    const double mib = 256.0;
+    std::printf("\n256 MiB over https: orbitrove-update %.0f MiB/s, curl %.0f MiB/s, ratio %.2f (target >= 0.90)\n",
+                mib / Best(ours), mib / Best(theirs), Best(theirs) / Best(ours));
+    std::printf("peak memory: 16 MiB file %.1f MiB, 256 MiB file %.1f MiB, difference %.1f MiB (target <= 8)\n",
+                peak16 / 1024.0, peak256 / 1024.0, std::abs(peak256 - peak16) / 1024.0);
+
+    std::vector<Measured> oursGz, theirsGz;
+    const std::string pipeline = "curl -s -f --cacert '" + ca + "' '" + nginx.url("/MPCORB.DAT.gz") +
+                                 "' | gzip -dc > '" + (curlOut / "MPCORB.DAT").string() + "'";
+    for (int round = 0; round < rounds; ++round) {
+        theirsGz.push_back(Spawn({"sh", "-c", pipeline}, {}));
+        oursGz.push_back(Spawn({ORBITROVE_UPDATE_TOOL, "asteroid", "--force", "--quiet", "--ca-file", ca}, env));
+    }
+    std::printf(".gz source fetched and unpacked: orbitrove-update %.2f s, curl | gzip -dc %.2f s, ratio %.2f "
+                "(target >= 0.80)\n",
+                Best(oursGz), Best(theirsGz), Best(theirsGz) / Best(oursGz));
+    const bool same = std::system(("cmp -s '" + (downloads / "MPCORB.DAT").string() + "' '" +
+                                   (www / "MPCORB.DAT").string() + "'").c_str()) == 0;
+    std::printf("unpacked file identical to the source: %s\n", same ? "yes" : "NO");
+    return 0;
+}

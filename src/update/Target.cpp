@@ -1,0 +1,72 @@
+#include "update/Target.h"
+
+#include "download/Files.h"
+#include "host/SkymapHost.h"
+#include "settings/AppSettings.h"
+#include "settings/Paths.h"
+#include "settings/Registry.h"
+
+namespace orbitrove::update {
+
+namespace {
+
+// The value, or empty for a missing key or value; a non-string value is a settings error.
+std::string ReadSetting(std::string_view key, std::string_view value) {
+    settings::Registry registry;
+    if (!registry.openKey(std::string(key), false))
+        return {};
+    std::string text = registry.readString(std::string(value));
+    registry.closeKey();
+    return text;
+}
+
+// The applet's radio group starts on the first form and moves only for a type it knows.
+catalog::AsteroidForm ChosenForm() {
+    const auto form = catalog::FormForType(settings::ReadAsteroidType(false));
+    return form.value_or(catalog::AsteroidForm::SkyMapCat);
+}
+
+}  // namespace
+
+Target ResolveTarget(catalog::Kind kind, ports::Dialogs& dialogs) {
+    try {
+        const catalog::Catalogue& info = catalog::Info(kind);
+        Target target{kind, std::string(info.name), std::string(info.fileName), {}, {}, {}, info.packing, {}, {}};
+
+        settings::CheckDownloadPath(target.downloadDirectory);
+        if (target.downloadDirectory.empty())
+            throw SettingsError("No download directory is set (" + std::string(settings::keys::kPath) + ", \"" +
+                                settings::values::kSetPath + "\"): choose one in Orbitrove or set it with orbitrove-reg");
+        if (!download::IsExistingDirectory(target.downloadDirectory))
+            throw SettingsError("The download directory " + target.downloadDirectory + " does not exist");
+        target.directory = target.downloadDirectory;
+
+        std::string_view defaultUrl = info.defaultUrl;
+        std::string_view sourceValue = info.sourceValue;
+        catalog::Placement placement = info.placement;
+        if (kind == catalog::Kind::Asteroid) {
+            const catalog::AsteroidFormInfo& form = catalog::Info(ChosenForm());
+            target.form = form.form;
+            target.fileName = form.fileName;
+            target.packing = form.packing;
+            defaultUrl = form.defaultUrl;
+            sourceValue = form.sourceValue;
+            placement = form.placement;
+        }
+        target.url = ReadSetting(info.sourceKey, sourceValue);
+        if (target.url.empty())
+            target.url = defaultUrl;
+
+        // The Data directory test keeps the download directory when it says the folder is missing.
+        if (placement == catalog::Placement::HostDataDirectory)
+            host::CheckSkymapInstallPath(target.directory, target.downloadDirectory, dialogs);
+        target.path = settings::JoinPath(target.directory, target.fileName);
+        return target;
+    } catch (const SettingsError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw SettingsError(std::string("Cannot read the settings: ") + error.what());
+    }
+}
+
+}  // namespace orbitrove::update

@@ -1,0 +1,162 @@
+#include "update/Updater.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "update/BodySink.h"
+#include "update/SourceState.h"
+#include "update/StagingFile.h"
+
+namespace orbitrove::update {
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Fetches into a staging file that holds the catalogue itself once the transfer is complete.
+struct Fetched {
+    TransferResult transfer;
+    std::unique_ptr<StagingFile> catalogue;
+};
+
+Fetched Fetch(const Target& target, const TransferRequest& request, const UpdateOptions& options) {
+    Fetched fetched;
+    if (target.packing == catalog::Packing::Zip) {
+        // libzip needs the whole archive: it lands beside the target and goes once unpacked.
+        StagingFile archive(target.directory, target.fileName + ".zip");
+        FileSink sink(archive);
+        fetched.transfer = Transfer(request, options.network, sink, options.progress);
+        if (fetched.transfer.status != TransferStatus::Complete)
+            return fetched;
+        archive.close();
+        fetched.catalogue = std::make_unique<StagingFile>(target.directory, target.fileName);
+        ExtractZipEntry(archive.path(), target.fileName, *fetched.catalogue);
+        return fetched;
+    }
+    fetched.catalogue = std::make_unique<StagingFile>(target.directory, target.fileName);
+    std::unique_ptr<BodySink> sink;
+    if (target.packing == catalog::Packing::Gzip)
+        sink = std::make_unique<GunzipSink>(*fetched.catalogue);
+    else
+        sink = std::make_unique<FileSink>(*fetched.catalogue);
+    fetched.transfer = Transfer(request, options.network, *sink, options.progress);
+    return fetched;
+}
+
+void Finish(UpdateReport& report, SourceState& state, const std::string& kind) {
+    state.outcome = std::string(OutcomeName(report.outcome));
+    state.reason = report.reason;
+    try {
+        SaveSourceState(kind, state);
+    } catch (const std::exception& error) {
+        report.reason += std::string(report.reason.empty() ? "" : "; ") + "the updater's state was not saved: " +
+                         error.what();
+    }
+}
+
+}  // namespace
+
+std::string_view OutcomeName(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Updated: return "updated";
+    case Outcome::NotModified: return "not modified";
+    case Outcome::NotDue: return "not due";
+    case Outcome::Failed: return "failed";
+    }
+    return "failed";
+}
+
+UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options) {
+    UpdateReport report;
+    report.kind = target.name;
+    report.file = target.path;
+    report.source = target.url;
+
+    SourceState state;
+    try {
+        state = LoadSourceState(target.name);
+    } catch (const std::exception& error) {
+        report.reason = std::string("Cannot read the updater's state: ") + error.what();
+        return report;
+    }
+    // Validators and a remembered move belong to the address they came from.
+    if (state.source != target.url) {
+        state = SourceState{};
+        state.source = target.url;
+    }
+    state.lastAttempt = UtcNow();
+
+    TransferRequest request;
+    request.url = state.movedTo.empty() ? target.url : state.movedTo;
+    report.source = request.url;
+    request.acceptCompressed = target.packing == catalog::Packing::Plain;
+    // Without the file in place a 304 would leave no catalogue at all.
+    if (!options.force && FileExists(target.path)) {
+        request.etag = state.etag;
+        request.lastModified = state.lastModified;
+    }
+
+    try {
+        Fetched fetched = Fetch(target, request, options);
+        const TransferResult& transfer = fetched.transfer;
+        if (!transfer.movedTo.empty()) {
+            state.movedTo = transfer.movedTo;
+            report.movedTo = transfer.movedTo;
+        } else if (!state.movedTo.empty() && transfer.status == TransferStatus::Failed && transfer.responseCode >= 400) {
+            // The new address went away: ask the configured one again next time.
+            state.movedTo.clear();
+        }
+
+        switch (transfer.status) {
+        case TransferStatus::NotModified:
+            report.outcome = Outcome::NotModified;
+            state.lastSuccess = state.lastAttempt;
+            if (!transfer.etag.empty())
+                state.etag = transfer.etag;
+            if (!transfer.lastModified.empty())
+                state.lastModified = transfer.lastModified;
+            break;
+        case TransferStatus::Failed:
+            report.reason = transfer.reason;
+            break;
+        case TransferStatus::Complete: {
+            StagingFile& catalogue = *fetched.catalogue;
+            catalogue.close();
+            report.validation = options.validate ? options.validate(catalogue.path()) : ValidationOutcome{};
+            if (!report.validation.ok) {
+                report.reason = report.validation.reason;
+                break;
+            }
+            report.bytes = catalogue.size();
+            catalogue.commitTo(target.path);
+            report.outcome = Outcome::Updated;
+            state.lastSuccess = state.lastAttempt;
+            state.etag = transfer.etag;
+            state.lastModified = transfer.lastModified;
+            state.bytes = report.bytes;
+            if (options.registerWithHost) {
+                try {
+                    options.registerWithHost(target);
+                } catch (const std::exception& error) {
+                    report.outcome = Outcome::Failed;
+                    report.reason = std::string("the new file is in place, but SkyMap Pro was not told of it: ") +
+                                    error.what();
+                }
+            }
+            break;
+        }
+        }
+    } catch (const std::exception& error) {
+        // Disk and unpacking failures: the staging files are gone with their owners.
+        report.outcome = Outcome::Failed;
+        report.reason = error.what();
+    }
+    Finish(report, state, target.name);
+    return report;
+}
+
+}  // namespace orbitrove::update

@@ -1,0 +1,43 @@
+#pragma once
+// One catalogue brought up to date: fetched, unpacked, checked, put in place in one rename,
+// registered with the host, and the source's state kept for the next run.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "update/Target.h"
+#include "update/Transfer.h"
+#include "update/Validation.h"
+
+namespace orbitrove::update {
+
+enum class Outcome { Updated, NotModified, NotDue, Failed };
+
+// "updated", "not modified", "not due", "failed": the output's and the state's words.
+std::string_view OutcomeName(Outcome outcome);
+
+struct UpdateOptions {
+    bool force = false;  // no conditional request
+    NetworkOptions network;
+    Validator validate = AcceptUnchecked;
+    ProgressCallback progress;
+    // Called after the new file is in place; throws when the registration failed.
+    std::function<void(const Target&)> registerWithHost;
+};
+
+struct UpdateReport {
+    std::string kind;
+    std::string file;    // the catalogue's full path
+    std::string source;  // the address asked
+    Outcome outcome = Outcome::Failed;
+    std::uint64_t bytes = 0;  // the new catalogue's size (updated only)
+    std::string movedTo;      // a permanent redirect's target, remembered for the next run
+    std::string reason;       // why it failed, or a note on a success
+    ValidationOutcome validation;
+};
+
+// Never throws: every failure comes back as Failed with a reason, the old file in place.
+UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options);
+
+}  // namespace orbitrove::update

@@ -1,0 +1,27 @@
+#pragma once
+// The command line of orbitrove-update.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/Catalogues.h"
+
+namespace orbitrove::update::cli {
+
+struct Options {
+    std::vector<catalog::Kind> kinds;  // in the order of the table; all three when none was named
+    bool force = false;
+    bool quiet = false;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+    std::string caFile;                     // --ca-file, else $ORBITROVE_CA_FILE
+    std::optional<std::string> winePrefix;  // --wine-prefix
+};
+
+// The arguments after the program name; nothing and a reason in error for a usage error.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace orbitrove::update::cli

@@ -1,0 +1,87 @@
+#include "update/cli/ReportText.h"
+
+#include <cstdio>
+
+namespace orbitrove::update::cli {
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string HumanSize(std::uint64_t bytes) {
+    if (bytes < 1024)
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    const char* units[] = {"KiB", "MiB", "GiB", "TiB"};
+    double size = static_cast<double>(bytes) / 1024;
+    int unit = 0;
+    while (size >= 1024 && unit < 3) {
+        size /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", size, units[unit]);
+    return text;
+}
+
+std::string ReportLine(const UpdateReport& report) {
+    std::string line = BaseName(report.file) + ": ";
+    switch (report.outcome) {
+    case Outcome::Updated:
+        line += "updated, " + HumanSize(report.bytes);
+        if (report.validation.records > 0)
+            line += ", " + std::to_string(report.validation.records) + " " + report.validation.unit;
+        line += " from " + report.source;
+        break;
+    case Outcome::NotModified: line += "not modified at " + report.source; break;
+    case Outcome::NotDue: line += "not due"; break;
+    case Outcome::Failed: line += "failed, old file kept (" + report.source + ")"; break;
+    }
+    if (!report.movedTo.empty())
+        line += "; the source has moved permanently to " + report.movedTo +
+                ", which later runs ask directly (the setting is left as it is)";
+    if (!report.reason.empty())
+        line += ": " + report.reason;
+    return line;
+}
+
+std::string ReportJson(const UpdateReport& report) {
+    std::string json = "{\"kind\":" + JsonString(report.kind) + ",\"file\":" + JsonString(report.file) +
+                       ",\"outcome\":" + JsonString(std::string(OutcomeName(report.outcome))) +
+                       ",\"bytes\":" + std::to_string(report.bytes) + ",\"source\":" + JsonString(report.source) +
+                       ",\"reason\":" + JsonString(report.reason);
+    if (!report.movedTo.empty())
+        json += ",\"movedTo\":" + JsonString(report.movedTo);
+    if (report.validation.records > 0)
+        json += ",\"records\":" + std::to_string(report.validation.records) +
+                ",\"unit\":" + JsonString(report.validation.unit);
+    return json + "}";
+}
+
+}  // namespace orbitrove::update::cli

@@ -1,0 +1,40 @@
+// orbitrove-update: refreshes the catalogues the applet fetches, from today's sources.
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "update/cli/HostBackend.h"
+#include "update/cli/Options.h"
+#include "update/cli/Run.h"
+
+int main(int argc, char** argv) {
+    using namespace orbitrove::update::cli;
+    try {
+        std::string error;
+        const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+        if (!options) {
+            std::cerr << "orbitrove-update: " << error << "\nTry 'orbitrove-update --help'.\n";
+            return kUsageOrSettings;
+        }
+
+        // The one place the registry and host backend is chosen: Orbitrove's own store unless
+        // SkyMap Pro lives in a Wine prefix.
+        if (options->winePrefix) {
+            std::string reason;
+            if (!UseWinePrefix(*options->winePrefix, reason)) {
+                std::cerr << "orbitrove-update: " << reason << '\n';
+                return kUsageOrSettings;
+            }
+        }
+
+        return Run(*options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    } catch (const std::exception& error) {
+        std::cerr << "orbitrove-update: " << error.what() << '\n';
+    } catch (...) {
+        std::cerr << "orbitrove-update: unexpected failure\n";
+    }
+    return kSomeFailed;
+}

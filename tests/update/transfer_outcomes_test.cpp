@@ -1,0 +1,128 @@
+// What reaches the comet catalogue for each way a source can answer: the file, the exit
+// status, the JSON object, and never a leftover temporary file.
+#include "UpdaterFixture.h"
+
+#include <cstdlib>
+#include <functional>
+
+namespace orbitrove::update::testing {
+namespace {
+
+struct OutcomeCase {
+    const char* name;
+    // Arranges the servers and returns the source URL.
+    std::function<std::string(orbitrove::testing::RouteServer& https, orbitrove::testing::RouteServer& http)> arrange;
+    bool trustTestCa;
+    int status;
+    const char* outcome;
+    const char* reasonPart;  // in the JSON reason
+    const char* fileAfter;
+};
+
+const char* kOld = "old comets\n";
+const char* kNew = "new comets\n";
+
+std::string Route(const std::string& path, const std::string& fields) {
+    return "{\"" + path + "\": {" + fields + "}}";
+}
+
+const OutcomeCase kCases[] = {
+    {"PlainFetch",
+     [](auto& https, auto&) {
+         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\""));
+         return https.url("/c");
+     },
+     true, 0, "updated", "", kNew},
+    {"HttpRedirectedToHttpsOnAnotherPortIsFollowed",
+     [](auto& https, auto& http) {
+         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\""));
+         http.setRoutes(Route("/c", "\"status\": 302, \"location\": \"" + https.url("/c") + "\""));
+         return http.url("/c");
+     },
+     true, 0, "updated", "", kNew},
+    {"CompressedTransferEncodingDecoded",
+     [](auto& https, auto&) {
+         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\", \"compress\": true"));
+         return https.url("/c");
+     },
+     true, 0, "updated", "", kNew},
+    {"RedirectLoopEnds",
+     [](auto& https, auto&) {
+         https.setRoutes("{\"/a\": {\"location\": \"" + https.url("/b") + "\"}, \"/b\": {\"location\": \"" +
+                         https.url("/a") + "\"}}");
+         return https.url("/a");
+     },
+     true, 1, "failed", "Redirect loop", kOld},
+    {"HttpsDownToHttpRefused",
+     [](auto& https, auto& http) {
+         http.setRoutes(Route("/c", "\"body\": \"new comets\\n\""));
+         https.setRoutes(Route("/c", "\"location\": \"" + http.url("/c") + "\""));
+         return https.url("/c");
+     },
+     true, 1, "failed", "Refused redirect from https down to http://", kOld},
+    {"UnknownCertificateAuthorityRefused",
+     [](auto& https, auto&) {
+         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\""));
+         return https.url("/c");
+     },
+     false, 1, "failed", "certificate", kOld},
+    {"NotFound",
+     [](auto& https, auto&) { return https.url("/missing"); }, true, 1, "failed", "HTTP 404", kOld},
+    {"ServerError",
+     [](auto& https, auto&) {
+         https.setRoutes(Route("/c", "\"status\": 500, \"body\": \"oops\""));
+         return https.url("/c");
+     },
+     true, 1, "failed", "HTTP 500", kOld},
+    {"BodyCutShort",
+     [](auto& https, auto&) {
+         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\", \"cut\": 4"));
+         return https.url("/c");
+     },
+     true, 1, "failed", "partial file", kOld},
+    {"StalledServerEndedByTheLowSpeedLimit",
+     [](auto& https, auto&) {
+         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\", \"stall\": 4"));
+         return https.url("/c");
+     },
+     true, 1, "failed", "too slow", kOld},
+};
+
+class TransferOutcomes : public UpdaterFixture, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(TransferOutcomes, LeaveTheRightFileAndReportIt) {
+    const OutcomeCase& c = GetParam();
+    WriteFile(downloads_ / "comet.cat", kOld);
+    setSource(catalog::Kind::Comet, c.arrange(*https_, *http_));
+    ::setenv("ORBITROVE_TEST_LOW_SPEED_TIME", "1", 1);
+    const RunResult result = run({"comet", "--json"}, c.trustTestCa);
+    ::unsetenv("ORBITROVE_TEST_LOW_SPEED_TIME");
+
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), c.fileAfter);
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{});
+    EXPECT_NE(result.out.find("\"kind\":\"comet\",\"file\":\"" + (downloads_ / "comet.cat").string() +
+                              "\",\"outcome\":\"" + c.outcome + "\""),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(c.reasonPart), std::string::npos) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << "one object per catalogue";
+    if (c.status != 0) {
+        EXPECT_NE(result.err.find("comet.cat: failed, old file kept"), std::string::npos) << result.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, TransferOutcomes, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdaterFixture, SentRequestNamesOrbitroveAndItsVersion) {
+    https_->setRoutes(Route("/c", "\"body\": \"new comets\\n\""));
+    setSource(catalog::Kind::Comet, https_->url("/c"));
+    ASSERT_EQ(run({"comet"}).status, 0);
+    ASSERT_EQ(https_->requests().size(), 1u);
+    EXPECT_NE(https_->requests()[0].find("\"user-agent\": \"Orbitrove/1.2 orbitrove-update\""), std::string::npos)
+        << https_->requests()[0];
+}
+
+}  // namespace
+}  // namespace orbitrove::update::testing
