@@ -47,8 +47,8 @@ std::string CheckRecord(std::string_view text) {
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return "epoch " + std::string(epoch) + " is not a calendar date (columns 107-114)";
     for (const NumberField& field : kFields)
-        if (std::string why = CheckNumberField(text, field); !why.empty())
-            return why;
+        if (!FieldIsSound(text, field))
+            return FieldComplaint(text, field);
     return {};
 }
 

@@ -39,44 +39,51 @@ inline bool AllDigits(std::string_view text) {
 }
 
 // A plain decimal number ("-12.345", "+0.5", ".5", "7"), spaces around it allowed; no exponent,
-// since none of the catalogue formats writes one. Precise enough for range checks.
+// since none of the catalogue formats writes one. Precise enough for range checks, and quick:
+// a catalogue has millions of these.
 inline std::optional<double> Decimal(std::string_view text) {
-    text = Trim(text);
-    if (text.empty())
-        return std::nullopt;
+    const char* at = text.data();
+    const char* end = at + text.size();
+    while (at < end && *at == ' ')
+        ++at;
+    while (end > at && end[-1] == ' ')
+        --end;
     bool negative = false;
-    if (text.front() == '+' || text.front() == '-') {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    if (at < end && (*at == '+' || *at == '-'))
+        negative = *at++ == '-';
+    if (at == end)
+        return std::nullopt;
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    int dropped = 0;  // integer digits beyond what the mantissa holds
     bool point = false;
-    for (char c : text) {
-        if (IsDigit(c)) {
-            if (digits < 18) {
-                mantissa = mantissa * 10 + std::uint64_t(c - '0');
-                if (point)
-                    ++fraction;
+    bool digits = false;
+    int fraction = 0;  // fraction digits in the mantissa
+    int dropped = 0;   // integer digits beyond what the mantissa holds
+    for (const char* c = at; c < end; ++c) {
+        const unsigned digit = unsigned(*c - '0');
+        if (digit < 10) {
+            digits = true;
+            if (mantissa < 100000000000000000ull) {
+                mantissa = mantissa * 10 + digit;
+                fraction += point;
             } else if (!point) {
                 ++dropped;
             }
-            ++digits;
-        } else if (c == '.' && !point) {
+        } else if (*c == '.' && !point) {
             point = true;
         } else {
             return std::nullopt;
         }
     }
-    if (digits == 0)
+    if (!digits)
         return std::nullopt;
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-    double value = double(mantissa) / kPowers[fraction];
-    for (int i = 0; i < dropped; ++i)
-        value *= 10;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                         1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21};
+    double value = double(mantissa);
+    for (; fraction > 21; fraction -= 21)
+        value /= kPowers[21];
+    value /= kPowers[fraction];
+    if (dropped > 0)
+        value = dropped <= 21 ? value * kPowers[dropped] : 1e300;
     return negative ? -value : value;
 }
 
@@ -91,19 +98,31 @@ struct NumberField {
     bool mayBeBlank = false;
 };
 
-// Empty when the field holds a number in range; otherwise what is wrong with it.
-inline std::string CheckNumberField(std::string_view line, const NumberField& field) {
+inline bool InRange(double value, const NumberField& field) {
+    return value >= field.low && (field.highIncluded ? value <= field.high : value < field.high);
+}
+
+// Whether the field holds a number in range (or is blank where that is allowed).
+inline bool FieldIsSound(std::string_view line, const NumberField& field) {
     const std::string_view text = Columns(line, field.first, field.last);
-    if (field.mayBeBlank && IsBlank(text))
-        return {};
     const std::optional<double> value = Decimal(text);
-    const bool aboveHigh = value && (field.highIncluded ? *value > field.high : *value >= field.high);
-    if (value && *value >= field.low && !aboveHigh)
-        return {};
+    if (value)
+        return InRange(*value, field);
+    return field.mayBeBlank && IsBlank(text);
+}
+
+// What is wrong with a field that is not sound.
+inline std::string FieldComplaint(std::string_view line, const NumberField& field) {
+    const std::string_view text = Trim(Columns(line, field.first, field.last));
     const std::string where = " (columns " + std::to_string(field.first) + "-" + std::to_string(field.last) + ")";
-    if (!value)
-        return std::string(field.name) + " \"" + std::string(Trim(text)) + "\" is not a number" + where;
-    return std::string(field.name) + " " + std::string(Trim(text)) + " is out of range" + where;
+    if (!Decimal(text))
+        return std::string(field.name) + " \"" + std::string(text) + "\" is not a number" + where;
+    return std::string(field.name) + " " + std::string(text) + " is out of range" + where;
+}
+
+// Empty when the field is sound; otherwise what is wrong with it.
+inline std::string CheckNumberField(std::string_view line, const NumberField& field) {
+    return FieldIsSound(line, field) ? std::string() : FieldComplaint(line, field);
 }
 
 }  // namespace orbitrove::validate

@@ -44,8 +44,8 @@ std::string CheckRecord(std::string_view text) {
     if (!IsPackedEpoch(Columns(text, 21, 25)))
         return "epoch \"" + std::string(Columns(text, 21, 25)) + "\" is not a packed date (columns 21-25)";
     for (const NumberField& field : kFields)
-        if (std::string why = CheckNumberField(text, field); !why.empty())
-            return why;
+        if (!FieldIsSound(text, field))
+            return FieldComplaint(text, field);
     return {};
 }
 

@@ -27,10 +27,12 @@ public:
         if (numbers == fields.count)
             return reject(number, "no name or designation before the orbital elements");
         if (numbers < kMinimumNumbers) {
-            const std::string_view offending = fields.items[fields.count - 1 - numbers];
-            return reject(number, "\"" + std::string(offending) + "\" stands where the orbital elements are (only " +
-                                      std::to_string(numbers) + " numbers after it, at least " +
-                                      std::to_string(kMinimumNumbers) + " needed)");
+            // Built by appending: GCC 12 warns falsely on "..." + std::string here.
+            std::string what = "\"";
+            what.append(fields.items[fields.count - 1 - numbers]);
+            what += "\" stands where the orbital elements are (only " + std::to_string(numbers) +
+                    " numbers after it, at least " + std::to_string(kMinimumNumbers) + " needed)";
+            return reject(number, std::move(what));
         }
         accept();
     }
