@@ -44,6 +44,15 @@ std::string_view UnitName(Format format) {
 
 namespace {
 
+// No catalogue line comes near this (ASTORB's records, the longest, are 266 characters); a file
+// without line breaks must not be gathered into memory in search of the first one.
+constexpr std::size_t kLongestLine = 64 * 1024;
+
+std::string TooLong(std::uint64_t number) {
+    return "line " + std::to_string(number) + ": longer than " + std::to_string(kLongestLine) +
+           " characters, not a text catalogue";
+}
+
 std::unique_ptr<LineChecker> MakeChecker(Format format) {
     switch (format) {
     case Format::Tle: return MakeTleChecker();
@@ -87,6 +96,8 @@ void Validator::fail(std::string reason) {
 
 void Validator::line(std::string_view text, bool terminated) {
     ++lineNumber_;
+    if (text.size() > kLongestLine)
+        return fail(TooLong(lineNumber_));
     if (!text.empty() && text.back() == '\r')
         text.remove_suffix(1);
     if (!sawContent_ && !IsBlank(text)) {
@@ -114,6 +125,8 @@ void Validator::feed(std::string_view bytes) {
         const std::size_t newline = bytes.find('\n');
         if (newline == std::string_view::npos) {
             partial_.append(bytes);
+            if (partial_.size() > kLongestLine)
+                fail(TooLong(lineNumber_ + 1));
             return;
         }
         partial_.append(bytes.substr(0, newline));
@@ -127,6 +140,8 @@ void Validator::feed(std::string_view bytes) {
         const void* found = std::memchr(at, '\n', std::size_t(end - at));
         if (!found) {
             partial_.assign(at, std::size_t(end - at));
+            if (partial_.size() > kLongestLine)
+                fail(TooLong(lineNumber_ + 1));
             return;
         }
         const char* newline = static_cast<const char*>(found);

@@ -57,6 +57,8 @@ std::vector<Case> Cases() {
          false, 1, 1, "line 6: line 2 of the set is 40 characters long, not 69 (the last line has no line break"},
         {"tle_last_line_without_break", Format::Tle, Lines({kIss1}) + kIss2, true, 1, 0, ""},
         {"tle_other_format", Format::Tle, Lines({kMpcorb}), false, 0, 1, "TLE: no element sets found"},
+        {"tle_no_line_breaks", Format::Tle, std::string(100000, 'x'), false, 0, 0,
+         "TLE: line 1: longer than 65536 characters, not a text catalogue"},
         {"tle_gzip_left_packed", Format::Tle, std::string("\x1f\x8b\x08\x00junk\n", 9), false, 0, 0, "gzip-compressed"},
 
         // SkyMap comets
@@ -170,6 +172,14 @@ TEST(Validate, ToleratesOneBadRecordInAThousand) {
 
 // A download arrives in pieces that split lines anywhere: the verdict is the same.
 TEST(Validate, PiecesGiveTheSameVerdictAsTheWhole) {
+    {
+        // A file without line breaks is refused before it is gathered into memory.
+        Validator validator(Format::Mpcorb);
+        const std::string piece(4096, 'x');
+        for (int i = 0; i < 100; ++i)
+            validator.feed(piece);
+        EXPECT_EQ(validator.finish().reason, "MPCORB.DAT: line 1: longer than 65536 characters, not a text catalogue");
+    }
     const std::string file = Lines({kIssName, kIss1, kIss2, kIssName, kIss1, Spoil(kIss2, 69, "0"), kAlpha1}) + kAlpha2;
     const Outcome whole = ValidateBytes(Format::Tle, file);
     Validator validator(Format::Tle);
