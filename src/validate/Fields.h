@@ -38,35 +38,42 @@ inline bool AllDigits(std::string_view text) {
     return true;
 }
 
-// A plain decimal number ("-12.345", "+0.5", ".5", "7"), spaces around it allowed; no exponent,
-// since none of the catalogue formats writes one. Precise enough for range checks, and quick:
-// a catalogue has millions of these.
-inline std::optional<double> Decimal(std::string_view text) {
+inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                          1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21};
+
+// A decimal number as written: mantissa times ten to the exponent, the sign apart.
+struct DecimalParts {
+    std::uint64_t mantissa = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+// A plain decimal number ("-12.345", "+0.5", ".5", "7"), spaces around it allowed; no exponent
+// notation, since none of the catalogue formats writes one. Quick: a catalogue has millions.
+inline std::optional<DecimalParts> ReadDecimal(std::string_view text) {
     const char* at = text.data();
     const char* end = at + text.size();
     while (at < end && *at == ' ')
         ++at;
     while (end > at && end[-1] == ' ')
         --end;
-    bool negative = false;
+    DecimalParts parts;
     if (at < end && (*at == '+' || *at == '-'))
-        negative = *at++ == '-';
+        parts.negative = *at++ == '-';
     if (at == end)
         return std::nullopt;
-    std::uint64_t mantissa = 0;
     bool point = false;
     bool digits = false;
-    int fraction = 0;  // fraction digits in the mantissa
-    int dropped = 0;   // integer digits beyond what the mantissa holds
     for (const char* c = at; c < end; ++c) {
         const unsigned digit = unsigned(*c - '0');
         if (digit < 10) {
             digits = true;
-            if (mantissa < 100000000000000000ull) {
-                mantissa = mantissa * 10 + digit;
-                fraction += point;
+            // 17 digits are kept, more than any range check needs; later ones only scale.
+            if (parts.mantissa < 100000000000000000ull) {
+                parts.mantissa = parts.mantissa * 10 + digit;
+                parts.exponent -= point;
             } else if (!point) {
-                ++dropped;
+                ++parts.exponent;
             }
         } else if (*c == '.' && !point) {
             point = true;
@@ -76,15 +83,26 @@ inline std::optional<double> Decimal(std::string_view text) {
     }
     if (!digits)
         return std::nullopt;
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
-                                         1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21};
-    double value = double(mantissa);
-    for (; fraction > 21; fraction -= 21)
-        value /= kPowers[21];
-    value /= kPowers[fraction];
-    if (dropped > 0)
-        value = dropped <= 21 ? value * kPowers[dropped] : 1e300;
-    return negative ? -value : value;
+    return parts;
+}
+
+inline double ValueOf(const DecimalParts& parts) {
+    double value = double(parts.mantissa);
+    int exponent = parts.exponent;
+    for (; exponent < -21; exponent += 21)
+        value /= kPowersOfTen[21];
+    if (exponent < 0)
+        value /= kPowersOfTen[-exponent];
+    else if (exponent > 0)
+        value = exponent <= 21 ? value * kPowersOfTen[exponent] : 1e300;
+    return parts.negative ? -value : value;
+}
+
+inline std::optional<double> Decimal(std::string_view text) {
+    const std::optional<DecimalParts> parts = ReadDecimal(text);
+    if (!parts)
+        return std::nullopt;
+    return ValueOf(*parts);
 }
 
 // A numeric field of a record and the range a planetarium can use.
@@ -102,12 +120,23 @@ inline bool InRange(double value, const NumberField& field) {
     return value >= field.low && (field.highIncluded ? value <= field.high : value < field.high);
 }
 
+// The same without a division: the bounds are scaled to the mantissa instead (exact for the
+// whole-number bounds of the formats, as long as the products stay below 2^53).
+inline bool InRange(const DecimalParts& parts, const NumberField& field) {
+    if (parts.exponent > 0 || parts.exponent < -21)
+        return InRange(ValueOf(parts), field);
+    const double scale = kPowersOfTen[-parts.exponent];
+    const double value = parts.negative ? -double(parts.mantissa) : double(parts.mantissa);
+    const double low = field.low * scale, high = field.high * scale;
+    return value >= low && (field.highIncluded ? value <= high : value < high);
+}
+
 // Whether the field holds a number in range (or is blank where that is allowed).
 inline bool FieldIsSound(std::string_view line, const NumberField& field) {
     const std::string_view text = Columns(line, field.first, field.last);
-    const std::optional<double> value = Decimal(text);
-    if (value)
-        return InRange(*value, field);
+    const std::optional<DecimalParts> parts = ReadDecimal(text);
+    if (parts)
+        return InRange(*parts, field);
     return field.mayBeBlank && IsBlank(text);
 }
 
