@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl1-mesa-dev libboost-dev libzip-dev libsqlite3-dev libgtest-dev libgmock-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core fonts-liberation
   python3 python3-pyftpdlib zip unzip curl
+  systemd
   wine wine64
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
   libcurl4-openssl-dev zlib1g-dev openssl nginx gzip

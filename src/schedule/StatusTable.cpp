@@ -1,0 +1,84 @@
+#include "schedule/StatusTable.h"
+
+#include <array>
+#include <cstdio>
+
+namespace orbitrove::schedule {
+
+namespace {
+
+constexpr std::size_t kColumns = 6;
+using Line = std::array<std::string, kColumns>;
+
+// Characters as a terminal shows them: UTF-8 continuation bytes take no room.
+std::size_t Width(const std::string& text) {
+    std::size_t width = 0;
+    for (unsigned char c : text)
+        width += (c & 0xC0) != 0x80;
+    return width;
+}
+
+}  // namespace
+
+std::string GroupThousands(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ' ';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string HumanSize(std::uint64_t bytes) {
+    if (bytes < 1024)
+        return std::to_string(bytes) + " B";
+    static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+    double value = double(bytes) / 1024;
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+    return text;
+}
+
+std::string FormatStatusTable(const std::vector<StatusRow>& rows, TimePoint now) {
+    std::vector<Line> lines{{"file", "size", "objects", "last success", "next due", "last error"}};
+    for (const StatusRow& row : rows) {
+        lines.push_back({
+            row.file,
+            row.size ? HumanSize(*row.size) : "missing",
+            row.objects ? GroupThousands(*row.objects) + " " + row.unit : "-",
+            row.lastSuccess ? FormatUtc(*row.lastSuccess) : "never",
+            row.nextDue && *row.nextDue > now ? FormatUtc(*row.nextDue) : "now",
+            row.lastError.empty() ? "-" : row.lastError,
+        });
+    }
+    std::array<std::size_t, kColumns> widths{};
+    for (const Line& line : lines)
+        for (std::size_t i = 0; i < kColumns; ++i)
+            widths[i] = std::max(widths[i], Width(line[i]));
+    std::string table;
+    for (const Line& line : lines) {
+        for (std::size_t i = 0; i < kColumns; ++i) {
+            // Sizes read best right-aligned; the rest left-aligned.
+            const std::size_t padding = widths[i] - Width(line[i]);
+            if (i == 1)
+                table.append(padding, ' ').append(line[i]);
+            else if (i + 1 < kColumns)
+                table.append(line[i]).append(padding, ' ');
+            else
+                table.append(line[i]);
+            if (i + 1 < kColumns)
+                table += "  ";
+        }
+        table += "\n";
+    }
+    return table;
+}
+
+}  // namespace orbitrove::schedule

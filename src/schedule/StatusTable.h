@@ -1,0 +1,32 @@
+#pragma once
+// The --status table: one row per catalogue with what a person asks first: how big, how many
+// objects, when it last succeeded, when it is due again, and what went wrong last.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "schedule/Policy.h"
+
+namespace orbitrove::schedule {
+
+struct StatusRow {
+    std::string file;                      // "comet.cat"
+    std::optional<std::uint64_t> size;     // bytes; none when the file is missing
+    std::optional<std::uint64_t> objects;  // counted at the last update; none when unknown
+    std::string unit;                      // what objects counts: "comets", "element sets", "orbits"
+    std::optional<TimePoint> lastSuccess;
+    std::optional<TimePoint> nextDue;      // none, or not after now: due now
+    std::string lastError;                 // empty when the last attempt went well
+};
+
+// Aligned columns under a heading line, each line ending in "\n"; the last column is not
+// padded, so lines carry no trailing blanks.
+std::string FormatStatusTable(const std::vector<StatusRow>& rows, TimePoint now);
+
+// "8 812": thousands apart, as the updater's lines show counts.
+std::string GroupThousands(std::uint64_t value);
+// "512 B", "14.2 KiB", "241.6 MiB", "1.3 GiB".
+std::string HumanSize(std::uint64_t bytes);
+
+}  // namespace orbitrove::schedule

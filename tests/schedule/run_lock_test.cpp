@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "schedule/RunLock.h"
+
+namespace {
+
+using namespace orbitrove::schedule;
+namespace fs = std::filesystem;
+
+class RunLockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) / ("run_lock_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        path_ = (dir_ / "orbitrove-update.lock").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+struct Pipe {
+    int fds[2];
+    Pipe() { EXPECT_EQ(::pipe(fds), 0); }
+    ~Pipe() {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    void put(char c) const { (void)!::write(fds[1], &c, 1); }
+    char get() const {
+        char c = 0;
+        return ::read(fds[0], &c, 1) == 1 ? c : '\0';
+    }
+    void closeWrite() {
+        ::close(fds[1]);
+        fds[1] = -1;
+    }
+};
+
+int ExitCode(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Two runs started together: one gets the lock, the other learns that a run is in progress.
+TEST_F(RunLockTest, OfTwoRunsStartedTogetherOneRunsAndOneIsTurnedAway) {
+    Pipe go, results, release;
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            release.closeWrite();  // so that the parent's close is the end of the pipe
+            go.get();
+            try {
+                RunLock lock = RunLock::Take(path_, WhenBusy::Fail);
+                results.put('L');
+                release.get();  // hold until the parent has seen both answers
+                _exit(0);
+            } catch (const RunLockBusy& busy) {
+                results.put(std::string(busy.what()).find("Another orbitrove-update run is in progress") == 0 ? 'B' : '?');
+                _exit(0);
+            } catch (...) {
+                results.put('E');
+                _exit(1);
+            }
+        }
+    }
+    go.put('g');
+    go.put('g');
+    const std::string answers{results.get(), results.get()};
+    release.closeWrite();
+    EXPECT_TRUE(answers == "LB" || answers == "BL") << answers;
+    for (pid_t child : children)
+        EXPECT_EQ(ExitCode(child), 0);
+}
+
+TEST_F(RunLockTest, AWaitingRunStartsWhenTheFirstEnds) {
+    RunLock first = RunLock::Take(path_, WhenBusy::Fail);
+    Pipe events;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        first.release();  // the descriptor fork copied; the parent's still holds the lock
+        RunLock second = RunLock::Take(path_, WhenBusy::Wait, [&] { events.put('W'); });
+        events.put('L');
+        _exit(0);
+    }
+    EXPECT_EQ(events.get(), 'W');  // told to wait while the first run holds the lock
+    first.release();
+    EXPECT_EQ(events.get(), 'L');
+    EXPECT_EQ(ExitCode(child), 0);
+}
+
+TEST_F(RunLockTest, AKilledRunLeavesTheLockFree) {
+    Pipe locked;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RunLock lock = RunLock::Take(path_, WhenBusy::Fail);
+        locked.put('L');
+        for (;;)
+            ::pause();
+    }
+    ASSERT_EQ(locked.get(), 'L');
+    EXPECT_THROW(RunLock::Take(path_, WhenBusy::Fail), RunLockBusy);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_NO_THROW(RunLock::Take(path_, WhenBusy::Fail));
+}
+
+TEST_F(RunLockTest, ALockFileThatCannotBeMadeIsAClearError) {
+    const std::string missing = (dir_ / "absent" / "orbitrove-update.lock").string();
+    try {
+        RunLock::Take(missing, WhenBusy::Wait);
+        FAIL() << "took a lock in a missing directory";
+    } catch (const RunLockError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open the lock file " + missing + ": No such file or directory");
+    }
+}
+
+TEST(LockPathBeside, SameDirectoryAsTheState) {
+    EXPECT_EQ(LockPathBeside("/home/u/.config/orbitrove/registry/HKEY_CURRENT_USER.db"),
+              "/home/u/.config/orbitrove/registry/orbitrove-update.lock");
+    EXPECT_EQ(LockPathBeside("state.db"), "./orbitrove-update.lock");
+    EXPECT_EQ(LockPathBeside("/state.db"), "/orbitrove-update.lock");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "schedule/TimerFiles.h"
+
+namespace {
+
+using namespace orbitrove::schedule;
+namespace fs = std::filesystem;
+using std::chrono::hours;
+using std::chrono::minutes;
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Records the commands and answers them with a fixed exit status.
+struct FakeRunner {
+    int status = 0;
+    std::vector<std::string> commands;
+    CommandRunner runner() {
+        return [this](const std::vector<std::string>& argv) {
+            std::string line;
+            for (const std::string& arg : argv)
+                line += (line.empty() ? "" : " ") + arg;
+            commands.push_back(line);
+            return status;
+        };
+    }
+};
+
+class TimerFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::path(::testing::TempDir()) / ("timer_files_" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        configHome_ = root_ / "config";
+        fs::create_directories(configHome_);
+        // A real program to point the service at, with a space in its path.
+        executable_ = root_ / "bin dir" / "orbitrove-update";
+        fs::create_directories(executable_.parent_path());
+        std::ofstream(executable_) << "#!/bin/sh\nexit 0\n";
+        fs::permissions(executable_, fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path unitDir() const { return configHome_ / "systemd" / "user"; }
+
+    std::set<std::string> filesUnderRoot() const {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root_))
+            if (!entry.is_directory())
+                files.insert(fs::relative(entry.path(), root_).string());
+        return files;
+    }
+
+    fs::path root_, configHome_, executable_;
+};
+
+TEST_F(TimerFilesTest, InstallWritesTheUnitsIntoTheConfigDirectoryAndEnablesTheTimer) {
+    FakeRunner systemctl;
+    const TimerOutcome outcome = InstallTimer({configHome_.string(), executable_.string(), hours(6)}, systemctl.runner());
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_TRUE(outcome.systemd);
+    EXPECT_EQ(systemctl.commands, (std::vector<std::string>{"systemctl --user daemon-reload",
+                                                            "systemctl --user enable --now orbitrove-update.timer"}));
+    EXPECT_EQ(filesUnderRoot(), (std::set<std::string>{"bin dir/orbitrove-update",
+                                                        "config/systemd/user/orbitrove-update.service",
+                                                        "config/systemd/user/orbitrove-update.timer"}));
+    EXPECT_EQ(Read(unitDir() / "orbitrove-update.service"),
+              "[Unit]\nDescription=Refresh SkyMap Pro's catalogues (Orbitrove)\n\n[Service]\nType=oneshot\n"
+              "ExecStart=\"" + executable_.string() + "\" --from-timer --quiet\n");
+    const std::string timer = Read(unitDir() / "orbitrove-update.timer");
+    EXPECT_NE(timer.find("\nOnCalendar=*-*-* 00/6:00:00\n"), std::string::npos) << timer;
+    EXPECT_NE(timer.find("\nPersistent=true\n"), std::string::npos) << timer;
+    EXPECT_NE(timer.find("\n[Install]\nWantedBy=timers.target\n"), std::string::npos) << timer;
+    EXPECT_EQ(outcome.message.find("Installed orbitrove-update.timer: orbitrove-update runs every 6h"), 0u) << outcome.message;
+}
+
+// The files pass systemd's own check, which also finds the program through the quoting.
+TEST_F(TimerFilesTest, SystemdAcceptsTheUnitFiles) {
+    if (::access("/usr/bin/systemd-analyze", X_OK) != 0)
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    const fs::path odd = root_ / "100% $HOME" / "orbitrove-update";
+    fs::create_directories(odd.parent_path());
+    fs::copy_file(executable_, odd);
+    for (minutes every : {minutes(30), minutes(hours(6)), minutes(hours(48))}) {
+        FakeRunner systemctl;
+        ASSERT_TRUE(InstallTimer({configHome_.string(), odd.string(), every}, systemctl.runner()).ok);
+        const std::string command = "cd '" + unitDir().string() +
+                                    "' && /usr/bin/systemd-analyze verify ./orbitrove-update.service "
+                                    "./orbitrove-update.timer > verify.out 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << EveryText(every) << ": " << Read(unitDir() / "verify.out");
+        fs::remove(unitDir() / "verify.out");
+    }
+}
+
+TEST_F(TimerFilesTest, WithoutSystemdTheCrontabLineIsGiven) {
+    FakeRunner systemctl;
+    systemctl.status = -1;
+    const TimerOutcome outcome = InstallTimer({configHome_.string(), executable_.string(), hours(6)}, systemctl.runner());
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_FALSE(outcome.systemd);
+    EXPECT_EQ(systemctl.commands.size(), 1u);  // daemon-reload failed: no enable attempted
+    const std::string line = "0 */6 * * * '" + executable_.string() + "' --from-timer --quiet";
+    EXPECT_NE(outcome.message.find("add this line with crontab -e:\n" + line), std::string::npos) << outcome.message;
+}
+
+TEST_F(TimerFilesTest, RemoveUndoesTheInstall) {
+    FakeRunner systemctl;
+    ASSERT_TRUE(InstallTimer({configHome_.string(), executable_.string(), hours(6)}, systemctl.runner()).ok);
+    fs::create_directories(unitDir() / "timers.target.wants");
+    fs::create_symlink(unitDir() / "orbitrove-update.timer", unitDir() / "timers.target.wants" / "orbitrove-update.timer");
+    systemctl.commands.clear();
+
+    const TimerOutcome outcome = RemoveTimer(configHome_.string(), systemctl.runner());
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(systemctl.commands, (std::vector<std::string>{"systemctl --user disable --now orbitrove-update.timer",
+                                                            "systemctl --user daemon-reload"}));
+    EXPECT_EQ(filesUnderRoot(), std::set<std::string>{"bin dir/orbitrove-update"});
+    EXPECT_EQ(outcome.files.size(), 2u);
+
+    const TimerOutcome again = RemoveTimer(configHome_.string(), systemctl.runner());
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.message.find("No Orbitrove timer was installed"), 0u) << again.message;
+}
+
+// The path goes into a unit file and a shell line: it must stay one literal word in both.
+TEST(TimerText, QuotesThePathForSystemdAndCron) {
+    const std::string service = ServiceUnitText("/opt/orbit rove 100%/$HOME/orbitrove-update");
+    EXPECT_EQ(service.substr(service.find("ExecStart=")),
+              "ExecStart=\"/opt/orbit rove 100%%/$HOME/orbitrove-update\" --from-timer --quiet\n");
+    EXPECT_EQ(CrontabLine(hours(6), "/opt/it's 100%/$HOME/orbitrove-update"),
+              "0 */6 * * * '/opt/it'\\''s 100\\%/$HOME/orbitrove-update' --from-timer --quiet");
+}
+
+TEST(TimerText, RefusesPathsAndPlacesThatCannotBeWrittenSafely) {
+    FakeRunner systemctl;
+    const fs::path home = fs::path(::testing::TempDir()) / ("timer_refuse_" + std::to_string(getpid()));
+    for (const std::string executable : {"/opt/a\nExecStartPre=/bin/evil", "/opt/a\" \"--b/orbitrove-update",
+                                         "/opt/a\\x/orbitrove-update", "relative/orbitrove-update", ""}) {
+        const TimerOutcome outcome = InstallTimer({home.string(), executable, hours(6)}, systemctl.runner());
+        EXPECT_FALSE(outcome.ok) << executable;
+    }
+    EXPECT_FALSE(InstallTimer({"relative", "/usr/bin/orbitrove-update", hours(6)}, systemctl.runner()).ok);
+    EXPECT_FALSE(InstallTimer({home.string(), "/usr/bin/orbitrove-update", minutes(90)}, systemctl.runner()).ok);
+    EXPECT_FALSE(fs::exists(home));
+    EXPECT_TRUE(systemctl.commands.empty());
+}
+
+TEST(ParseEvery, NumbersWithAUnit) {
+    const struct {
+        const char* text;
+        std::optional<minutes> every;
+        const char* calendar;
+    } cases[] = {
+        {"6h", hours(6), "*-*-* 00/6:00:00"}, {"30min", minutes(30), "*-*-* *:00/30:00"},
+        {"15m", minutes(15), "*-*-* *:00/15:00"}, {"1d", hours(24), "*-*-01/1 00:00:00"},
+        {"24h", hours(24), "*-*-01/1 00:00:00"}, {"2d", hours(48), "*-*-01/2 00:00:00"},
+        {"120min", hours(2), "*-*-* 00/2:00:00"}, {"90min", std::nullopt, ""},
+        {"25h", std::nullopt, ""}, {"0h", std::nullopt, ""}, {"32d", std::nullopt, ""},
+        {"6", std::nullopt, ""}, {"h", std::nullopt, ""}, {"6 h", std::nullopt, ""},
+        {"6h;rm -rf ~", std::nullopt, ""}, {"-6h", std::nullopt, ""}, {"99999h", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseEvery(c.text), c.every) << c.text;
+        if (c.every) {
+            EXPECT_NE(TimerUnitText(*c.every).find(std::string("OnCalendar=") + c.calendar + "\n"), std::string::npos)
+                << c.text;
+        }
+    }
+}
+
+TEST(UserConfigHome, XdgConfigHomeThenHome) {
+    const std::string savedXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(UserConfigHome(), "/x/config");
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);
+    EXPECT_EQ(UserConfigHome(), "/home/u/.config");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    EXPECT_EQ(UserConfigHome(), "");
+    savedXdg.empty() ? ::unsetenv("XDG_CONFIG_HOME") : ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    savedHome.empty() ? ::unsetenv("HOME") : ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+// The real runner tells a command that ran from one that could not be started.
+TEST(SystemCommandRunner, ExitStatusOrMinusOne) {
+    const CommandRunner run = SystemCommandRunner();
+    EXPECT_EQ(run({"true"}), 0);
+    EXPECT_EQ(run({"false"}), 1);
+    EXPECT_EQ(run({"orbitrove-no-such-command"}), -1);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Fixtures.h"
+#include "validate/Validate.h"
+
+namespace {
+
+using namespace orbitrove::validate;
+using namespace orbitrove::validate::fixtures;
+
+struct Case {
+    std::string name;
+    Format format;
+    std::string content;
+    bool ok;
+    std::uint64_t records;
+    std::uint64_t bad;
+    std::string reason;  // a part the reason must contain; empty: the reason must be empty
+};
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+const std::string kAlpha1 = WithChecksum(Spoil(kIss1, 3, "A0001"));
+const std::string kAlpha2 = WithChecksum(Spoil(kIss2, 3, "A0001"));
+
+std::vector<Case> Cases() {
+    return {
+        // TLE
+        {"tle_three_line_sets", Format::Tle, Lines({kIssName, kIss1, kIss2, "OBJECT A", kAlpha1, kAlpha2, ""}), true, 2, 0, ""},
+        {"tle_two_line_sets_crlf", Format::Tle, kIss1 + "\r\n" + kIss2 + "\r\n", true, 1, 0, ""},
+        {"tle_bad_checksum", Format::Tle, Lines({kIssName, kIss1, Spoil(kIss2, 69, "8")}), false, 0, 1,
+         "TLE: no element sets found; line 3: line 2 of the set fails its checksum: column 69 says 8, the line sums to 7"},
+        {"tle_short_line", Format::Tle, Lines({kIss1.substr(0, 68), kIss2}), false, 0, 1, "line 1: line 1 of the set is 68 characters long"},
+        {"tle_numbers_differ", Format::Tle, Lines({kIss1, WithChecksum(Spoil(kIss2, 3, "25545"))}), false, 0, 1,
+         "line 2: catalogue number \"25545\" on line 2 differs"},
+        {"tle_letter_i_is_no_alpha5", Format::Tle,
+         Lines({WithChecksum(Spoil(kIss1, 3, "I0001")), WithChecksum(Spoil(kIss2, 3, "I0001"))}), false, 0, 1,
+         "no catalogue number in columns 3-7"},
+        {"tle_line1_alone", Format::Tle, Lines({kIssName, kIss1, kIssName, kIss1, kIss2}), false, 1, 1,
+         "line 2: line 1 of an element set without its line 2"},
+        {"tle_line2_alone", Format::Tle, Lines({kIss2}), false, 0, 1, "line 1: line 2 of an element set without its line 1"},
+        {"tle_notice", Format::Tle, "Rate limit exceeded. Try again later.\n", false, 0, 1, "TLE: no element sets found"},
+        {"tle_html", Format::Tle, kHtml, false, 0, 0, "TLE: line 1: an HTML or XML page, not a catalogue"},
+        {"tle_xml_after_blank_lines", Format::Tle, "\n\n<?xml version=\"1.0\"?><feed/>\n", false, 0, 0, "TLE: line 3: an HTML"},
+        {"tle_empty", Format::Tle, "", false, 0, 0, "TLE: the file is empty"},
+        {"tle_truncated_last_line", Format::Tle, Lines({kIssName, kIss1, kIss2, kIssName, kIss1}) + kIss2.substr(0, 40),
+         false, 1, 1, "line 6: line 2 of the set is 40 characters long, not 69 (the last line has no line break"},
+        {"tle_last_line_without_break", Format::Tle, Lines({kIss1}) + kIss2, true, 1, 0, ""},
+        {"tle_other_format", Format::Tle, Lines({kMpcorb}), false, 0, 1, "TLE: no element sets found"},
+        {"tle_no_line_breaks", Format::Tle, std::string(100000, 'x'), false, 0, 0,
+         "TLE: line 1: longer than 65536 characters, not a text catalogue"},
+        {"tle_gzip_left_packed", Format::Tle, std::string("\x1f\x8b\x08\x00junk\n", 9), false, 0, 0, "gzip-compressed"},
+
+        // SkyMap comets
+        {"comet_good", Format::SkyMapComets, Lines({kComet, Spoil(kComet, 1, "12P/Pons-Brooks           ")}), true, 2, 0, ""},
+        {"comet_hyperbolic", Format::SkyMapComets, Lines({Spoil(kComet, 80, "3.356475")}), true, 1, 0, ""},
+        {"comet_eccentricity_out_of_range", Format::SkyMapComets, Lines({Spoil(kComet, 80, "12.00000")}), false, 0, 1,
+         "line 1: eccentricity 12.00000 is out of range"},
+        {"comet_bad_month", Format::SkyMapComets, Lines({Spoil(kComet, 53, "13")}), false, 0, 1, "perihelion month 13 is out of range"},
+        {"comet_bad_day", Format::SkyMapComets, Lines({Spoil(kComet, 56, "2x.7384")}), false, 0, 1, "perihelion day \"2x.7384\" is not a number"},
+        {"comet_inclination_not_a_number", Format::SkyMapComets, Lines({Spoil(kComet, 107, "139.1x18")}), false, 0, 1,
+         "inclination \"139.1x18\" is not a number"},
+        {"comet_elements_missing", Format::SkyMapComets, Lines({kComet.substr(0, 90)}), false, 0, 1, "only 3 of the five orbital elements"},
+        {"comet_no_name", Format::SkyMapComets, Lines({Spoil(kComet, 1, std::string(47, ' '))}), false, 0, 1, "no comet name"},
+        {"comet_html", Format::SkyMapComets, kHtml, false, 0, 0, "SkyMap comet catalogue: line 1: an HTML"},
+        {"comet_empty", Format::SkyMapComets, "", false, 0, 0, "SkyMap comet catalogue: the file is empty"},
+        {"comet_truncated_last_line", Format::SkyMapComets, Lines({kComet}) + kComet.substr(0, 70), false, 1, 1, "line 2: "},
+        {"comet_other_format", Format::SkyMapComets, Lines({kIssName, kIss1, kIss2}), false, 0, 3, "no comets found"},
+
+        // SkyMap asteroids
+        {"asteroid_good", Format::SkyMapAsteroids, Lines({kSkyMapAsteroid, Spoil(kSkyMapAsteroid, 1, "   433 Eros ")}), true, 2, 0, ""},
+        {"asteroid_no_name", Format::SkyMapAsteroids, Lines({kSkyMapAsteroid.substr(27)}), false, 0, 1, "no name or designation"},
+        {"asteroid_text_among_elements", Format::SkyMapAsteroids, Lines({Spoil(kSkyMapAsteroid, 70, "10.5x862")}), false, 0, 1,
+         "line 1: \"10.5x862\" stands where the orbital elements are (only 4 numbers after it, at least 7 needed)"},
+        {"asteroid_html", Format::SkyMapAsteroids, kHtml, false, 0, 0, "an HTML or XML page"},
+        {"asteroid_empty", Format::SkyMapAsteroids, "", false, 0, 0, "the file is empty"},
+        {"asteroid_truncated_last_line", Format::SkyMapAsteroids, Lines({kSkyMapAsteroid}) + kSkyMapAsteroid.substr(0, 50),
+         false, 1, 1, "line 2: "},
+        {"asteroid_other_format_mpcorb", Format::SkyMapAsteroids, Lines({kMpcorb, kMpcorb}), false, 0, 2, "no orbits found"},
+        {"asteroid_other_format_tle", Format::SkyMapAsteroids, Lines({kIssName, kIss1, kIss2}), false, 0, 3, "no orbits found"},
+
+        // MPCORB.DAT
+        {"mpcorb_header_and_sections", Format::Mpcorb, kMpcorbHeader + Lines({kMpcorb, "", Spoil(kMpcorb, 1, "K24A00A")}), true, 2, 0, ""},
+        {"mpcorb_without_header", Format::Mpcorb, Lines({kMpcorb, kMpcorb}), true, 2, 0, ""},
+        {"mpcorb_blank_magnitudes", Format::Mpcorb, Lines({Spoil(kMpcorb, 9, "           ")}), true, 1, 0, ""},
+        {"mpcorb_bad_epoch", Format::Mpcorb, kMpcorbHeader + Lines({Spoil(kMpcorb, 21, "K20DV")}), false, 0, 1,
+         "MPCORB.DAT: no orbits found; line 8: epoch \"K20DV\" is not a packed date (columns 21-25)"},
+        {"mpcorb_eccentricity_one", Format::Mpcorb, kMpcorbHeader + Lines({Spoil(kMpcorb, 71, "1.0000000")}), false, 0, 1,
+         "eccentricity 1.0000000 is out of range (columns 71-79)"},
+        {"mpcorb_inclination_out_of_range", Format::Mpcorb, kMpcorbHeader + Lines({Spoil(kMpcorb, 60, "190.58862")}), false, 0, 1,
+         "inclination 190.58862 is out of range (columns 60-68)"},
+        {"mpcorb_axis_not_a_number", Format::Mpcorb, kMpcorbHeader + Lines({Spoil(kMpcorb, 93, "  2.76-6569")}), false, 0, 1,
+         "semimajor axis \"2.76-6569\" is not a number"},
+        {"mpcorb_short_record", Format::Mpcorb, kMpcorbHeader + Lines({kMpcorb.substr(0, 100)}), false, 0, 1,
+         "record is 100 characters long"},
+        {"mpcorb_html", Format::Mpcorb, kHtml, false, 0, 0, "MPCORB.DAT: line 1: an HTML"},
+        {"mpcorb_empty", Format::Mpcorb, "", false, 0, 0, "MPCORB.DAT: the file is empty"},
+        {"mpcorb_truncated_last_line", Format::Mpcorb, kMpcorbHeader + Lines({kMpcorb}) + kMpcorb.substr(0, 60), false, 1, 1,
+         "line 9: record is 60 characters long"},
+        {"mpcorb_other_format", Format::Mpcorb, kMpcorbHeader + Lines({kAstorb}), false, 0, 1, "MPCORB.DAT: no orbits found"},
+
+        // ASTORB.DAT
+        {"astorb_good", Format::Astorb, Lines({kAstorb, Spoil(kAstorb, 1, "      2022 AB1         ")}), true, 2, 0, ""},
+        {"astorb_eccentricity_out_of_range", Format::Astorb, Lines({Spoil(kAstorb, 159, "1.20000000")}), false, 0, 1,
+         "ASTORB.DAT: no orbits found; line 1: eccentricity 1.20000000 is out of range (columns 159-168)"},
+        {"astorb_epoch_not_a_date", Format::Astorb, Lines({Spoil(kAstorb, 107, "20251329")}), false, 0, 1,
+         "epoch 20251329 is not a calendar date"},
+        {"astorb_node_not_a_number", Format::Astorb, Lines({Spoil(kAstorb, 138, " 80.2S3476")}), false, 0, 1,
+         "longitude of the ascending node \"80.2S3476\" is not a number"},
+        {"astorb_no_name", Format::Astorb, Lines({Spoil(kAstorb, 8, std::string(18, ' '))}), false, 0, 1, "no name or designation"},
+        {"astorb_html", Format::Astorb, kHtml, false, 0, 0, "ASTORB.DAT: line 1: an HTML"},
+        {"astorb_empty", Format::Astorb, "", false, 0, 0, "ASTORB.DAT: the file is empty"},
+        {"astorb_truncated_last_line", Format::Astorb, Lines({kAstorb}) + kAstorb.substr(0, 150), false, 1, 1,
+         "line 2: record is 150 characters long"},
+        {"astorb_other_format", Format::Astorb, Lines({kMpcorb}), false, 0, 1, "epoch \" MPO4927\" is not a date yyyymmdd"},
+    };
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class ValidateCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ValidateCases, Outcome) {
+    const Case& c = GetParam();
+    const Outcome outcome = ValidateBytes(c.format, c.content);
+    EXPECT_EQ(outcome.ok, c.ok) << outcome.reason;
+    EXPECT_EQ(outcome.records, c.records) << outcome.reason;
+    EXPECT_EQ(outcome.badRecords, c.bad) << outcome.reason;
+    if (c.reason.empty())
+        EXPECT_EQ(outcome.reason, "");
+    else
+        EXPECT_NE(outcome.reason.find(c.reason), std::string::npos) << outcome.reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, ValidateCases, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(Validate, UnitsArePeopleCounts) {
+    EXPECT_EQ(ValidateBytes(Format::Tle, kIss1 + "\n" + kIss2 + "\n").unit, "element sets");
+    EXPECT_EQ(ValidateBytes(Format::SkyMapComets, kComet).unit, "comets");
+    EXPECT_EQ(ValidateBytes(Format::Mpcorb, "").unit, "orbits");
+}
+
+// One bad record in a thousand passes (and is named), two fail.
+TEST(Validate, ToleratesOneBadRecordInAThousand) {
+    std::string file = kMpcorbHeader;
+    for (int i = 0; i < 999; ++i)
+        file += kMpcorb + "\n";
+    const std::string bad = Spoil(kMpcorb, 71, "1.5000000") + "\n";
+    const Outcome one = ValidateBytes(Format::Mpcorb, file + bad + kMpcorb + "\n");
+    EXPECT_TRUE(one.ok);
+    EXPECT_EQ(one.records, 1000u);
+    EXPECT_EQ(one.badRecords, 1u);
+    EXPECT_EQ(one.reason, "MPCORB.DAT: 1 bad records tolerated; first: line 1007: eccentricity 1.5000000 is out of range "
+                          "(columns 71-79)");
+
+    const Outcome two = ValidateBytes(Format::Mpcorb, file + bad + bad);
+    EXPECT_FALSE(two.ok);
+    EXPECT_EQ(two.reason, "MPCORB.DAT: 2 of 1001 records are bad, more than 1 in 1000; first: line 1007: eccentricity "
+                          "1.5000000 is out of range (columns 71-79)");
+}
+
+// A download arrives in pieces that split lines anywhere: the verdict is the same.
+TEST(Validate, PiecesGiveTheSameVerdictAsTheWhole) {
+    {
+        // A file without line breaks is refused before it is gathered into memory.
+        Validator validator(Format::Mpcorb);
+        const std::string piece(4096, 'x');
+        for (int i = 0; i < 100; ++i)
+            validator.feed(piece);
+        EXPECT_EQ(validator.finish().reason, "MPCORB.DAT: line 1: longer than 65536 characters, not a text catalogue");
+    }
+    const std::string file = Lines({kIssName, kIss1, kIss2, kIssName, kIss1, Spoil(kIss2, 69, "0"), kAlpha1}) + kAlpha2;
+    const Outcome whole = ValidateBytes(Format::Tle, file);
+    Validator validator(Format::Tle);
+    for (char c : file)
+        validator.feed(std::string_view(&c, 1));
+    const Outcome pieces = validator.finish();
+    EXPECT_EQ(pieces.ok, whole.ok);
+    EXPECT_EQ(pieces.records, 2u);
+    EXPECT_EQ(pieces.badRecords, 1u);
+    EXPECT_EQ(pieces.reason, whole.reason);
+}
+
+TEST(ValidateFile, ReadsTheFileAndReportsOneItCannotRead) {
+    const std::filesystem::path dir = ::testing::TempDir() + "validate_file_test";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / "MPCORB.DAT";
+    std::ofstream(path, std::ios::binary) << kMpcorbHeader << kMpcorb << "\n" << kMpcorb << "\n";
+    const Outcome read = ValidateFile(Format::Mpcorb, path.string());
+    EXPECT_TRUE(read.ok) << read.reason;
+    EXPECT_EQ(read.records, 2u);
+
+    const Outcome missing = ValidateFile(Format::Mpcorb, (dir / "absent").string());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.reason, "MPCORB.DAT: cannot read " + (dir / "absent").string() + ": No such file or directory");
+
+    const Outcome folder = ValidateFile(Format::Astorb, dir.string());
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ(folder.reason, "ASTORB.DAT: cannot read " + dir.string() + ": Is a directory");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
