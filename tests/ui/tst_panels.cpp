@@ -94,6 +94,11 @@ class TestPanels : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        // The folders under /tmp stand for a download drive, whatever /tmp is on this machine.
+        ui::DirectoryTree::setMountTable(QString());
+    }
+
     void init() {
         store_ = std::make_unique<testing::TempStore>();
         // The appearance values, so that start-up runs to its end.
