@@ -89,7 +89,15 @@ void TMainForm::afterHandler() {
 void TMainForm::endApplication() { emit applicationEnding(); }
 
 void TMainForm::pump() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The clients pump after every block, thousands of times a second on a fast link, and
+    // processing events costs far more than the block itself. Between two rounds of events a
+    // pump costs one clock read; events wait at most kEventInterval, far below what a person
+    // notices and below the display's frame.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastEvents_ >= kEventInterval) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        lastEvents_ = std::chrono::steady_clock::now();
+    }
     if (pumpHook_)
         pumpHook_();
 }

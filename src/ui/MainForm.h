@@ -3,6 +3,7 @@
 // Handlers keep their names; every handler runs through the guard (HandlerGuard.h).
 #include <QMenu>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -241,6 +242,8 @@ private:
     download::BuiltinSettings builtins_;
     TFormAbout2* FormAbout2 = nullptr;
     std::function<void()> pumpHook_;
+    static constexpr std::chrono::milliseconds kEventInterval{5};
+    std::chrono::steady_clock::time_point lastEvents_{};
     int handlerDepth_ = 0;
     bool quitWhenIdle_ = false;
     bool centred_ = false;
