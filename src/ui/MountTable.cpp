@@ -43,6 +43,8 @@ bool RemovableMedia(const QString& device, const QString& type, const QString& o
 
 QSet<QString> UnofferedTopLevelFolders(const QString& mountTable) {
     QSet<QString> names;
+    if (mountTable.isEmpty())
+        return names;
     QFile file(mountTable);
     // /proc files report no size: read line by line until the end.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))

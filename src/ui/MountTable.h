@@ -8,7 +8,7 @@ namespace orbitrove::ui {
 
 // The names of top-level folders (no slash) that are tmpfs/ramfs mount points, or that are or
 // hold a removable-media mount point (/media/cdrom makes "media" one). Reads a file in the
-// format of /proc/self/mounts; an unreadable file leaves nothing out.
+// format of /proc/self/mounts; no file name, or an unreadable file, leaves nothing out.
 QSet<QString> UnofferedTopLevelFolders(const QString& mountTable);
 
 }  // namespace orbitrove::ui
