@@ -8,6 +8,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core fonts-liberation
   python3 python3-pyftpdlib zip unzip curl
   wine wine64
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()
