@@ -170,7 +170,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Window construction, one part of the window each (MainFormLayout.cpp, MainForm.cpp,
+    // Window construction, one part of the window each (MainFormLayout.cpp, MainFormPanels.cpp,
     // MainFormAppearance.cpp).
     void buildMainControls();
     void buildPanels();
