@@ -31,7 +31,7 @@ xvfb=$!
 read -r display <"$work/display" || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
 
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_FONT_DPI=96
-unset WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS  # only the private session's buses
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 dbus-run-session -- "$app" "$python" "$script"
