@@ -3,23 +3,18 @@
 // 0.8 x curl), and the client's peak memory (target: at most 1.25 x the body + 32 MiB).
 //   http_bench [MiB] [rounds]      (HTTP_BENCH_VERBOSE=1 prints every round)
 #include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "RecordingDialogs.h"
+#include "support/LoopbackHttpServer.h"
 #include "download/HttpFetch.h"
 #include "download/net/HttpClient.h"
 #include "ports/Pump.h"
@@ -29,47 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The server runs in its own process, so its copy of the body never counts towards our peak.
-// It answers every connection with the whole body, written in large pieces.
-[[noreturn]] void Serve(int listener, std::size_t size, int ready) {
-    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                        std::to_string(size) + "\r\nConnection: close\r\n\r\n";
-    const std::size_t header = reply.size();
-    reply.resize(header + size);
-    std::uint32_t seed = 7;
-    for (std::size_t i = header; i < reply.size(); ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        reply[i] = static_cast<char>(seed >> 24);
-    }
-    // Only now may the clock start: the first round would otherwise time the body's making.
-    [[maybe_unused]] const ssize_t written = ::write(ready, "r", 1);
-    ::close(ready);
-    for (;;) {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        if (fd < 0)
-            continue;
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            request.append(buffer, static_cast<std::size_t>(n));
-        }
-        for (std::size_t sent = 0; sent < reply.size();) {
-            const ssize_t n = ::send(fd, reply.data() + sent, std::min<std::size_t>(reply.size() - sent, 4 << 20),
-                                     MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += static_cast<std::size_t>(n);
-        }
-        ::shutdown(fd, SHUT_WR);
-        while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-        }
-        ::close(fd);
-    }
-}
 
 long StatusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -91,21 +45,6 @@ double CpuSeconds(int who) {
 
 double Seconds(std::chrono::steady_clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
-// curl's own time for the transfer (connect included), so its process start does not count.
-double CurlSeconds(const std::string& url, std::size_t size) {
-    const std::string command = "curl -s -o /dev/null -w '%{time_total} %{size_download}' '" + url + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    double seconds = -1;
-    unsigned long long downloaded = 0;
-    if (std::fscanf(pipe, "%lf %llu", &seconds, &downloaded) != 2)
-        seconds = -1;
-    if (::pclose(pipe) != 0 || downloaded != size)
-        return -1;
-    return seconds;
-}
-
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -118,35 +57,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::stoi(argv[2]) : 9;
     const std::size_t size = mebibytes << 20;
 
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::perror("listen");
-        return 1;
-    }
-    int ready[2];
-    if (::pipe(ready) != 0) {
-        std::perror("pipe");
-        return 1;
-    }
-    const pid_t server = ::fork();
-    if (server == 0) {
-        ::close(ready[0]);
-        Serve(listener, size, ready[1]);
-    }
-    ::close(listener);
-    ::close(ready[1]);
-    char byte = 0;
-    if (::read(ready[0], &byte, 1) != 1) {
-        std::fprintf(stderr, "the server did not start\n");
-        return 1;
-    }
-    ::close(ready[0]);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/catalogue.bin";
+    const orbitrove::bench::LoopbackHttpServer server(size);
+    const std::string url = server.url("/catalogue.bin");
 
     const long baselineKiB = StatusKiB("VmRSS");
     orbitrove::ports::NoPump pump;
@@ -172,7 +84,7 @@ int main(int argc, char** argv) {
             failed = true;
         }
         const double childrenBefore = CpuSeconds(RUSAGE_CHILDREN);
-        const double curlSeconds = CurlSeconds(url, size);
+        const double curlSeconds = orbitrove::bench::CurlSeconds(url, size);
         curlCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - childrenBefore);
         if (curlSeconds <= 0) {
             std::fprintf(stderr, "curl failed or is not installed\n");
@@ -200,8 +112,6 @@ int main(int argc, char** argv) {
         fs::remove_all(dir, ignored);
     }
 
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
     if (failed)
         return 1;
 

@@ -11,6 +11,7 @@ packages=(
   wine wine64
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
   libcurl4-openssl-dev zlib1g-dev openssl nginx gzip
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

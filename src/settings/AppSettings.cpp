@@ -99,4 +99,39 @@ std::string ReadAsteroidType(bool createKey) {
     return type;
 }
 
+StoredUrl ReadStoredCatalogUrl(const std::string& catalogKind) {
+    const char* key = CatalogUrlKey(catalogKind);
+    Registry registry;
+    StoredUrl stored;
+    stored.keyExists = registry.keyExists(key);
+    if (!stored.keyExists)
+        return stored;
+    registry.openKey(key, false);
+    if (registry.valueExists(values::kCurrentUrl))
+        stored.url = registry.readString(values::kCurrentUrl);
+    registry.closeKey();
+    return stored;
+}
+
+void StoreCatalogUrl(const std::string& catalogKind, const std::string& url) {
+    Registry registry;
+    registry.openKey(CatalogUrlKey(catalogKind), false);
+    registry.writeString(values::kCurrentUrl, url);
+    registry.closeKey();
+}
+
+void StoreAsteroidType(const std::string& type) {
+    Registry registry;
+    registry.openKey(keys::kAst, true);
+    registry.writeString(values::kAsteroidType, type);
+    registry.closeKey();
+}
+
+void StoreDownloadPath(const std::string& directory) {
+    Registry registry;
+    registry.openKey(keys::kPath, true);
+    registry.writeString(values::kSetPath, directory);
+    registry.closeKey();
+}
+
 }  // namespace orbitrove::settings

@@ -2,6 +2,7 @@
 // The applet's own settings below HKEY_CURRENT_USER\Software\Vantrell\Orbitrove, and the
 // handlers that only store or restore them. Each function makes its own Registry.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orbitrove::settings {
@@ -74,5 +75,24 @@ std::string ReadCatalogUrl(const std::string& catalogKind);
 
 // The stored asteroid type ("Ast", "type"); with create the key is made when missing.
 std::string ReadAsteroidType(bool createKey);
+
+// ---- what the configuration panels read and write ----
+
+// A catalogue URL as the configuration panel finds it: its key may be missing, or the key
+// without the "current" value.
+struct StoredUrl {
+    bool keyExists = false;
+    std::optional<std::string> url;
+};
+StoredUrl ReadStoredCatalogUrl(const std::string& catalogKind);
+
+// "current" of the kind's URL key. The key is never created: a missing key fails the write.
+void StoreCatalogUrl(const std::string& catalogKind, const std::string& url);
+
+// "Ast" (created when missing) "type".
+void StoreAsteroidType(const std::string& type);
+
+// "Path" (created when missing) "setpath". Stored as given, whether it exists or not.
+void StoreDownloadPath(const std::string& directory);
 
 }  // namespace orbitrove::settings

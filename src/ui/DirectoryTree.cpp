@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "ui/MountTable.h"
+
 namespace orbitrove::ui {
 
 namespace {
@@ -15,6 +17,11 @@ constexpr int kPathRole = Qt::UserRole;
 constexpr int kLoadedRole = Qt::UserRole + 1;
 
 const QString kRoot = QStringLiteral("/");
+
+QString& MountTablePath() {
+    static QString path = QStringLiteral("/proc/self/mounts");
+    return path;
+}
 
 const QColor kGrey(128, 128, 128);
 const QColor kYellow(255, 255, 0);
@@ -75,13 +82,15 @@ DirectoryTree::DirectoryTree(QWidget* parent) : QTreeWidget(parent) {
     build();
 }
 
-bool DirectoryTree::isListedName(const QString& name, bool atRoot) {
+void DirectoryTree::setMountTable(const QString& path) { MountTablePath() = path; }
+
+bool DirectoryTree::isListedName(const QString& name, bool atRoot) const {
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         return false;
     if (atRoot) {
         // Kernel and runtime file systems: nothing a download directory belongs in.
         static const QStringList kVirtual{"proc", "sys", "dev", "run"};
-        if (kVirtual.contains(name))
+        if (kVirtual.contains(name) || unoffered_.contains(name))
             return false;
     }
     return true;
@@ -93,17 +102,18 @@ QString DirectoryTree::pathOf(const QTreeWidgetItem* item) {
 
 void DirectoryTree::build() {
     clear();
+    unoffered_ = UnofferedTopLevelFolders(MountTablePath());
     auto* root = NewFolderItem(kRoot, kRoot);
     addTopLevelItem(root);
     load(root);
     root->setExpanded(true);
 }
 
-QStringList DirectoryTree::listedFolders(const QString& path) {
+QStringList DirectoryTree::listedFolders(const QString& path) const {
     const bool atRoot = path == kRoot;
     // Hidden entries are left out by QDir already; the name rule covers the rest.
     QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    names.removeIf([atRoot](const QString& name) { return !isListedName(name, atRoot); });
+    names.removeIf([this, atRoot](const QString& name) { return !isListedName(name, atRoot); });
     return names;
 }
 

@@ -2,9 +2,11 @@
 // PathDir: a tree of the file system's folders, loaded as nodes are expanded.
 //
 // The tree starts at the root "/". The folders directly under the root play the part of drives.
-// Hidden folders (names beginning with a dot) and the virtual file systems /proc, /sys, /dev and
-// /run are not listed. Folders are read synchronously when a node is expanded, so what the tree
+// Hidden folders (names beginning with a dot), the virtual file systems /proc, /sys, /dev and
+// /run, and top-level folders that the mount table marks as RAM-backed or removable media are
+// not listed. Folders are read synchronously when a node is expanded, so what the tree
 // shows after a call is settled when the call returns.
+#include <QSet>
 #include <QString>
 #include <QTreeWidget>
 
@@ -14,6 +16,10 @@ class DirectoryTree : public QTreeWidget {
     Q_OBJECT
 public:
     explicit DirectoryTree(QWidget* parent = nullptr);
+
+    // The mount table that trees built from now on read (default /proc/self/mounts); tests
+    // give their own.
+    static void setMountTable(const QString& path);
 
     // Re-reads the folders and selects again the directory that was selected before (or its
     // nearest existing parent).
@@ -31,7 +37,7 @@ public:
     // The full path a node stands for.
     static QString pathOf(const QTreeWidgetItem* item);
     // Whether a folder of this name is listed (atRoot: directly under "/").
-    static bool isListedName(const QString& name, bool atRoot);
+    bool isListedName(const QString& name, bool atRoot) const;
 
 private:
     void build();
@@ -40,9 +46,12 @@ private:
     // Adds the node's folders made since it was read.
     void addNewFolders(QTreeWidgetItem* item);
     // The folders of a directory that the tree lists, in name order.
-    static QStringList listedFolders(const QString& path);
+    QStringList listedFolders(const QString& path) const;
     QTreeWidgetItem* childNamed(QTreeWidgetItem* item, const QString& name) const;
     void selectItem(QTreeWidgetItem* item);
+
+    // Top-level folders left out by the mount table, read at every build.
+    QSet<QString> unoffered_;
 };
 
 }  // namespace orbitrove::ui

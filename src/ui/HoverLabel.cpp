@@ -3,12 +3,14 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
+#include "ui/CommandAccessibility.h"
 #include "ui/Fonts.h"
 
 namespace orbitrove::ui {
 
 HoverLabel::HoverLabel(const QString& text, const QColor& hoverColour, QWidget* parent)
     : QLabel(text, parent), hoverColour_(hoverColour) {
+    InstallCommandAccessibility();
     setFont(ArialFont(11));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);

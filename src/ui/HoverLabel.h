@@ -1,6 +1,7 @@
 #pragma once
 // A text command: Arial 11 px, hand cursor, black text that takes a hover colour under the mouse,
-// greyed when disabled; a click emits clicked().
+// greyed when disabled; a click emits clicked(). Assistive tools see a button whose press action
+// emits clicked() too (CommandAccessibility.h).
 #include <QColor>
 #include <QLabel>
 

@@ -7,6 +7,7 @@
 #include "download/net/HttpClient.h"
 #include "ui/BasicColourDialog.h"
 #include "ui/CaptionButton.h"
+#include "ui/CatalogueConfigPanel.h"
 #include "ui/FormAbout2.h"
 #include "ui/StatusMemo.h"
 #include "ui/TransferProgressBar.h"
@@ -21,8 +22,7 @@ TMainForm::TMainForm(ports::Dialogs& dialogs, download::BuiltinSettings builtins
     IdHTTP1 = std::make_unique<download::net::HttpClient>(*this, *this, builtins_.timeouts, builtins_.httpBodyLimit);
     IdFTP1 = std::make_unique<download::net::FtpClient>(*this, *this, builtins_.timeouts);
     buildMainControls();
-    buildUrlConfigPanel();
-    buildFileConfigPanel();
+    buildPanels();
     buildPopupMenu();
     applyOutline();
     guarded([this] { FormCreate(); });
@@ -89,7 +89,15 @@ void TMainForm::afterHandler() {
 void TMainForm::endApplication() { emit applicationEnding(); }
 
 void TMainForm::pump() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The clients pump after every block, thousands of times a second on a fast link, and
+    // processing events costs far more than the block itself. Between two rounds of events a
+    // pump costs one clock read; events wait at most kEventInterval, far below what a person
+    // notices and below the display's frame.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastEvents_ >= kEventInterval) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        lastEvents_ = std::chrono::steady_clock::now();
+    }
     if (pumpHook_)
         pumpHook_();
 }
@@ -98,7 +106,7 @@ void TMainForm::pump() {
 
 void TMainForm::CheckSkymapVersion() { SkymapVersion = host::CheckSkymapVersion(dialogs_); }
 void TMainForm::CheckSkymapInstallPath(std::string& dir) { host::CheckSkymapInstallPath(dir, DownloadPath, dialogs_); }
-void TMainForm::CheckSkymapAstCat() { host::CheckSkymapAstCat(SkymapVersion, DownloadPath, *this); }
+void TMainForm::CheckSkymapAstCat() { host::CheckSkymapAstCat(SkymapVersion, DownloadPath, *URLConfigPanel); }
 void TMainForm::UpdateReg() { host::UpdateReg(SkymapVersion); }
 void TMainForm::CheckDownloadPath(std::string& directory) { settings::CheckDownloadPath(directory); }
 void TMainForm::CheckFormspecs() { settings::CheckFormspecs(*this); }

@@ -1,8 +1,8 @@
 #pragma once
 // TMainForm: the applet's one main window. Child widgets carry the control names as objectName.
 // Handlers keep their names; every handler runs through the guard (HandlerGuard.h).
-#include <QMenu>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,13 +16,12 @@
 #include "ports/TransferEvents.h"
 #include "settings/AppSettings.h"
 #include "ui/BackgroundFill.h"
+#include "ui/GuardedConnect.h"
 #include "ui/HandlerGuard.h"
 
-class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 
 namespace orbitrove::download::net {
 class HttpClient;
@@ -31,11 +30,12 @@ class FtpClient;
 
 namespace orbitrove::ui {
 
+class AppletPopupMenu;
 class BasicColourDialog;
 class CaptionButton;
-class DirectoryTree;
+class CatalogueConfigPanel;
+class DownloadPathPanel;
 class HoverLabel;
-class RadioGroup;
 class StatusMemo;
 class TFormAbout2;
 class TransferProgressBar;
@@ -43,9 +43,9 @@ class TransferProgressBar;
 class TMainForm : public QWidget,
                   public ports::TransferEvents,
                   public ports::Pump,
+                  private HandlerRunner,
                   private download::CommandControls,
-                  private settings::FormspecsTarget,
-                  private host::AsteroidTypeSelector {
+                  private settings::FormspecsTarget {
     Q_OBJECT
 public:
     // The window is built, then FormCreate runs (its errors are shown, the window still opens).
@@ -82,41 +82,12 @@ public:
     QFrame* Panel5 = nullptr;
     TransferProgressBar* ProgressBar1 = nullptr;
 
-    // ---- download-path panel ----
-    QFrame* FileConfigPanel = nullptr;
-    DirectoryTree* PathDir = nullptr;
-    QLabel* StaticText2 = nullptr;
-    HoverLabel* ChangeLocalConfigBtn = nullptr;
-    HoverLabel* CancelFileConfigBtn = nullptr;
-
-    // ---- catalogue configuration panel ----
-    QFrame* URLConfigPanel = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLineEdit* CometURLEdit = nullptr;
-    HoverLabel* ChangeCometURLBtn = nullptr;
+    // The catalogue panel's floppy boxes, which the download commands read.
     QCheckBox* CometFloppyCheck = nullptr;
-    QLabel* StaticText5 = nullptr;
-    QLineEdit* SatelliteURLEdit = nullptr;
-    HoverLabel* ChangeSatelliteURLBTn = nullptr;
     QCheckBox* SatelliteFloppyCheck = nullptr;
-    QLabel* StaticText6 = nullptr;
-    RadioGroup* AsteroidRadioGroup = nullptr;
-    HoverLabel* ChangeAsteroidBtn = nullptr;
     QCheckBox* AsteroidFloppyCheck = nullptr;
-    HoverLabel* CancelURLConfigBtn = nullptr;
 
-    // ---- popup menu and components without a place on screen ----
-    QMenu* PopupMenu1 = nullptr;
     bool PopupAutoPopup = true;  // PopupMenu1's AutoPopup flag
-    QAction* LoadSkyMapBitMap1 = nullptr;
-    QAction* UnloadSkyMapbitmap1 = nullptr;
-    QMenu* ChangeGradientcolour1 = nullptr;  // submenu; its menuAction() carries the enabled state
-    QAction* topcolour1 = nullptr;
-    QAction* bottomcolour1 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* Aboutthisapplet1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* Exitapplet1 = nullptr;
     BasicColourDialog* ColorDialog1 = nullptr;
     BackgroundFill LMDFormFill1;
     std::unique_ptr<download::net::HttpClient> IdHTTP1;
@@ -168,19 +139,9 @@ public:
     void Aboutthisapplet1Click();
     void LMDAboutDlg1CustomClick();
 
-    // ---- configuration panels ----
+    // ---- configuration panels (their own handlers live with them) ----
     void URLConfig2Click();
-    void CancelURLConfigBtnClick();
-    void ChangeCometURLBtnClick();
-    void ChangeSatelliteURLBTnClick();
-    void ChangeAsteroidBtnClick();
-    void AsteroidRadioGroupClick();
     void LocalConfig2Click();
-    void CancelFileConfigBtnClick();
-    void ChangeLocalConfigBtnClick();
-    void CometFloppyCheckClick();
-    void SatelliteFloppyCheckClick();
-    void AsteroidFloppyCheckClick();
 
     // ports::TransferEvents and ports::Pump
     void workBegin(std::int32_t maximum) override { WorkBegin(maximum); }
@@ -205,15 +166,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Window construction, one part of the window each (MainForm.cpp, MainFormAppearance.cpp,
-    // MainFormPanels.cpp).
+    // Window construction, one part of the window each (MainFormLayout.cpp, MainFormPanels.cpp,
+    // MainFormAppearance.cpp).
     void buildMainControls();
+    void buildPanels();
     void buildPopupMenu();
-    void buildUrlConfigPanel();
-    void buildFileConfigPanel();
+    // The popup menu at a place on the screen, unless a command has switched it off.
+    void openPopup(const QPoint& globalPos);
     void applyOutline();
     void afterHandler();
     void endApplication();
@@ -229,18 +192,22 @@ private:
 
     // download::CommandControls
     void apply(download::ControlStep step) override;
+    // HandlerRunner
+    bool runHandler(const std::function<void()>& handler) override { return guarded(handler); }
     // settings::FormspecsTarget
     void setGradientColours(settings::Colour top, settings::Colour bottom) override;
     void setBackgroundBitmap(bool bitmap) override;
     void setFloppyChecked(settings::FloppyChoice choice, bool checked) override;
-    // host::AsteroidTypeSelector
-    int selectedIndex() const override;
-    void selectIndex(int index) override;
 
     ports::Dialogs& dialogs_;
     download::BuiltinSettings builtins_;
     TFormAbout2* FormAbout2 = nullptr;
+    CatalogueConfigPanel* URLConfigPanel = nullptr;
+    DownloadPathPanel* FileConfigPanel = nullptr;
+    AppletPopupMenu* PopupMenu1 = nullptr;
     std::function<void()> pumpHook_;
+    static constexpr std::chrono::milliseconds kEventInterval{5};
+    std::chrono::steady_clock::time_point lastEvents_{};
     int handlerDepth_ = 0;
     bool quitWhenIdle_ = false;
     bool centred_ = false;

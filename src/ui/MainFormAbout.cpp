@@ -9,8 +9,7 @@ namespace orbitrove::ui {
 
 void TMainForm::Aboutthisapplet1Click() {
     AboutBox box(AboutSettings{}, this);
-    connect(box.furtherInfoButton(), &QPushButton::clicked, &box,
-            [this] { guarded([this] { LMDAboutDlg1CustomClick(); }); });
+    ConnectGuarded(box.furtherInfoButton(), &QPushButton::clicked, *this, [this] { LMDAboutDlg1CustomClick(); });
     box.execute();
 }
 

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "ui/AppletPopupMenu.h"
 #include "ui/BasicColourDialog.h"
 #include "ui/MainForm.h"
 #include "ui/WindowOutline.h"
@@ -58,33 +60,15 @@ bool PixelsComplete(const QByteArray& bytes) {
 }  // namespace
 
 void TMainForm::buildPopupMenu() {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    LoadSkyMapBitMap1 = PopupMenu1->addAction("Load Orbitrove bitmap  ");
-    LoadSkyMapBitMap1->setObjectName("LoadSkyMapBitMap1");
-    UnloadSkyMapbitmap1 = PopupMenu1->addAction("Unload Orbitrove bitmap");
-    UnloadSkyMapbitmap1->setObjectName("UnloadSkyMapbitmap1");
-    ChangeGradientcolour1 = PopupMenu1->addMenu("Gradient colour");
-    ChangeGradientcolour1->setObjectName("ChangeGradientcolour1");
-    ChangeGradientcolour1->menuAction()->setObjectName("ChangeGradientcolour1Action");
-    topcolour1 = ChangeGradientcolour1->addAction("top colour");
-    topcolour1->setObjectName("topcolour1");
-    bottomcolour1 = ChangeGradientcolour1->addAction("bottom colour");
-    bottomcolour1->setObjectName("bottomcolour1");
-    N3 = PopupMenu1->addSeparator();
-    N3->setObjectName("N3");
-    Aboutthisapplet1 = PopupMenu1->addAction("About this applet");
-    Aboutthisapplet1->setObjectName("Aboutthisapplet1");
-    N2 = PopupMenu1->addSeparator();
-    N2->setObjectName("N2");
-    Exitapplet1 = PopupMenu1->addAction("Exit applet");
-    Exitapplet1->setObjectName("Exitapplet1");
-    connect(LoadSkyMapBitMap1, &QAction::triggered, this, [this] { guarded([this] { LoadSkyMapBitMap1Click(); }); });
-    connect(UnloadSkyMapbitmap1, &QAction::triggered, this, [this] { guarded([this] { UnloadSkyMapbitmap1Click(); }); });
-    connect(topcolour1, &QAction::triggered, this, [this] { guarded([this] { topcolour1Click(); }); });
-    connect(bottomcolour1, &QAction::triggered, this, [this] { guarded([this] { bottomcolour1Click(); }); });
-    connect(Aboutthisapplet1, &QAction::triggered, this, [this] { guarded([this] { Aboutthisapplet1Click(); }); });
-    connect(Exitapplet1, &QAction::triggered, this, [this] { guarded([this] { CloseAppClick(); }); });
+    PopupMenu1 = new AppletPopupMenu(this, *this,
+                                     {[this] { LoadSkyMapBitMap1Click(); }, [this] { UnloadSkyMapbitmap1Click(); },
+                                      [this] { topcolour1Click(); }, [this] { bottomcolour1Click(); },
+                                      [this] { Aboutthisapplet1Click(); }, [this] { CloseAppClick(); }});
+}
+
+void TMainForm::openPopup(const QPoint& globalPos) {
+    if (PopupAutoPopup)
+        PopupMenu1->popup(globalPos);
 }
 
 void TMainForm::applyOutline() {
@@ -112,8 +96,19 @@ void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
     // Requests that reach the window: the background, the panels, the commands, the status
     // area. The title and the text fields keep theirs. Off during a download.
     event->accept();
-    if (PopupAutoPopup)
-        PopupMenu1->popup(event->globalPos());
+    openPopup(event->globalPos());
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    // The keyboard's way to the same menu, at the middle of the window.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    openPopup(mapToGlobal(rect().center()));
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -144,18 +139,14 @@ void TMainForm::LoadSkyMapBitMap1Click() {
     // A bitmap's alpha bytes are not a mask: tiles cover the window whatever they hold.
     LMDFormFill1.fillBitmap = picture.convertToFormat(QImage::Format_RGB32);
     LMDFormFill1.bitmapKind = true;
-    LoadSkyMapBitMap1->setEnabled(false);
-    UnloadSkyMapbitmap1->setEnabled(true);
-    ChangeGradientcolour1->menuAction()->setEnabled(false);
+    PopupMenu1->showBitmapLoaded(true);
     update();
 }
 
 void TMainForm::UnloadSkyMapbitmap1Click() {
     // The fill bitmap is kept; only the next load replaces it.
     LMDFormFill1.bitmapKind = false;
-    LoadSkyMapBitMap1->setEnabled(true);
-    UnloadSkyMapbitmap1->setEnabled(false);
-    ChangeGradientcolour1->menuAction()->setEnabled(true);
+    PopupMenu1->showBitmapLoaded(false);
     update();
 }
 
@@ -184,12 +175,7 @@ void TMainForm::setBackgroundBitmap(bool bitmap) {
     // The restore: only the items that the kind rules out are disabled; the others keep the
     // state they have (enabled as designed).
     LMDFormFill1.bitmapKind = bitmap;
-    if (bitmap) {
-        LoadSkyMapBitMap1->setEnabled(false);
-        ChangeGradientcolour1->menuAction()->setEnabled(false);
-    } else {
-        UnloadSkyMapbitmap1->setEnabled(false);
-    }
+    PopupMenu1->restrictToKind(bitmap);
     update();
 }
 

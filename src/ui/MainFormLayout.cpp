@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/HoverLabel.h"
 #include "ui/MainForm.h"
+#include "ui/PanelParts.h"
 #include "ui/StatusMemo.h"
 #include "ui/TitleLabel.h"
 #include "ui/TransferProgressBar.h"
@@ -15,12 +16,6 @@
 namespace orbitrove::ui {
 
 namespace {
-
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 BevelPanel* MakePanel(QWidget* parent, const char* name, BevelPanel::Edge edge, const QRect& place) {
     auto* panel = Named(new BevelPanel(edge, parent), name);
@@ -72,10 +67,10 @@ void TMainForm::buildMainControls() {
 
     CloseApp = Named(new CaptionButton(CaptionButton::Glyph::Close, "close", this), "CloseApp");
     CloseApp->setGeometry(425, 88, 25, 25);
-    CloseApp->setAccessibleName("close");
+    CloseApp->setAccessibleName("close Orbitrove");
     MinApp = Named(new CaptionButton(CaptionButton::Glyph::Minimise, "minimise", this), "MinApp");
     MinApp->setGeometry(457, 88, 25, 25);
-    MinApp->setAccessibleName("minimise");
+    MinApp->setAccessibleName("minimise Orbitrove");
 
     Panel1 = MakePanel(this, "Panel1", Edge::BorderedRaised, {121, 304, 265, 177});
     StaticText1 = Named(new QLabel("STATUS", Panel1), "StaticText1");
@@ -110,14 +105,14 @@ void TMainForm::buildMainControls() {
 
     ColorDialog1 = Named(new BasicColourDialog(this), "ColorDialog1");
 
-    connect(CometLoad, &HoverLabel::clicked, this, [this] { guarded([this] { CometLoad2Click(); }); });
-    connect(SatelliteLoad, &HoverLabel::clicked, this, [this] { guarded([this] { SatelliteLoad2Click(); }); });
-    connect(AsteroidLoad, &HoverLabel::clicked, this, [this] { guarded([this] { AsteroidLoad2Click(); }); });
-    connect(AbortLoad, &HoverLabel::clicked, this, [this] { guarded([this] { AbortLoad2Click(); }); });
-    connect(URLConfig, &HoverLabel::clicked, this, [this] { guarded([this] { URLConfig2Click(); }); });
-    connect(LocalConfig, &HoverLabel::clicked, this, [this] { guarded([this] { LocalConfig2Click(); }); });
-    connect(CloseApp, &QToolButton::clicked, this, [this] { guarded([this] { CloseAppClick(); }); });
-    connect(MinApp, &QToolButton::clicked, this, [this] { guarded([this] { MinAppClick(); }); });
+    ConnectGuarded(CometLoad, &HoverLabel::clicked, *this, [this] { CometLoad2Click(); });
+    ConnectGuarded(SatelliteLoad, &HoverLabel::clicked, *this, [this] { SatelliteLoad2Click(); });
+    ConnectGuarded(AsteroidLoad, &HoverLabel::clicked, *this, [this] { AsteroidLoad2Click(); });
+    ConnectGuarded(AbortLoad, &HoverLabel::clicked, *this, [this] { AbortLoad2Click(); });
+    ConnectGuarded(URLConfig, &HoverLabel::clicked, *this, [this] { URLConfig2Click(); });
+    ConnectGuarded(LocalConfig, &HoverLabel::clicked, *this, [this] { LocalConfig2Click(); });
+    ConnectGuarded(CloseApp, &QToolButton::clicked, *this, [this] { CloseAppClick(); });
+    ConnectGuarded(MinApp, &QToolButton::clicked, *this, [this] { MinAppClick(); });
 }
 
 }  // namespace orbitrove::ui

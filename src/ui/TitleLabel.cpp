@@ -14,7 +14,7 @@ constexpr int kInnerBorderWidth = 2;  // black, between the edge and the text ar
 }  // namespace
 
 TitleLabel::TitleLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    setFont(ArialFont(21, true));
+    setFont(ArialFont(21));
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // A right click here opens nothing: it is neither handled nor passed on to the window.

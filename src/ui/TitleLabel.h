@@ -1,5 +1,6 @@
 #pragma once
-// LMDLabel1: the window's title, red on black with a shadow, inside a bump-style edge.
+// LMDLabel1: the window's title, red Arial 21 px (regular weight) on black with a shadow, inside a
+// bump-style edge.
 #include <QLabel>
 
 namespace orbitrove::ui {

@@ -1,7 +1,11 @@
 #pragma once
 // ProgressBar1: a maximum of 0 shows an empty bar (not Qt's busy indicator) and a position
-// past the maximum a full bar (Qt would ignore it).
+// past the maximum a full bar (Qt would ignore it). Positions arrive once per block; the bar
+// takes each at once (value() is always current) but paints at most once per display frame,
+// and a position held back is painted when that frame is over.
+#include <QElapsedTimer>
 #include <QProgressBar>
+#include <QTimer>
 #include <cstdint>
 
 namespace orbitrove::ui {
@@ -20,12 +24,19 @@ public:
     // What the bar shows, 0 (empty) to 1 (full).
     double shownFraction() const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
-    void render();
+    // now: paint at once (the start and the end of a transfer); otherwise within the frame.
+    void render(bool now);
+    void paintHeldBack();
     std::int32_t maximum_ = 100;
     std::int32_t position_ = 0;
     bool fullAtEndWhenUnknown_ = false;
     bool full_ = false;
+    QElapsedTimer sincePaint_;
+    QTimer heldBack_;
 };
 
 }  // namespace orbitrove::ui

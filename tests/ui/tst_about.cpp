@@ -1,6 +1,7 @@
 // The about box and the further-info window on the real main window.
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -13,6 +14,7 @@
 #include "ui/BevelPanel.h"
 #include "ui/FormAbout2.h"
 #include "ui/MainForm.h"
+#include "support/FindControl.h"
 
 using namespace orbitrove;
 
@@ -75,7 +77,7 @@ private slots:
                                  QTest::keyClick(box, Qt::Key_Escape);
                              }}});
         const auto boxesBefore = applet.dialogs.shown.size();
-        applet.form.Aboutthisapplet1->trigger();
+        testing::Control<QAction>(applet.form, "Aboutthisapplet1")->trigger();
         QVERIFY(script.finished());
         QCOMPARE(applet.dialogs.shown.size(), boxesBefore);  // no error from the about box
         QCOMPARE(caption, QString("Info Orbitrove..."));
@@ -95,7 +97,7 @@ private slots:
         QFETCH(int, key);
         Applet applet;
         ModalScript script({{"LMDAboutDlg1", [&](QWidget* box) { QTest::keyClick(box, Qt::Key(key)); }}});
-        applet.form.Aboutthisapplet1->trigger();  // returns only once the box has closed
+        testing::Control<QAction>(applet.form, "Aboutthisapplet1")->trigger();  // returns only once the box has closed
         QVERIFY(script.finished());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
@@ -115,7 +117,7 @@ private slots:
             {"FormAbout2", closeFurther},
             {"LMDAboutDlg1", [](QWidget* box) { box->findChild<QPushButton*>("AboutOK")->click(); }},
         });
-        applet.form.Aboutthisapplet1->trigger();
+        testing::Control<QAction>(applet.form, "Aboutthisapplet1")->trigger();
         QVERIFY(script.finished());
         QCOMPARE(furtherWindows.size(), 2);
         QCOMPARE(furtherWindows[0], static_cast<QWidget*>(&applet.further));

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "ui/MainForm.h"
 #include "ui/StarChart.h"
 #include "ui/StatusMemo.h"
+#include "support/FindControl.h"
 
 using namespace orbitrove;
 namespace keys = orbitrove::settings::keys;
@@ -54,8 +56,8 @@ struct Applet {
 
     // Load, Unload, Gradient colour.
     QList<bool> menuStates() const {
-        return {form->LoadSkyMapBitMap1->isEnabled(), form->UnloadSkyMapbitmap1->isEnabled(),
-                form->ChangeGradientcolour1->menuAction()->isEnabled()};
+        return {testing::Control<QAction>(*form, "LoadSkyMapBitMap1")->isEnabled(), testing::Control<QAction>(*form, "UnloadSkyMapbitmap1")->isEnabled(),
+                testing::Control<QMenu>(*form, "ChangeGradientcolour1")->menuAction()->isEnabled()};
     }
 
     QStringList appErrors() const {
@@ -231,16 +233,16 @@ private slots:
         QVERIFY(tile.save(here.file("sky.bmp"), "BMP"));
         {
             Applet applet(StoredLook{0xFF0000, 0x800080, 0});
-            applet.form->LoadSkyMapBitMap1->trigger();
+            testing::Control<QAction>(*applet.form, "LoadSkyMapBitMap1")->trigger();
             QCOMPARE(applet.appErrors(), QStringList());
             QCOMPARE(applet.menuStates(), (QList<bool>{false, true, false}));
             CheckTiled(applet.shot(), tile);  // five across and five down
 
-            applet.form->UnloadSkyMapbitmap1->trigger();
+            testing::Control<QAction>(*applet.form, "UnloadSkyMapbitmap1")->trigger();
             QCOMPARE(applet.menuStates(), (QList<bool>{true, false, true}));
             CheckGradient(applet.shot(), kBlue, kPurple);
 
-            applet.form->LoadSkyMapBitMap1->trigger();
+            testing::Control<QAction>(*applet.form, "LoadSkyMapBitMap1")->trigger();
             CheckTiled(applet.shot(), tile);
 
             // The run ends with the bitmap: the next start shows the built-in chart, not sky.bmp.
@@ -248,7 +250,7 @@ private slots:
             QCOMPARE(applet.store.dword(keys::kFC, "st").value_or(99), 1u);
             ui::TMainForm next(applet.dialogs);
             QCOMPARE(next.LMDFormFill1.bitmapKind, true);
-            QVERIFY(!next.LoadSkyMapBitMap1->isEnabled());
+            QVERIFY(!testing::Control<QAction>(next, "LoadSkyMapBitMap1")->isEnabled());
             CheckTiled(next.grab().toImage().convertToFormat(QImage::Format_RGB32), ui::StarChart());
         }
     }
@@ -261,7 +263,7 @@ private slots:
         file.write(TransparentBitmap(10, qRgb(10, 200, 30)));
         file.close();
         Applet applet(StoredLook{0xFF0000, 0x800080, 0});
-        applet.form->LoadSkyMapBitMap1->trigger();
+        testing::Control<QAction>(*applet.form, "LoadSkyMapBitMap1")->trigger();
         QCOMPARE(applet.appErrors(), QStringList());
         const QImage shot = applet.shot();
         QCOMPARE(QColor(shot.pixel(kFreeColumn, kFreeRow)), QColor(10, 200, 30));
@@ -303,7 +305,7 @@ private slots:
         const QImage before = applet.shot();
         const QList<bool> menuBefore = applet.menuStates();
 
-        applet.form->LoadSkyMapBitMap1->trigger();
+        testing::Control<QAction>(*applet.form, "LoadSkyMapBitMap1")->trigger();
 
         QCOMPARE(applet.appErrors(), QStringList{message});
         QVERIFY(!applet.form->LMDFormFill1.bitmapKind);
@@ -368,7 +370,7 @@ private slots:
             QCOMPARE(dialog->selectedIndex(), -1);
             QTest::keyClick(dialog, Qt::Key_Return);
         });
-        applet.form->topcolour1->trigger();
+        testing::Control<QAction>(*applet.form, "topcolour1")->trigger();
         QCOMPARE(applet.form->LMDFormFill1.topColour, QColor(0x56, 0x34, 0x12));
     }
 
@@ -400,8 +402,8 @@ private slots:
         QContextMenuEvent request(QContextMenuEvent::Mouse, local, receiver->mapToGlobal(local));
         QApplication::sendEvent(receiver, &request);
 
-        QCOMPARE(applet.form->PopupMenu1->isVisible(), opens);
-        applet.form->PopupMenu1->hide();
+        QCOMPARE(testing::Control<QMenu>(*applet.form, "PopupMenu1")->isVisible(), opens);
+        testing::Control<QMenu>(*applet.form, "PopupMenu1")->hide();
     }
 };
 

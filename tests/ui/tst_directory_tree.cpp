@@ -6,8 +6,10 @@
 #include <stdexcept>
 
 #include "ui/DirectoryTree.h"
+#include "ui/MountTable.h"
 
 using orbitrove::ui::DirectoryTree;
+using orbitrove::ui::UnofferedTopLevelFolders;
 
 namespace {
 
@@ -36,7 +38,21 @@ class TestDirectoryTree : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
+    // A mount table file with these lines, kept as long as the test's folder.
+    QString mountTable(const QByteArray& lines) {
+        const QString path = base_ + "/mounts";
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size())
+            qFatal("cannot write the mount table");
+        return path;
+    }
+
 private slots:
+    void initTestCase() {
+        // The tests use folders under /tmp as a drive, whatever /tmp is on this machine.
+        DirectoryTree::setMountTable(QString());
+    }
+
     void init() {
         // Under /tmp, a folder directly under the root: the tree lists it as a drive.
         folder_ = new QTemporaryDir("/tmp/orbitrove-tree-XXXXXX");
@@ -159,6 +175,34 @@ private slots:
         DirectoryTree fresh;
         fresh.refresh();
         QVERIFY(fresh.selectedDirectory().isEmpty());
+    }
+
+    void mountTableLeavesOutRamAndRemovableMedia() {
+        const QString table = mountTable(
+            "/dev/vda / ext4 rw,relatime 0 0\n"
+            "tmpfs /tmp tmpfs rw,nosuid 0 0\n"
+            "none /scratch ramfs rw 0 0\n"
+            "tmpfs /dev/shm tmpfs rw 0 0\n"
+            "tmpfs /home/user/cache tmpfs rw 0 0\n"
+            "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
+            "/dev/fd0 /floppy vfat rw 0 0\n"
+            "/dev/sdb1 /mnt/USB\\040STICK vfat rw,uhelper=udisks2 0 0\n"
+            "/dev/vdb /srv ext4 rw 0 0\n"
+            "/dev/vdc /data\\040disk ext4 rw 0 0\n"
+            "garbage\n");
+        const QSet<QString> expected{"tmp", "scratch", "media", "floppy", "mnt"};
+        QCOMPARE(UnofferedTopLevelFolders(table), expected);
+        QVERIFY(UnofferedTopLevelFolders(base_ + "/no-such-table").isEmpty());
+
+        // The tree built with it: /tmp is no drive, so nothing below it can be selected.
+        DirectoryTree::setMountTable(table);
+        DirectoryTree tree;
+        DirectoryTree::setMountTable(QString());
+        const QStringList drives = ChildNames(tree.topLevelItem(0));
+        QVERIFY(!drives.contains("tmp"));
+        QVERIFY(drives.contains("usr"));
+        tree.selectDirectory(base_ + "/A");
+        QVERIFY(tree.selectedDirectory().isEmpty());
     }
 
     void look() {

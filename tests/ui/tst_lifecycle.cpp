@@ -1,5 +1,6 @@
 // Start-up, close and the default error handler on the real main window.
 #include <QCheckBox>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QtTest>
@@ -13,6 +14,7 @@
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
 #include "ui/StatusMemo.h"
+#include "support/FindControl.h"
 
 using namespace orbitrove;
 using ports::DialogKind;
@@ -158,9 +160,9 @@ void TestLifecycle::floppyChoicesStopAtTheFirstMissingValue() {
     f.store.setDword(keys::kFD, values::kCometSave, 1);
     auto& form = f.start();
     QCOMPARE(Boxes(f.dialogs), (std::vector<Box>{{DialogKind::AppError, "Failed to get data for 'SatSave'"}}));
-    QVERIFY(form.CometFloppyCheck->isChecked());
-    QVERIFY(!form.SatelliteFloppyCheck->isChecked());
-    QVERIFY(!form.AsteroidFloppyCheck->isChecked());
+    QVERIFY(testing::Control<QCheckBox>(form, "CometFloppyCheck")->isChecked());
+    QVERIFY(!testing::Control<QCheckBox>(form, "SatelliteFloppyCheck")->isChecked());
+    QVERIFY(!testing::Control<QCheckBox>(form, "AsteroidFloppyCheck")->isChecked());
     // Step 6 did not run.
     QCOMPARE(Stored(f.store.string("Software\\SkyMap Software\\SkyMap Pro v9\\Comet", "Catalog")), QString("<missing>"));
 }
@@ -185,14 +187,14 @@ void TestLifecycle::closeCommandsAreRefusedWhileTheButtonIsDisabled() {
     f.store.setDword(keys::kFC, values::kTopColour, 5);  // a close would overwrite it
     form.CloseApp->setEnabled(false);
     form.CloseAppClick();
-    form.Exitapplet1->trigger();
+    testing::Control<QAction>(form, "Exitapplet1")->trigger();
     QTest::mouseClick(form.CloseApp, Qt::LeftButton);
     QVERIFY(form.isVisible());
     QCOMPARE(ending.count(), 0);
     QCOMPARE(Stored(f.store.dword(keys::kFC, values::kTopColour)), QString("5"));
 
     form.CloseApp->setEnabled(true);
-    form.Exitapplet1->trigger();
+    testing::Control<QAction>(form, "Exitapplet1")->trigger();
     QCOMPARE(ending.count(), 1);
     QVERIFY(!form.isVisible());
     QCOMPARE(Stored(f.store.dword(keys::kFC, values::kTopColour)), QString("16711680"));

@@ -42,6 +42,8 @@ private slots:
         QCOMPARE(applet.form.LMDLabel1->text(), QString("Orbitrove"));
         const QImage title = Shot(applet.form.LMDLabel1);
         QCOMPARE(title.size(), QSize(165, 31));
+        QCOMPARE(applet.form.LMDLabel1->font().pixelSize(), 21);
+        QVERIFY(!applet.form.LMDLabel1->font().bold());
         QVERIFY(Count(title, qRgb(0, 0, 0)) > 165 * 31 / 2);
         QVERIFY(Count(title, qRgb(255, 0, 0)) > 100);
         QVERIFY(Count(title, qRgb(128, 128, 128)) > 30);  // the shadow (and the edge's dark lines)

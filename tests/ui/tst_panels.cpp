@@ -18,6 +18,7 @@
 #include "ui/MainForm.h"
 #include "ui/RadioGroup.h"
 #include "ui/StatusMemo.h"
+#include "support/FindControl.h"
 
 using namespace orbitrove;
 namespace keys = settings::keys;
@@ -94,6 +95,11 @@ class TestPanels : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        // The folders under /tmp stand for a download drive, whatever /tmp is on this machine.
+        ui::DirectoryTree::setMountTable(QString());
+    }
+
     void init() {
         store_ = std::make_unique<testing::TempStore>();
         // The appearance values, so that start-up runs to its end.
@@ -148,9 +154,9 @@ private slots:
 
     void panelsLieOverTheCommandsAndTheLog() {
         ui::TMainForm& f = form();
-        QVERIFY(f.URLConfigPanel->isHidden());
-        QVERIFY(f.FileConfigPanel->isHidden());
-        for (QWidget* panel : {static_cast<QWidget*>(f.URLConfigPanel), static_cast<QWidget*>(f.FileConfigPanel)}) {
+        QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isHidden());
+        QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isHidden());
+        for (QWidget* panel : {static_cast<QWidget*>(testing::Control<QWidget>(f, "URLConfigPanel")), static_cast<QWidget*>(testing::Control<QWidget>(f, "FileConfigPanel"))}) {
             for (QWidget* covered : {f.Panel2, f.Panel5, f.Panel1})
                 QVERIFY(panel->geometry().contains(covered->geometry()));
             for (QWidget* free : {static_cast<QWidget*>(f.CloseApp), static_cast<QWidget*>(f.MinApp)})
@@ -158,69 +164,69 @@ private slots:
         }
         // Stacking: the later child lies above.
         const QObjectList order = f.children();
-        QVERIFY(order.indexOf(f.Panel1) < order.indexOf(f.FileConfigPanel));
-        QVERIFY(order.indexOf(f.FileConfigPanel) < order.indexOf(f.URLConfigPanel));
+        QVERIFY(order.indexOf(f.Panel1) < order.indexOf(testing::Control<QWidget>(f, "FileConfigPanel")));
+        QVERIFY(order.indexOf(testing::Control<QWidget>(f, "FileConfigPanel")) < order.indexOf(testing::Control<QWidget>(f, "URLConfigPanel")));
 
         Click(f.URLConfig);
-        QVERIFY(f.URLConfigPanel->isVisible());
+        QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isVisible());
         const QPoint opener = f.URLConfig->mapTo(&f, f.URLConfig->rect().center());
-        QVERIFY(f.URLConfigPanel->isAncestorOf(f.childAt(opener)));
-        Click(f.CancelURLConfigBtn);
+        QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isAncestorOf(f.childAt(opener)));
+        Click(testing::Control<ui::HoverLabel>(f, "CancelURLConfigBtn"));
         Click(f.LocalConfig);
-        QVERIFY(f.FileConfigPanel->isVisible());
+        QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isVisible());
         const QPoint log = f.OutputMemo->mapTo(&f, f.OutputMemo->rect().center());
-        QVERIFY(f.FileConfigPanel->isAncestorOf(f.childAt(log)));
+        QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isAncestorOf(f.childAt(log)));
         QVERIFY(f.CloseApp->isVisible());
         QCOMPARE(f.childAt(f.CloseApp->geometry().center()), static_cast<QWidget*>(f.CloseApp));
     }
 
     void catalogueControlsState() {
         ui::TMainForm& f = form();
-        QCOMPARE(f.AsteroidRadioGroup->title(), QString(" Select Download "));
-        QCOMPARE(f.AsteroidRadioGroup->count(), 3);
+        QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->title(), QString(" Select Download "));
+        QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->count(), 3);
         const QStringList items{"standard SkyMap", "MPCORB", "ASTORB"};
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(f.AsteroidRadioGroup->item(i)->text(), items[i]);
-        QCOMPARE(f.AsteroidRadioGroup->itemIndex(), 0);
-        QCOMPARE(f.AsteroidFloppyCheck->toolTip(), QString("Asteroid Floppy Copy only works for standard SkyMap"));
-        QVERIFY(!f.CometURLEdit->hasFrame());
+            QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(i)->text(), items[i]);
+        QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->itemIndex(), 0);
+        QCOMPARE(testing::Control<QCheckBox>(f, "AsteroidFloppyCheck")->toolTip(), QString("Asteroid Floppy Copy only works for standard SkyMap"));
+        QVERIFY(!testing::Control<QLineEdit>(f, "CometURLEdit")->hasFrame());
         // No length limit: a URL is stored as typed.
         const QString longUrl = "http://example.org/" + QString(40000, 'x');
-        f.CometURLEdit->setText(longUrl);
-        QCOMPARE(f.CometURLEdit->text(), longUrl);
+        testing::Control<QLineEdit>(f, "CometURLEdit")->setText(longUrl);
+        QCOMPARE(testing::Control<QLineEdit>(f, "CometURLEdit")->text(), longUrl);
 
         // Keyboard order inside the panel, the comet edit first.
         QList<QWidget*> order;
-        for (QWidget* w = f.URLConfigPanel->nextInFocusChain(); w != f.URLConfigPanel && order.size() < 5;
+        for (QWidget* w = testing::Control<QWidget>(f, "URLConfigPanel")->nextInFocusChain(); w != testing::Control<QWidget>(f, "URLConfigPanel") && order.size() < 5;
              w = w->nextInFocusChain())
-            if (f.URLConfigPanel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            if (testing::Control<QWidget>(f, "URLConfigPanel")->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
                 order << w;
-        const QList<QWidget*> expected{f.CometURLEdit, f.CometFloppyCheck, f.SatelliteURLEdit,
-                                       f.SatelliteFloppyCheck, f.AsteroidRadioGroup->item(0)};
+        const QList<QWidget*> expected{testing::Control<QLineEdit>(f, "CometURLEdit"), testing::Control<QCheckBox>(f, "CometFloppyCheck"), testing::Control<QLineEdit>(f, "SatelliteURLEdit"),
+                                       testing::Control<QCheckBox>(f, "SatelliteFloppyCheck"), testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(0)};
         QCOMPARE(order, expected);
     }
 
     void look() {
         ui::TMainForm& f = form();
-        for (QLabel* header : {f.StaticText3, f.StaticText5, f.StaticText6, f.StaticText2}) {
+        for (QLabel* header : {testing::Control<QLabel>(f, "StaticText3"), testing::Control<QLabel>(f, "StaticText5"), testing::Control<QLabel>(f, "StaticText6"), testing::Control<QLabel>(f, "StaticText2")}) {
             QCOMPARE(header->frameShadow(), QFrame::Sunken);
             QVERIFY(header->font().bold());
             QVERIFY(header->autoFillBackground());
             QCOMPARE(header->palette().color(QPalette::Window), QColor(0, 200, 255));
         }
-        for (QWidget* field : {static_cast<QWidget*>(f.CometURLEdit), static_cast<QWidget*>(f.SatelliteURLEdit)}) {
+        for (QWidget* field : {static_cast<QWidget*>(testing::Control<QLineEdit>(f, "CometURLEdit")), static_cast<QWidget*>(testing::Control<QLineEdit>(f, "SatelliteURLEdit"))}) {
             QCOMPARE(field->palette().color(QPalette::Base), QColor(128, 128, 128));
             QCOMPARE(field->palette().color(QPalette::Text), QColor(255, 255, 0));
         }
-        QCOMPARE(f.AsteroidRadioGroup->palette().color(QPalette::Window), QColor(128, 128, 128));
-        QCOMPARE(f.AsteroidRadioGroup->item(1)->palette().color(QPalette::WindowText), QColor(255, 255, 0));
-        for (QCheckBox* box : {f.CometFloppyCheck, f.SatelliteFloppyCheck, f.AsteroidFloppyCheck})
+        QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->palette().color(QPalette::Window), QColor(128, 128, 128));
+        QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(1)->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+        for (QCheckBox* box : {testing::Control<QCheckBox>(f, "CometFloppyCheck"), testing::Control<QCheckBox>(f, "SatelliteFloppyCheck"), testing::Control<QCheckBox>(f, "AsteroidFloppyCheck")})
             QCOMPARE(box->palette().color(QPalette::WindowText), QColor(0, 128, 128));
-        for (ui::HoverLabel* command : {f.ChangeCometURLBtn, f.ChangeSatelliteURLBTn, f.ChangeAsteroidBtn,
-                                        f.CancelURLConfigBtn, f.ChangeLocalConfigBtn, f.CancelFileConfigBtn})
+        for (ui::HoverLabel* command : {testing::Control<ui::HoverLabel>(f, "ChangeCometURLBtn"), testing::Control<ui::HoverLabel>(f, "ChangeSatelliteURLBTn"), testing::Control<ui::HoverLabel>(f, "ChangeAsteroidBtn"),
+                                        testing::Control<ui::HoverLabel>(f, "CancelURLConfigBtn"), testing::Control<ui::HoverLabel>(f, "ChangeLocalConfigBtn"), testing::Control<ui::HoverLabel>(f, "CancelFileConfigBtn")})
             QCOMPARE(command->hoverColour(), QColor(Qt::blue));
-        QVERIFY(f.URLConfigPanel->autoFillBackground());
-        QVERIFY(f.FileConfigPanel->autoFillBackground());
+        QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->autoFillBackground());
+        QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->autoFillBackground());
     }
 
     // ---- catalogue configuration panel ----
@@ -254,12 +260,12 @@ private slots:
                 setStored(key, "current", value);
         }
         ui::TMainForm& f = form();
-        f.CometURLEdit->setText("kept");
-        f.SatelliteURLEdit->setText("kept");
+        testing::Control<QLineEdit>(f, "CometURLEdit")->setText("kept");
+        testing::Control<QLineEdit>(f, "SatelliteURLEdit")->setText("kept");
         Click(f.URLConfig);
-        QVERIFY(f.URLConfigPanel->isVisible());
-        QCOMPARE(f.CometURLEdit->text(), cometEdit);
-        QCOMPARE(f.SatelliteURLEdit->text(), satelliteEdit);
+        QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isVisible());
+        QCOMPARE(testing::Control<QLineEdit>(f, "CometURLEdit")->text(), cometEdit);
+        QCOMPARE(testing::Control<QLineEdit>(f, "SatelliteURLEdit")->text(), satelliteEdit);
         QCOMPARE(shownTexts(), messages);
         for (ports::DialogKind kind : shownKinds())
             QCOMPARE(kind, ports::DialogKind::Plain);
@@ -292,14 +298,14 @@ private slots:
         const QString otherBefore = stored(comet ? keys::kSatelliteUrl : keys::kCometUrl, "current");
         ui::TMainForm& f = form();
         Click(f.URLConfig);
-        QLineEdit* own = comet ? f.CometURLEdit : f.SatelliteURLEdit;
-        QLineEdit* other = comet ? f.SatelliteURLEdit : f.CometURLEdit;
+        QLineEdit* own = comet ? testing::Control<QLineEdit>(f, "CometURLEdit") : testing::Control<QLineEdit>(f, "SatelliteURLEdit");
+        QLineEdit* other = comet ? testing::Control<QLineEdit>(f, "SatelliteURLEdit") : testing::Control<QLineEdit>(f, "CometURLEdit");
         if (!typed.isEmpty())
             own->setText(typed);
         other->setText("http://edited/but/not/stored");
-        Click(comet ? f.ChangeCometURLBtn : f.ChangeSatelliteURLBTn);
+        Click(comet ? testing::Control<ui::HoverLabel>(f, "ChangeCometURLBtn") : testing::Control<ui::HoverLabel>(f, "ChangeSatelliteURLBTn"));
         QVERIFY(dialogs_->shown.empty());
-        QVERIFY(f.URLConfigPanel->isHidden());
+        QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isHidden());
         QCOMPARE(stored(comet ? keys::kCometUrl : keys::kSatelliteUrl, "current"), expected);
         QCOMPARE(stored(comet ? keys::kSatelliteUrl : keys::kCometUrl, "current"), otherBefore);
         // The next opening refills the other edit from the settings.
@@ -317,11 +323,11 @@ private slots:
         ui::TMainForm& f = form();
         Click(f.URLConfig);
         dialogs_->shown.clear();
-        (comet ? f.CometURLEdit : f.SatelliteURLEdit)->setText("http://x/y");
-        Click(comet ? f.ChangeCometURLBtn : f.ChangeSatelliteURLBTn);
+        (comet ? testing::Control<QLineEdit>(f, "CometURLEdit") : testing::Control<QLineEdit>(f, "SatelliteURLEdit"))->setText("http://x/y");
+        Click(comet ? testing::Control<ui::HoverLabel>(f, "ChangeCometURLBtn") : testing::Control<ui::HoverLabel>(f, "ChangeSatelliteURLBTn"));
         QCOMPARE(shownTexts(), QStringList{"Failed to set data for 'current'"});
         QCOMPARE(shownKinds().value(0), ports::DialogKind::AppError);
-        QVERIFY(f.URLConfigPanel->isVisible());
+        QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isVisible());
         QVERIFY(!store_->keyExists(keys::kCometUrl));
         QVERIFY(!store_->keyExists(keys::kSatelliteUrl));
     }
@@ -354,35 +360,35 @@ private slots:
         if (type != kMissing)
             setStored(keys::kAst, "type", type);
         ui::TMainForm& f = form();
-        f.AsteroidRadioGroup->setItemIndex(startIndex);
+        testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->setItemIndex(startIndex);
         // Stored after start-up, so that only the opening can tick the box.
         store_->setDword(keys::kFD, "AstSave", astSave ? 1 : 0);
         Click(f.URLConfig);
         QVERIFY(dialogs_->shown.empty());
-        QCOMPARE(f.AsteroidRadioGroup->itemIndex(), index);
-        QVERIFY(f.AsteroidRadioGroup->item(index)->isChecked());
-        QCOMPARE(f.AsteroidFloppyCheck->isVisible(), floppyShown);
-        QCOMPARE(f.AsteroidFloppyCheck->isChecked(), floppyTicked);
+        QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->itemIndex(), index);
+        QVERIFY(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(index)->isChecked());
+        QCOMPARE(testing::Control<QCheckBox>(f, "AsteroidFloppyCheck")->isVisible(), floppyShown);
+        QCOMPARE(testing::Control<QCheckBox>(f, "AsteroidFloppyCheck")->isChecked(), floppyTicked);
         QVERIFY(store_->keyExists(keys::kAst));  // the opening makes the key
         QCOMPARE(stored(keys::kAst, "type"), type);
-        QCOMPARE(f.CometURLEdit->text(), QString("http://example.org/comet.cat"));
+        QCOMPARE(testing::Control<QLineEdit>(f, "CometURLEdit")->text(), QString("http://example.org/comet.cat"));
     }
 
     void missingAstSaveStopsTheOpening() {
         provisionUrls();
         setStored(keys::kAst, "type", "SkyMap.cat");
         ui::TMainForm& f = form();
-        f.AsteroidRadioGroup->setItemIndex(1);
-        f.CometURLEdit->setText("old comet");
-        f.SatelliteURLEdit->setText("old satellite");
+        testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->setItemIndex(1);
+        testing::Control<QLineEdit>(f, "CometURLEdit")->setText("old comet");
+        testing::Control<QLineEdit>(f, "SatelliteURLEdit")->setText("old satellite");
         Click(f.URLConfig);
         QCOMPARE(shownTexts(), QStringList{"Failed to get data for 'AstSave'"});
         QCOMPARE(shownKinds().value(0), ports::DialogKind::AppError);
-        QVERIFY(f.URLConfigPanel->isVisible());
-        QCOMPARE(f.AsteroidRadioGroup->itemIndex(), 0);
-        QVERIFY(f.AsteroidFloppyCheck->isVisible());
-        QCOMPARE(f.CometURLEdit->text(), QString("old comet"));
-        QCOMPARE(f.SatelliteURLEdit->text(), QString("old satellite"));
+        QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isVisible());
+        QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->itemIndex(), 0);
+        QVERIFY(testing::Control<QCheckBox>(f, "AsteroidFloppyCheck")->isVisible());
+        QCOMPARE(testing::Control<QLineEdit>(f, "CometURLEdit")->text(), QString("old comet"));
+        QCOMPARE(testing::Control<QLineEdit>(f, "SatelliteURLEdit")->text(), QString("old satellite"));
     }
 
     void floppyBoxFollowsTheSelection_data() {
@@ -397,15 +403,15 @@ private slots:
         ui::TMainForm& f = form();
         Click(f.URLConfig);
         if (ticked)
-            Click(f.AsteroidFloppyCheck);
+            Click(testing::Control<QCheckBox>(f, "AsteroidFloppyCheck"));
         QCOMPARE(store_->dword(keys::kFD, "AstSave"), std::optional<std::uint32_t>(ticked ? 1 : 0));
-        Click(f.AsteroidRadioGroup->item(1));
-        QCOMPARE(f.AsteroidRadioGroup->itemIndex(), 1);
-        QVERIFY(!f.AsteroidFloppyCheck->isVisible());
-        QCOMPARE(f.AsteroidFloppyCheck->isChecked(), ticked);
-        Click(f.AsteroidRadioGroup->item(0));
-        QVERIFY(f.AsteroidFloppyCheck->isVisible());
-        QCOMPARE(f.AsteroidFloppyCheck->isChecked(), ticked);
+        Click(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(1));
+        QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->itemIndex(), 1);
+        QVERIFY(!testing::Control<QCheckBox>(f, "AsteroidFloppyCheck")->isVisible());
+        QCOMPARE(testing::Control<QCheckBox>(f, "AsteroidFloppyCheck")->isChecked(), ticked);
+        Click(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(0));
+        QVERIFY(testing::Control<QCheckBox>(f, "AsteroidFloppyCheck")->isVisible());
+        QCOMPARE(testing::Control<QCheckBox>(f, "AsteroidFloppyCheck")->isChecked(), ticked);
         QVERIFY(dialogs_->shown.empty());
         QCOMPARE(stored(keys::kAst, "type"), kMissing);  // only the asteroid CHANGE stores the type
     }
@@ -432,7 +438,7 @@ private slots:
         Click(check);
         QCOMPARE(store_->dword(keys::kFD, value.toStdString()), std::optional<std::uint32_t>(0));
         // CANCEL does not take the choice back.
-        Click(f.CancelURLConfigBtn);
+        Click(testing::Control<ui::HoverLabel>(f, "CancelURLConfigBtn"));
         QCOMPARE(store_->dword(keys::kFD, value.toStdString()), std::optional<std::uint32_t>(0));
         QVERIFY(dialogs_->shown.empty());
     }
@@ -442,9 +448,9 @@ private slots:
         store_->setDword(keys::kFD, "SatSave", 0);
         store_->setDword(keys::kFD, "AstSave", 7);
         ui::TMainForm& f = form();
-        QVERIFY(f.CometFloppyCheck->isChecked());
-        QVERIFY(!f.SatelliteFloppyCheck->isChecked());
-        QVERIFY(f.AsteroidFloppyCheck->isChecked());
+        QVERIFY(testing::Control<QCheckBox>(f, "CometFloppyCheck")->isChecked());
+        QVERIFY(!testing::Control<QCheckBox>(f, "SatelliteFloppyCheck")->isChecked());
+        QVERIFY(testing::Control<QCheckBox>(f, "AsteroidFloppyCheck")->isChecked());
         // A box changed by the start-up writes its new state back.
         QCOMPARE(store_->dword(keys::kFD, "AstSave"), std::optional<std::uint32_t>(1));
         QCOMPARE(store_->dword(keys::kFD, "SatSave"), std::optional<std::uint32_t>(0));
@@ -465,17 +471,17 @@ private slots:
             setStored(keys::kAst, "type", type);
         ui::TMainForm& f = form();
         Click(f.URLConfig);
-        Click(f.AsteroidRadioGroup->item(2));
-        f.CometURLEdit->setText("http://typed/comet");
-        f.SatelliteURLEdit->setText("http://typed/satellite");
-        Click(f.CancelURLConfigBtn);
-        QVERIFY(f.URLConfigPanel->isHidden());
+        Click(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(2));
+        testing::Control<QLineEdit>(f, "CometURLEdit")->setText("http://typed/comet");
+        testing::Control<QLineEdit>(f, "SatelliteURLEdit")->setText("http://typed/satellite");
+        Click(testing::Control<ui::HoverLabel>(f, "CancelURLConfigBtn"));
+        QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isHidden());
         QCOMPARE(stored(keys::kAst, "type"), type);
         QCOMPARE(stored(keys::kCometUrl, "current"), QString("http://example.org/comet.cat"));
         QCOMPARE(stored(keys::kSatelliteUrl, "current"), QString("http://example.org/satellite.tle"));
         Click(f.URLConfig);
-        QCOMPARE(f.AsteroidRadioGroup->itemIndex(), reopened);
-        QCOMPARE(f.CometURLEdit->text(), QString("http://example.org/comet.cat"));
+        QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->itemIndex(), reopened);
+        QCOMPARE(testing::Control<QLineEdit>(f, "CometURLEdit")->text(), QString("http://example.org/comet.cat"));
         QVERIFY(dialogs_->shown.empty());
     }
 
@@ -498,18 +504,18 @@ private slots:
         ui::TMainForm& f = form();
         QCOMPARE(f.SkymapVersion, std::string("SkyMap Pro v7"));
         Click(f.URLConfig);
-        Click(f.AsteroidRadioGroup->item(index));
+        Click(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(index));
         dialogs_->shown.clear();
-        Click(f.ChangeAsteroidBtn);
+        Click(testing::Control<ui::HoverLabel>(f, "ChangeAsteroidBtn"));
         const QString type = QString::fromStdString(host::AsteroidTypeForIndex(index));
         if (hostError) {
             QCOMPARE(shownTexts(), QStringList{"Invalid data type for ''"});
-            QVERIFY(f.URLConfigPanel->isVisible());
+            QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isVisible());
             QCOMPARE(stored(keys::kAst, "type"), kMissing);
             return;
         }
         QVERIFY(dialogs_->shown.empty());
-        QVERIFY(f.URLConfigPanel->isHidden());
+        QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isHidden());
         QCOMPARE(stored(keys::kAst, "type"), type);
         // Without SkyMap Pro's program path its data directory is the download directory.
         QCOMPARE(stored(kV7 + "\\Asteroid", "Catalog"), base() + "/" + type);
@@ -537,10 +543,10 @@ private slots:
         ui::TMainForm& f = form();
         if (stored != kMissing)
             setStored(keys::kPath, "setpath", stored);
-        f.PathDir->selectDirectory("/tmp");  // the tree's selection before the opening
+        testing::Control<ui::DirectoryTree>(f, "PathDir")->selectDirectory("/tmp");  // the tree's selection before the opening
         Click(f.LocalConfig);
-        QVERIFY(f.FileConfigPanel->isVisible());
-        QCOMPARE(f.PathDir->selectedDirectory(), selected.replace("@", base()));
+        QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isVisible());
+        QCOMPARE(testing::Control<ui::DirectoryTree>(f, "PathDir")->selectedDirectory(), selected.replace("@", base()));
         QCOMPARE(shownTexts(), error.isEmpty() ? QStringList{} : QStringList{error});
         if (!error.isEmpty())
             QCOMPARE(shownKinds().value(0), ports::DialogKind::AppError);
@@ -561,12 +567,12 @@ private slots:
             provisionHost();
         ui::TMainForm& f = form();
         Click(f.LocalConfig);
-        QCOMPARE(f.PathDir->selectedDirectory(), base());
+        QCOMPARE(testing::Control<ui::DirectoryTree>(f, "PathDir")->selectedDirectory(), base());
         const QString chosen = base() + "/new";
-        f.PathDir->selectDirectory(chosen);
-        Click(f.ChangeLocalConfigBtn);
+        testing::Control<ui::DirectoryTree>(f, "PathDir")->selectDirectory(chosen);
+        Click(testing::Control<ui::HoverLabel>(f, "ChangeLocalConfigBtn"));
         QVERIFY(dialogs_->shown.empty());
-        QVERIFY(f.FileConfigPanel->isHidden());
+        QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isHidden());
         QCOMPARE(stored(keys::kPath, "setpath"), chosen);
         QCOMPARE(QString::fromStdString(f.OutputMemo->text()), "Current Download Directory is " + chosen);
         QCOMPARE(QString::fromStdString(f.DownloadPath), chosen);
@@ -582,12 +588,12 @@ private slots:
     void pathChangeWithNothingSelectedStoresEmpty() {
         ui::TMainForm& f = form();
         Click(f.LocalConfig);
-        QVERIFY(f.PathDir->selectedDirectory().isEmpty());
-        Click(f.ChangeLocalConfigBtn);
+        QVERIFY(testing::Control<ui::DirectoryTree>(f, "PathDir")->selectedDirectory().isEmpty());
+        Click(testing::Control<ui::HoverLabel>(f, "ChangeLocalConfigBtn"));
         QVERIFY(dialogs_->shown.empty());
         QCOMPARE(stored(keys::kPath, "setpath"), QString(""));
         QCOMPARE(QString::fromStdString(f.OutputMemo->text()), QString("Current Download Directory is "));
-        QVERIFY(f.FileConfigPanel->isHidden());
+        QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isHidden());
     }
 
     void pathChangeWithARegistrationErrorKeepsThePanelOpen() {
@@ -596,11 +602,11 @@ private slots:
         ui::TMainForm& f = form();
         const std::string statusBefore = f.OutputMemo->text();
         Click(f.LocalConfig);
-        f.PathDir->selectDirectory(base());
-        Click(f.ChangeLocalConfigBtn);
+        testing::Control<ui::DirectoryTree>(f, "PathDir")->selectDirectory(base());
+        Click(testing::Control<ui::HoverLabel>(f, "ChangeLocalConfigBtn"));
         QCOMPARE(shownTexts(), QStringList{"Failed to set data for 'Catalog'"});
         QCOMPARE(stored(keys::kPath, "setpath"), base());  // stored before the registration failed
-        QVERIFY(f.FileConfigPanel->isVisible());
+        QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isVisible());
         QCOMPARE(f.OutputMemo->text(), statusBefore);
         QVERIFY(f.DownloadPath.empty());
     }
@@ -609,15 +615,15 @@ private slots:
         setStored(keys::kPath, "setpath", base());
         ui::TMainForm& f = form();
         Click(f.LocalConfig);
-        f.PathDir->selectDirectory("/tmp");
-        Click(f.CancelFileConfigBtn);
-        QVERIFY(f.FileConfigPanel->isHidden());
+        testing::Control<ui::DirectoryTree>(f, "PathDir")->selectDirectory("/tmp");
+        Click(testing::Control<ui::HoverLabel>(f, "CancelFileConfigBtn"));
+        QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isHidden());
         QCOMPARE(stored(keys::kPath, "setpath"), base());
         QCOMPARE(QString::fromStdString(f.DownloadPath), base());
         // The tree keeps its state until the next opening selects the stored directory again.
-        QCOMPARE(f.PathDir->selectedDirectory(), QString("/tmp"));
+        QCOMPARE(testing::Control<ui::DirectoryTree>(f, "PathDir")->selectedDirectory(), QString("/tmp"));
         Click(f.LocalConfig);
-        QCOMPARE(f.PathDir->selectedDirectory(), base());
+        QCOMPARE(testing::Control<ui::DirectoryTree>(f, "PathDir")->selectedDirectory(), base());
     }
 };
 
