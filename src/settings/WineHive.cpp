@@ -139,7 +139,12 @@ const WineRegistryText& WineHive::fileText() {
     }
     long long time = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
     if (!cached_ || info.st_ino != cachedInode_ || info.st_size != cachedSize_ || time != cachedTime_) {
-        cached_ = WineRegistryText::ParseNative(ReadWhole(file_));
+        try {
+            cached_ = WineRegistryText::ParseNative(ReadWhole(file_));
+        } catch (const HiveError& error) {
+            cached_.reset();
+            Fail(file_.string() + ": " + error.what());
+        }
         cachedInode_ = info.st_ino;
         cachedSize_ = info.st_size;
         cachedTime_ = time;

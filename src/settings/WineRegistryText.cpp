@@ -434,6 +434,12 @@ const std::vector<NamedValue>& WineRegistryText::parsedValues(const Key& key) co
 WineRegistryText::Key& WineRegistryText::changed(Key& key) {
     parsedValues(key);
     key.raw.clear();
+    // The key's last-write time, as Wine keeps it.
+    auto [seconds, time] = NowStamps();
+    auto stamp = std::find_if(key.meta.begin(), key.meta.end(), [](const std::string& line) { return line.rfind("#time=", 0) == 0; });
+    if (stamp != key.meta.end())
+        *stamp = time;
+    key.header = seconds;
     return key;
 }
 

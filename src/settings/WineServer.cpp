@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -23,8 +24,12 @@ std::vector<fs::path> WineServerFolders(const fs::path& prefix) {
     std::ifstream pointer(prefix / "wineserver");
     std::string folder;
     if (pointer && std::getline(pointer, folder) && !folder.empty() && folder.find('/') == std::string::npos &&
-        folder != "." && folder != "..")
+        folder != "." && folder != "..") {
+        // Below $TMPDIR as the wineserver saw it, which may not be ours: both places are tried.
+        if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/' && fs::path(tmp) != "/tmp")
+            folders.push_back(fs::path(tmp) / folder / name);
         folders.push_back(fs::path("/tmp") / folder / name);
+    }
     return folders;
 }
 

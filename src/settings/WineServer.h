@@ -27,7 +27,8 @@ private:
 };
 
 // The socket folders a wineserver for prefix uses: Wine's /tmp/.wine-UID/server-DEV-INODE, and
-// the folder named in the prefix's "wineserver" file, where Debian's Wine keeps it.
+// the folder named in the prefix's "wineserver" file (below $TMPDIR or /tmp), where Debian's
+// Wine keeps it.
 std::vector<std::filesystem::path> WineServerFolders(const std::filesystem::path& prefix);
 
 bool WineServerRunning(const std::filesystem::path& prefix);

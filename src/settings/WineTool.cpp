@@ -58,11 +58,13 @@ WineToolResult RunWineTool(const std::filesystem::path& prefix, const std::vecto
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
         std::string text(*entry);
-        if (text.rfind("WINEPREFIX=", 0) != 0 && text.rfind("WINEDEBUG=", 0) != 0)
+        if (text.rfind("WINEPREFIX=", 0) != 0 && text.rfind("WINEDEBUG=", 0) != 0 && text.rfind("LC_ALL=", 0) != 0)
             variables.push_back(std::move(text));
     }
     variables.push_back("WINEPREFIX=" + prefix.string());
     variables.push_back("WINEDEBUG=-all");
+    // Wine reads its arguments in the locale's character set: UTF-8, as our values are.
+    variables.push_back("LC_ALL=C.UTF-8");
     std::vector<char*> envp;
     for (auto& text : variables)
         envp.push_back(text.data());

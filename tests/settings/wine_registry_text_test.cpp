@@ -103,8 +103,11 @@ TEST(WineRegistryText, AChangeRewritesOnlyItsKeyAndReadsBack) {
               std::string::npos);
     EXPECT_NE(rendered.find("\"Catalog\"=\"C:\\\\Program Files\\\\SkyMap Pro 9\\\\Data\\\\MPCORB.DAT\"\n"),
               std::string::npos);
-    EXPECT_NE(rendered.find("[Software\\\\SkyMap Software\\\\SkyMap Pro v9\\\\Forms] 1797406331\n#time="),
-              std::string::npos);
+    // A changed key keeps its place and gets the time of the change.
+    const auto forms = rendered.find("[Software\\\\SkyMap Software\\\\SkyMap Pro v9\\\\Forms] ");
+    ASSERT_NE(forms, std::string::npos);
+    EXPECT_LT(forms, rendered.find("[Software\\\\Wine"));
+    EXPECT_EQ(rendered.find("1dd8d2f9097099c\n@="), std::string::npos);
 
     auto reread = WineRegistryText::ParseNative(rendered);
     for (const auto& named : written) {
