@@ -212,9 +212,12 @@ WineRegistryText WineHive::exportScope() {
     ::unlink(temp.c_str());
     if (result.exitCode < 0)
         Fail(result.output);
-    // reg export fails for a missing key, and only then after a start.
-    if (result.exitCode != 0)
-        return WineRegistryText::ParseExport("", RootName(root_) + "\\");
+    if (result.exitCode != 0) {
+        // A missing key fails the export too: only then is the scope empty rather than unreadable.
+        if (RunWineTool(prefix_, {"reg", "query", wineKey(scope_)}).exitCode == 1)
+            return WineRegistryText::ParseExport("", RootName(root_) + "\\");
+        Fail("wine reg export " + wineKey(scope_) + " failed: " + result.output);
+    }
     return WineRegistryText::ParseExport(Utf16LeFileToUtf8(bytes), RootName(root_) + "\\");
 }
 

@@ -166,6 +166,7 @@ protected:
 
 TEST_F(WinePrefixInterop, StartUpFindsSkymapAndRegistersWindowsPathsWithoutWineRunning) {
     EXPECT_EQ(settings::SelectWinePrefix(prefix().string()), prefix());
+    ASSERT_FALSE(settings::WineServerRunning(prefix())) << "the registry files are written directly";
     const fs::path downloads = fs::canonical(dir_) / "My Catalogues";
     startAndRegister(downloads);
     // Orbitrove's own settings stayed in its store.
