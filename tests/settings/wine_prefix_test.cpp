@@ -14,6 +14,12 @@
 #include "settings/Registry.h"
 #include "settings/WinePrefix.h"
 #include "settings/WineRegistryText.h"
+#include "settings/WineServer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orbitrove::settings {
 namespace {
@@ -128,6 +134,54 @@ TEST(WinePrefixRouting, SkymapKeysLiveInThePrefixAndOwnSettingsInTheStore) {
     EXPECT_FALSE(store.keyExists("Software\\SkyMap Software"));
     // Nothing beside the files is left in the prefix.
     EXPECT_EQ(std::distance(fs::directory_iterator(prefix), fs::directory_iterator()), 2);
+}
+
+// A wineserver is known by the lock it holds in its socket folder; here another process holds it,
+// in the folder Debian's Wine names in the prefix's "wineserver" file.
+TEST(WineServerDetection, ALockHeldByAnotherProcessMeansARunningServer) {
+    TempStore store;
+    const fs::path prefix = store.dir() / "prefix";
+    fs::create_directories(prefix);
+    const std::string folderName = store.dir().filename().string() + "-wine";
+    Write(prefix / "wineserver", folderName + "\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(prefix.c_str(), &info), 0);
+    char serverName[64];
+    std::snprintf(serverName, sizeof serverName, "server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    const fs::path lockFile = fs::path("/tmp") / folderName / serverName / "lock";
+    struct RemoveAfter {
+        fs::path folder;
+        ~RemoveAfter() { fs::remove_all(folder); }
+    } removeAfter{fs::path("/tmp") / folderName};
+    Write(lockFile, "");
+    EXPECT_FALSE(WineServerRunning(prefix));
+
+    int locked[2], release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(release[1]);  // so that the parent's close ends the wait below
+        int fd = ::open(lockFile.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_len = 1;  // the first byte, as the wineserver takes it
+        char byte = ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+        ::write(locked[1], &byte, 1);
+        ::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+    ASSERT_EQ(byte, '1');
+    EXPECT_TRUE(WineServerRunning(prefix));
+    ::close(release[1]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(WineServerRunning(prefix));
+    for (int fd : {locked[0], locked[1], release[0]})
+        ::close(fd);
 }
 
 }  // namespace
