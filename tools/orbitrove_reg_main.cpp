@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RegCommands.h"
+#include "settings/WinePrefix.h"
 
 namespace {
 
@@ -33,6 +34,13 @@ std::optional<bool> AskOnTerminal(const std::string& question) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // SkyMap Pro's keys shown and changed where SkyMap Pro under Wine reads them.
+    try {
+        orbitrove::settings::SelectWinePrefix(orbitrove::settings::TakeWinePrefixOption(args));
+    } catch (const std::exception& error) {
+        std::cerr << "ERROR: " << error.what() << "\n";
+        return 1;
+    }
     int code = orbitrove::regtool::RunRegTool(args, std::cout, std::cerr, AskOnTerminal);
     std::cout.flush();
     return std::cout ? code : 1;

@@ -1,14 +1,27 @@
 // Process entry: the application title, the main window first, the further-info window hidden,
 // then the event loop.
+#include <cstdio>
+#include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "DefaultsProvisioning.h"
 #include "app/Application.h"
+#include "settings/WinePrefix.h"
 #include "ui/FormAbout2.h"
 #include "ui/MainForm.h"
 #include "ui/MessageDialogs.h"
 
 int main(int argc, char* argv[]) {
+    // SkyMap Pro under Wine: its keys are read and registered in its prefix (Qt ignores the option).
+    try {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        orbitrove::settings::SelectWinePrefix(orbitrove::settings::TakeWinePrefixOption(args));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "orbitrove: %s\n", error.what());
+        return 2;
+    }
     // Outlives the application object, which shows escaped errors through it.
     orbitrove::ui::MessageDialogs dialogs;
     orbitrove::app::Application application(argc, argv);

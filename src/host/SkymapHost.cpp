@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "host/WinePaths.h"
 #include "settings/AppSettings.h"
 #include "settings/Paths.h"
 #include "settings/Registry.h"
@@ -30,7 +31,7 @@ void WriteCatalogPath(Registry& registry, const char* valueName, const std::stri
                       const std::string& fileName) {
     if (directory.empty())
         return;
-    registry.writeString(valueName, settings::JoinPath(directory, fileName));
+    registry.writeString(valueName, ToHostPath(settings::JoinPath(directory, fileName)));
 }
 
 }  // namespace
@@ -80,14 +81,14 @@ void CheckSkymapInstallPath(std::string& dir, const std::string& downloadPath, p
             return;
         }
         registry.openKey(kAppPathsKey, false);
-        programPath = registry.readString("");
+        programPath = FromHostPath(registry.readString(""));
         registry.closeKey();
     }
 
     // Taken as stored: quote marks stay and nothing is expanded.
     const std::string::size_type last = programPath.rfind(settings::kPathSeparator);
     if (last != std::string::npos) {
-        const std::string dataDirectory = settings::JoinPath(programPath.substr(0, last), kDataFolder);
+        const std::string dataDirectory = ResolveHostPath(settings::JoinPath(programPath.substr(0, last), kDataFolder));
         if (IsExistingDirectory(dataDirectory)) {
             dir = dataDirectory;
             return;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "settings/SqliteHive.h"
+#include "settings/WinePrefix.h"
 
 namespace orbitrove::settings {
 
@@ -100,9 +101,13 @@ void StoreLocations::setCurrent(StoreLocations locations) { Current() = std::mov
 void StoreLocations::resetCurrent() { Current().reset(); }
 
 std::unique_ptr<Hive> OpenHive(RootKey root, const StoreLocations& locations) {
-    if (root == RootKey::CurrentUser)
-        return std::make_unique<SqliteHive>(locations.currentUser, locations.currentUserReadOnly);
-    return std::make_unique<SqliteHive>(locations.localMachine, locations.localMachineReadOnly);
+    std::unique_ptr<Hive> own =
+        root == RootKey::CurrentUser
+            ? std::make_unique<SqliteHive>(locations.currentUser, locations.currentUserReadOnly)
+            : std::make_unique<SqliteHive>(locations.localMachine, locations.localMachineReadOnly);
+    if (!locations.winePrefix)
+        return own;
+    return OpenWineRoutedHive(root, std::move(own), *locations.winePrefix);
 }
 
 }  // namespace orbitrove::settings

@@ -24,6 +24,9 @@ struct StoreLocations {
     // (root passes permission checks; tests need a read-only machine store all the same).
     bool currentUserReadOnly = false;
     bool localMachineReadOnly = false;
+    // A Wine prefix that holds SkyMap Pro's settings: its keys are read and written there
+    // (WinePrefix.h); none keeps every key in the files above.
+    std::optional<std::filesystem::path> winePrefix;
 
     // $XDG_CONFIG_HOME (default ~/.config) and the first entry of $XDG_CONFIG_DIRS
     // (default /etc/xdg), each followed by orbitrove/registry/<ROOT>.db.

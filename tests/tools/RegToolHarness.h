@@ -175,7 +175,9 @@ public:
         args.insert(args.begin(), ORBITROVE_REG_TOOL);
         return RunProcess(args,
                           {{"XDG_CONFIG_HOME", configHome().string()},
-                           {"XDG_CONFIG_DIRS", configDir().string() + ":/etc/xdg"}},
+                           {"XDG_CONFIG_DIRS", configDir().string() + ":/etc/xdg"},
+                           // No Wine prefix of the machine takes SkyMap Pro's keys away from the stores.
+                           {"WINEPREFIX", (dir() / "no-wine-prefix").string()}},
                           std::chrono::seconds(60));
     }
 

@@ -1,0 +1,132 @@
+#include "host/WinePaths.h"
+
+#include <cctype>
+#include <vector>
+
+#include "settings/SqliteHive.h"
+#include "settings/Stores.h"
+
+namespace orbitrove::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The component of folder whose name equals name without regard to case; name when none does.
+std::string MatchInFolder(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    if (fs::exists(folder / name, error))
+        return name;
+    const std::string folded = settings::FoldCase(name);
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string candidate = it->path().filename().string();
+        if (settings::FoldCase(candidate) == folded)
+            return candidate;
+    }
+    return name;
+}
+
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty())  // the trailing empty component of "/"
+            continue;
+        if (p == path.end() || *p != *f)
+            return false;
+    }
+    return true;
+}
+
+std::size_t Depth(const fs::path& folder) {
+    std::size_t depth = 0;
+    for (const auto& part : folder)
+        depth += !part.empty();
+    return depth;
+}
+
+}  // namespace
+
+std::optional<std::string> WindowsPathFor(const fs::path& prefix, const std::string& linuxPath) {
+    std::error_code error;
+    fs::path file = fs::weakly_canonical(fs::absolute(linuxPath), error);
+    if (error)
+        return std::nullopt;
+    std::optional<char> bestLetter;
+    fs::path bestRoot;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        fs::path root = fs::canonical(prefix / "dosdevices" / (std::string(1, letter) + ":"), error);
+        if (error || !IsWithin(file, root))
+            continue;
+        if (!bestLetter || Depth(root) > Depth(bestRoot)) {
+            bestLetter = letter;
+            bestRoot = root;
+        }
+    }
+    if (!bestLetter)
+        return std::nullopt;
+    std::string windows = std::string(1, static_cast<char>(*bestLetter - 'a' + 'A')) + ":";
+    fs::path rest = file.lexically_relative(bestRoot);
+    for (const auto& part : rest)
+        if (!part.empty() && part != ".")
+            windows += "\\" + part.string();
+    if (windows.size() == 2)
+        windows += "\\";
+    return windows;
+}
+
+std::optional<std::string> LinuxPathFor(const fs::path& prefix, const std::string& windowsPath) {
+    if (windowsPath.size() < 2 || windowsPath[1] != ':' || !std::isalpha(static_cast<unsigned char>(windowsPath[0])) ||
+        (windowsPath.size() > 2 && windowsPath[2] != '\\' && windowsPath[2] != '/'))
+        return std::nullopt;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));
+    std::error_code error;
+    fs::path folder = fs::canonical(prefix / "dosdevices" / (std::string(1, letter) + ":"), error);
+    if (error)
+        return std::nullopt;
+    std::vector<std::string> parts;
+    std::string part;
+    for (std::size_t i = 2; i <= windowsPath.size(); ++i) {
+        if (i == windowsPath.size() || windowsPath[i] == '\\' || windowsPath[i] == '/') {
+            if (part == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part += windowsPath[i];
+        }
+    }
+    for (const std::string& name : parts)
+        folder /= MatchInFolder(folder, name);
+    return folder.string();
+}
+
+std::string ToHostPath(const std::string& linuxPath) {
+    const auto& prefix = settings::StoreLocations::current().winePrefix;
+    if (!prefix)
+        return linuxPath;
+    if (auto windows = WindowsPathFor(*prefix, linuxPath))
+        return *windows;
+    throw WinePathError("No drive of the Wine prefix " + prefix->string() + " leads to " + linuxPath +
+                        ", so SkyMap Pro cannot read it");
+}
+
+std::string FromHostPath(const std::string& storedPath) {
+    const auto& prefix = settings::StoreLocations::current().winePrefix;
+    if (!prefix)
+        return storedPath;
+    return LinuxPathFor(*prefix, storedPath).value_or(storedPath);
+}
+
+std::string ResolveHostPath(const std::string& linuxPath) {
+    if (!settings::StoreLocations::current().winePrefix)
+        return linuxPath;
+    fs::path path(linuxPath);
+    if (!path.has_parent_path() || !path.has_filename())
+        return linuxPath;
+    return (path.parent_path() / MatchInFolder(path.parent_path(), path.filename().string())).string();
+}
+
+}  // namespace orbitrove::host

@@ -1,0 +1,358 @@
+#include "settings/WineHive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "settings/SqliteHive.h"
+#include "settings/WineServer.h"
+#include "settings/WineTool.h"
+
+namespace orbitrove::settings {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(const std::string& what) { throw HiveError("Wine registry: " + what); }
+
+// Keeps other Orbitrove processes out of the prefix's registry files while one reads or writes
+// them; a lock on the prefix folder itself, so that nothing is added to the prefix.
+class PrefixLock {
+public:
+    PrefixLock(const fs::path& prefix, int mode) : fd_(::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0)
+            Fail("cannot open the prefix " + prefix.string() + ": " + std::strerror(errno));
+        while (::flock(fd_, mode) != 0)
+            if (errno != EINTR)
+                Fail("cannot lock the prefix " + prefix.string() + ": " + std::strerror(errno));
+    }
+    ~PrefixLock() { ::close(fd_); }
+    PrefixLock(const PrefixLock&) = delete;
+    PrefixLock& operator=(const PrefixLock&) = delete;
+
+private:
+    int fd_;
+};
+
+std::string ReadWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        Fail("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Utf16LeFileToUtf8(const std::string& bytes) {
+    std::size_t start = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xff &&
+                                static_cast<unsigned char>(bytes[1]) == 0xfe
+                            ? 2
+                            : 0;
+    std::u16string units;
+    for (std::size_t i = start; i + 1 < bytes.size(); i += 2)
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return Utf16ToUtf8(units);
+}
+
+const char* TypeName(ValueType type) {
+    switch (type) {
+    case ValueType::String: return "REG_SZ";
+    case ValueType::ExpandString: return "REG_EXPAND_SZ";
+    case ValueType::MultiString: return "REG_MULTI_SZ";
+    case ValueType::Dword: return "REG_DWORD";
+    case ValueType::Qword: return "REG_QWORD";
+    case ValueType::Binary: return "REG_BINARY";
+    default: return nullptr;
+    }
+}
+
+// The value's data as reg.exe's /d takes it.
+std::string CommandData(const Value& value) {
+    std::string text(value.data.begin(), value.data.end());
+    switch (value.type) {
+    case ValueType::String:
+    case ValueType::ExpandString:
+        return text.substr(0, text.find('\0'));
+    case ValueType::MultiString: {
+        std::string joined;
+        std::size_t start = 0;
+        while (start < text.size() && text[start] != '\0') {
+            std::size_t end = text.find('\0', start);
+            if (end == std::string::npos)
+                end = text.size();
+            joined += (joined.empty() ? "" : "\\0") + text.substr(start, end - start);
+            start = end + 1;
+        }
+        return joined;
+    }
+    case ValueType::Dword:
+    case ValueType::Qword: {
+        unsigned long long number = 0;
+        for (std::size_t i = 0; i < value.data.size() && i < 8; ++i)
+            number |= static_cast<unsigned long long>(value.data[i]) << (8 * i);
+        return std::to_string(number);
+    }
+    default: {
+        std::string hex;
+        char digits[3];
+        for (auto byte : value.data) {
+            std::snprintf(digits, sizeof digits, "%02x", byte);
+            hex += digits;
+        }
+        return hex;
+    }
+    }
+}
+
+bool Inside(const std::string& path, const std::string& scope) {
+    std::string folded = FoldCase(path), foldedScope = FoldCase(scope);
+    return folded == foldedScope ||
+           (folded.size() > foldedScope.size() && folded.compare(0, foldedScope.size(), foldedScope) == 0 &&
+            folded[foldedScope.size()] == '\\');
+}
+
+}  // namespace
+
+WineHive::WineHive(fs::path prefix, RootKey root, std::string scope)
+    : prefix_(std::move(prefix)),
+      root_(root),
+      scope_(std::move(scope)),
+      file_(prefix_ / (root == RootKey::CurrentUser ? "user.reg" : "system.reg")) {}
+
+bool WineHive::writable() const { return ::access(prefix_.c_str(), W_OK) == 0; }
+
+std::string WineHive::wineKey(const std::string& path) const { return RootName(root_) + "\\" + path; }
+
+const WineRegistryText& WineHive::fileText() {
+    struct stat info {};
+    if (::stat(file_.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            Fail("cannot read " + file_.string() + ": " + std::strerror(errno));
+        cached_ = WineRegistryText::ParseNative("WINE REGISTRY Version 2\n");
+        cachedInode_ = 0;
+        return *cached_;
+    }
+    long long time = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    if (!cached_ || info.st_ino != cachedInode_ || info.st_size != cachedSize_ || time != cachedTime_) {
+        try {
+            cached_ = WineRegistryText::ParseNative(ReadWhole(file_));
+        } catch (const HiveError& error) {
+            cached_.reset();
+            Fail(file_.string() + ": " + error.what());
+        }
+        cachedInode_ = info.st_ino;
+        cachedSize_ = info.st_size;
+        cachedTime_ = time;
+    }
+    return *cached_;
+}
+
+void WineHive::writeFile(const std::string& text) {
+    std::string temp = file_.string() + ".orbitrove-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        Fail("cannot create a file beside " + file_.string() + ": " + std::strerror(errno));
+    auto failed = [&](const char* what) {
+        int error = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        Fail(std::string(what) + " " + temp + ": " + std::strerror(error));
+    };
+    struct stat info {};
+    mode_t mode = ::stat(file_.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
+    if (::fchmod(fd, mode) != 0)
+        failed("cannot set the permissions of");
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            failed("cannot write");
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (::fsync(fd) != 0)
+        failed("cannot write");
+    if (::close(fd) != 0) {
+        ::unlink(temp.c_str());
+        Fail("cannot write " + temp);
+    }
+    if (::rename(temp.c_str(), file_.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temp.c_str());
+        Fail("cannot replace " + file_.string() + ": " + std::strerror(error));
+    }
+    int dir = ::open(prefix_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+WineRegistryText WineHive::exportScope() {
+    // Into the prefix's own temp folder, whose Windows name needs no translation.
+    fs::path folder = prefix_ / "drive_c" / "windows" / "temp";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    std::string temp = (folder / "orbitrove-export-XXXXXX").string();
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        Fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
+    ::close(fd);
+    std::string name = fs::path(temp).filename().string();
+    WineToolResult result = RunWineTool(prefix_, {"reg", "export", wineKey(scope_), "C:\\windows\\temp\\" + name, "/y"});
+    std::string bytes;
+    if (result.exitCode == 0)
+        bytes = ReadWhole(temp);
+    ::unlink(temp.c_str());
+    if (result.exitCode < 0)
+        Fail(result.output);
+    if (result.exitCode != 0) {
+        // A missing key fails the export too: only then is the scope empty rather than unreadable.
+        if (RunWineTool(prefix_, {"reg", "query", wineKey(scope_)}).exitCode == 1)
+            return WineRegistryText::ParseExport("", RootName(root_) + "\\");
+        Fail("wine reg export " + wineKey(scope_) + " failed: " + result.output);
+    }
+    return WineRegistryText::ParseExport(Utf16LeFileToUtf8(bytes), RootName(root_) + "\\");
+}
+
+void WineHive::read(const Reader& reader) {
+    {
+        PrefixLock lock(prefix_, LOCK_EX);
+        WineServerHold hold(prefix_);
+        if (!hold.serverRunning()) {
+            snapshot_.reset();
+            reader(fileText());
+            return;
+        }
+    }
+    if (!snapshot_)
+        snapshot_ = exportScope();
+    reader(*snapshot_);
+}
+
+bool WineHive::write(const std::string& path, const Change& change, const std::vector<std::string>& args) {
+    if (!Inside(path, scope_))
+        Fail("key " + wineKey(path) + " is outside " + wineKey(scope_));
+    bool direct = false;
+    bool changed = false;
+    {
+        PrefixLock lock(prefix_, LOCK_EX);
+        {
+            WineServerHold hold(prefix_);
+            if (!hold.serverRunning()) {
+                direct = true;
+                WineRegistryText text = fileText();
+                changed = change(text);
+                if (changed)
+                    writeFile(text.renderNative());
+                snapshot_.reset();
+            }
+        }
+        // Checked after our hold is gone: within one process a second lock would pass anyway,
+        // and closing it would drop the first.
+        if (direct && !WineServerRunning(prefix_))
+            return changed;
+    }
+    // The wineserver owns the registry; or it started while the file was replaced, perhaps from
+    // the old file, and would save that back: either way it is told.
+    WineToolResult result = RunWineTool(prefix_, args);
+    if (result.exitCode != 0)
+        Fail("wine " + args[0] + " " + args[1] + " " + args[2] + " failed: " + result.output);
+    if (snapshot_)
+        change(*snapshot_);
+    return direct ? changed : true;
+}
+
+bool WineHive::keyExists(const std::string& path) {
+    bool exists = false;
+    read([&](const WineRegistryText& text) { exists = text.keyExists(path); });
+    return exists;
+}
+
+void WineHive::createKey(const std::string& path) {
+    // Asked first: while Wine runs, a write costs a start of reg.exe.
+    if (keyExists(path))
+        return;
+    write(path, [&](WineRegistryText& text) {
+        if (text.keyExists(path))
+            return false;
+        text.createKey(path);
+        return true;
+    }, {"reg", "add", wineKey(path), "/f"});
+}
+
+bool WineHive::deleteKey(const std::string& path) {
+    if (!keyExists(path))
+        return false;
+    return write(path, [&](WineRegistryText& text) { return text.deleteKey(path); }, {"reg", "delete", wineKey(path), "/f"});
+}
+
+std::optional<Value> WineHive::value(const std::string& path, const std::string& name) {
+    std::optional<Value> found;
+    read([&](const WineRegistryText& text) { found = text.value(path, name); });
+    return found;
+}
+
+void WineHive::setValue(const std::string& path, const std::string& name, const Value& value) {
+    const char* type = TypeName(value.type);
+    if (!type)
+        Fail("cannot write a value of type " + std::to_string(static_cast<unsigned>(value.type)));
+    if (!keyExists(path))
+        Fail("registry key " + wineKey(path) + " does not exist");
+    if (this->value(path, name) == value)
+        return;
+    std::vector<std::string> args{"reg", "add", wineKey(path)};
+    if (name.empty()) {
+        args.push_back("/ve");
+    } else {
+        args.push_back("/v");
+        args.push_back(name);
+    }
+    args.insert(args.end(), {"/t", type, "/d", CommandData(value), "/f"});
+    write(path, [&](WineRegistryText& text) {
+        if (text.value(path, name) == value)
+            return false;
+        text.setValue(path, name, value);
+        return true;
+    }, args);
+}
+
+bool WineHive::deleteValue(const std::string& path, const std::string& name) {
+    if (!value(path, name))
+        return false;
+    std::vector<std::string> args{"reg", "delete", wineKey(path)};
+    if (name.empty()) {
+        args.push_back("/ve");
+    } else {
+        args.push_back("/v");
+        args.push_back(name);
+    }
+    args.push_back("/f");
+    return write(path, [&](WineRegistryText& text) { return text.deleteValue(path, name); }, args);
+}
+
+std::vector<NamedValue> WineHive::values(const std::string& path) {
+    std::vector<NamedValue> found;
+    read([&](const WineRegistryText& text) { found = text.values(path); });
+    return found;
+}
+
+std::vector<std::string> WineHive::subkeys(const std::string& path) {
+    std::vector<std::string> found;
+    read([&](const WineRegistryText& text) { found = text.subkeys(path); });
+    return found;
+}
+
+std::optional<std::string> WineHive::storedPath(const std::string& path) {
+    std::optional<std::string> found;
+    read([&](const WineRegistryText& text) { found = text.storedPath(path); });
+    return found;
+}
+
+}  // namespace orbitrove::settings

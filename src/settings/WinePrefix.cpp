@@ -1,0 +1,82 @@
+#include "settings/WinePrefix.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "settings/RoutedHive.h"
+#include "settings/WineHive.h"
+
+namespace orbitrove::settings {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kOption = "--wine-prefix";
+
+fs::path Home() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+}  // namespace
+
+fs::path WinePrefixCandidate(const std::optional<std::string>& option) {
+    if (option)
+        return fs::absolute(*option);
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+        return fs::absolute(prefix);
+    return Home() / ".wine";
+}
+
+bool HoldsSkymapKeys(const fs::path& prefix) {
+    std::error_code error;
+    if (!fs::is_regular_file(prefix / "user.reg", error))
+        return false;
+    return WineHive(prefix, RootKey::CurrentUser, kWineUserScope).keyExists(kWineUserScope);
+}
+
+std::optional<fs::path> SelectWinePrefix(const std::optional<std::string>& option) {
+    std::optional<fs::path> chosen;
+    fs::path candidate = WinePrefixCandidate(option);
+    if (HoldsSkymapKeys(candidate))
+        chosen = candidate;
+    StoreLocations locations = StoreLocations::current();
+    locations.winePrefix = chosen;
+    StoreLocations::setCurrent(std::move(locations));
+    return chosen;
+}
+
+std::optional<std::string> TakeWinePrefixOption(std::vector<std::string>& args) {
+    std::optional<std::string> value;
+    const std::string withEquals = std::string(kOption) + "=";
+    for (std::size_t i = 0; i < args.size();) {
+        if (args[i] == kOption) {
+            if (i + 1 == args.size() || args[i + 1].empty())
+                throw std::invalid_argument(std::string(kOption) + " needs a folder");
+            value = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        } else if (args[i].rfind(withEquals, 0) == 0) {
+            value = args[i].substr(withEquals.size());
+            if (value->empty())
+                throw std::invalid_argument(std::string(kOption) + " needs a folder");
+            args.erase(args.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    return value;
+}
+
+std::unique_ptr<Hive> OpenWineRoutedHive(RootKey root, std::unique_ptr<Hive> own, const fs::path& prefix) {
+    const char* scope = root == RootKey::CurrentUser ? kWineUserScope : kWineMachineScope;
+    return std::make_unique<RoutedHive>(std::move(own), std::make_unique<WineHive>(prefix, root, scope), scope);
+}
+
+}  // namespace orbitrove::settings

@@ -1,0 +1,566 @@
+#include "settings/WineRegistryText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "settings/SqliteHive.h"
+#include "settings/Utf8.h"
+
+namespace orbitrove::settings {
+
+namespace {
+
+[[noreturn]] void Malformed(const std::string& what) { throw HiveError("Wine registry file: " + what); }
+
+bool IsStringType(ValueType type) {
+    return type == ValueType::String || type == ValueType::ExpandString || type == ValueType::MultiString;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a string with Wine's escapes from text[i] up to the unescaped terminator; i ends past it.
+std::u16string Unescape(const std::string& text, std::size_t& i, char terminator) {
+    std::u16string out;
+    while (i < text.size() && text[i] != terminator) {
+        if (text[i] != '\\') {
+            char32_t cp = 0;
+            std::size_t length = std::max<std::size_t>(DecodeUtf8(text, i, cp), 1);
+            out += Utf8ToUtf16(std::string(text, i, length));
+            i += length;
+            continue;
+        }
+        if (++i == text.size())
+            break;
+        char c = text[i++];
+        switch (c) {
+        case 'a': out += u'\a'; break;
+        case 'b': out += u'\b'; break;
+        case 'e': out += char16_t(0x1b); break;
+        case 'f': out += u'\f'; break;
+        case 'n': out += u'\n'; break;
+        case 'r': out += u'\r'; break;
+        case 't': out += u'\t'; break;
+        case 'v': out += u'\v'; break;
+        case 'x': {
+            unsigned unit = 0;
+            for (int n = 0; n < 4 && i < text.size() && HexDigit(text[i]) >= 0; ++n)
+                unit = unit * 16 + static_cast<unsigned>(HexDigit(text[i++]));
+            out += static_cast<char16_t>(unit);
+            break;
+        }
+        default:
+            if (c >= '0' && c <= '7') {
+                unsigned unit = static_cast<unsigned>(c - '0');
+                for (int n = 0; n < 2 && i < text.size() && text[i] >= '0' && text[i] <= '7'; ++n)
+                    unit = unit * 8 + static_cast<unsigned>(text[i++] - '0');
+                out += static_cast<char16_t>(unit);
+            } else {
+                out += static_cast<char16_t>(static_cast<unsigned char>(c));
+            }
+        }
+    }
+    if (i == text.size())
+        Malformed("a string has no end");
+    ++i;
+    return out;
+}
+
+// Wine's own escaping, read back by Unescape (and by Wine): quote and backslash, C escapes and
+// octal for controls, four hex digits for everything past ASCII.
+std::string Escape(const std::u16string& text, char quote, char quote2) {
+    static const char escapes[33] = ".......abtnvfr.............e....";
+    std::string out;
+    char buffer[16];
+    for (char16_t unit : text) {
+        if (unit > 127) {
+            std::snprintf(buffer, sizeof buffer, "\\x%04x", static_cast<unsigned>(unit));
+            out += buffer;
+        } else if (unit < 32) {
+            if (escapes[unit] != '.') {
+                out += '\\';
+                out += escapes[unit];
+            } else {
+                std::snprintf(buffer, sizeof buffer, "\\%03o", static_cast<unsigned>(unit));
+                out += buffer;
+            }
+        } else {
+            if (unit == '\\' || unit == quote || unit == quote2)
+                out += '\\';
+            out += static_cast<char>(unit);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Utf16Bytes(const std::u16string& text) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xff));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+// A value as our stores keep it: strings in UTF-8, from Wine's UTF-16 bytes.
+Value FromWineBytes(ValueType type, std::vector<std::uint8_t> bytes) {
+    if (!IsStringType(type) || bytes.size() % 2 != 0)
+        return {type, std::move(bytes)};
+    std::u16string units;
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        units += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+    std::string text = Utf16ToUtf8(units);
+    return {type, {text.begin(), text.end()}};
+}
+
+std::vector<std::uint8_t> ParseHexBytes(const std::string& text, std::size_t i) {
+    std::vector<std::uint8_t> bytes;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == ',' || c == ' ' || c == '\t' || c == '\\' || c == '\n' || c == '\r') {
+            ++i;
+            continue;
+        }
+        int high = HexDigit(c);
+        int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        if (high < 0 || low < 0)
+            Malformed("bad hex data");
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+        i += 2;
+    }
+    return bytes;
+}
+
+// One value line (continuations already joined): name and value.
+NamedValue ParseValueLine(const std::string& line) {
+    NamedValue named;
+    std::size_t i = 0;
+    if (line[0] == '@') {
+        i = 1;
+    } else {
+        i = 1;
+        named.name = Utf16ToUtf8(Unescape(line, i, '"'));
+    }
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    if (i == line.size() || line[i] != '=')
+        Malformed("value without '='");
+    ++i;
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    std::string rest = line.substr(i);
+    auto stringValue = [&](ValueType type, std::size_t open) {
+        std::size_t at = open + 1;
+        std::u16string units = Unescape(rest, at, '"');
+        units += u'\0';
+        std::string text = Utf16ToUtf8(units);
+        named.value = {type, {text.begin(), text.end()}};
+    };
+    if (!rest.empty() && rest[0] == '"') {
+        stringValue(ValueType::String, 0);
+    } else if (rest.rfind("str(", 0) == 0) {
+        std::size_t close = rest.find("):", 4);
+        if (close == std::string::npos || close + 2 >= rest.size() || rest[close + 2] != '"')
+            Malformed("bad str() value");
+        stringValue(static_cast<ValueType>(std::stoul(rest.substr(4, close - 4), nullptr, 16)), close + 2);
+    } else if (rest.rfind("dword:", 0) == 0) {
+        unsigned long number = std::stoul(rest.substr(6), nullptr, 16);
+        named.value = {ValueType::Dword,
+                       {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+                        static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
+    } else if (rest.rfind("hex:", 0) == 0) {
+        named.value = FromWineBytes(ValueType::Binary, ParseHexBytes(rest, 4));
+    } else if (rest.rfind("hex(", 0) == 0) {
+        std::size_t close = rest.find("):", 4);
+        if (close == std::string::npos)
+            Malformed("bad hex() value");
+        auto type = static_cast<ValueType>(std::stoul(rest.substr(4, close - 4), nullptr, 16));
+        named.value = FromWineBytes(type, ParseHexBytes(rest, close + 2));
+    } else {
+        Malformed("unknown value form: " + rest.substr(0, 20));
+    }
+    return named;
+}
+
+std::string RenderValueLine(const NamedValue& named) {
+    std::string line = named.name.empty() ? "@=" : "\"" + Escape(Utf8ToUtf16(named.name), '"', '"') + "\"=";
+    const Value& value = named.value;
+    if (IsStringType(value.type) && !value.data.empty() && value.data.back() == 0) {
+        std::u16string units = Utf8ToUtf16(std::string(value.data.begin(), value.data.end() - 1));
+        if (value.type != ValueType::String) {
+            char prefix[16];
+            std::snprintf(prefix, sizeof prefix, "str(%x):", static_cast<unsigned>(value.type));
+            line += prefix;
+        }
+        return line + "\"" + Escape(units, '"', '"') + "\"";
+    }
+    if (value.type == ValueType::Dword && value.data.size() == 4) {
+        char digits[24];
+        std::snprintf(digits, sizeof digits, "dword:%08x",
+                      static_cast<unsigned>(value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
+                                            static_cast<unsigned>(value.data[3]) << 24));
+        return line + digits;
+    }
+    std::vector<std::uint8_t> bytes = value.data;
+    if (IsStringType(value.type))
+        bytes = Utf16Bytes(Utf8ToUtf16(std::string(value.data.begin(), value.data.end())));
+    char prefix[16];
+    if (value.type == ValueType::Binary)
+        std::snprintf(prefix, sizeof prefix, "hex:");
+    else
+        std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(value.type));
+    line += prefix;
+    std::size_t column = line.size();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        line += digits;
+        column += 2;
+        if (i + 1 < bytes.size()) {
+            line += ',';
+            ++column;
+            if (column > 76) {
+                line += "\\\n  ";
+                column = 2;
+            }
+        }
+    }
+    return line;
+}
+
+// Logical lines of a block: a line ending in a backslash goes on in the next one.
+std::vector<std::string> LogicalLines(const std::string& block) {
+    std::vector<std::string> lines;
+    std::string current;
+    std::size_t start = 0;
+    while (start < block.size()) {
+        std::size_t end = block.find('\n', start);
+        if (end == std::string::npos)
+            end = block.size();
+        std::string line = block.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        start = end + 1;
+        if (!current.empty()) {
+            std::size_t first = line.find_first_not_of(" \t");
+            line = first == std::string::npos ? std::string() : line.substr(first);
+        }
+        // Only hex data is split this way: a string value ends in its quote, a key line in digits.
+        if (!line.empty() && line.back() == '\\') {
+            current += line.substr(0, line.size() - 1);
+            continue;
+        }
+        current += line;
+        lines.push_back(std::move(current));
+        current.clear();
+    }
+    if (!current.empty())
+        lines.push_back(std::move(current));
+    return lines;
+}
+
+std::string Folded(const std::string& path) { return FoldCase(path); }
+
+bool IsBelow(const std::string& foldedPath, const std::string& foldedParent) {
+    if (foldedParent.empty())
+        return !foldedPath.empty();
+    return foldedPath.size() > foldedParent.size() && foldedPath.compare(0, foldedParent.size(), foldedParent) == 0 &&
+           foldedPath[foldedParent.size()] == '\\';
+}
+
+// What Wine writes after a new key's name: its Unix time, then a line with its FILETIME
+// (100 ns ticks since 1601).
+std::pair<std::string, std::string> NowStamps() {
+    using namespace std::chrono;
+    auto since = system_clock::now().time_since_epoch();
+    auto ticks = duration_cast<nanoseconds>(since).count() / 100 + 116444736000000000LL;
+    char seconds[32], time[48];
+    std::snprintf(seconds, sizeof seconds, " %lld", static_cast<long long>(duration_cast<std::chrono::seconds>(since).count()));
+    std::snprintf(time, sizeof time, "#time=%llx", static_cast<unsigned long long>(ticks));
+    return {seconds, time};
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        std::size_t length = DecodeUtf8(text, i, cp);
+        if (length == 0) {
+            cp = 0xfffd;
+            length = 1;
+        }
+        i += length;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xd800 | (cp >> 10));
+            out += static_cast<char16_t>(0xdc00 | (cp & 0x3ff));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xd800 && cp < 0xdc00 && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000)
+            cp = 0x10000 + ((cp - 0xd800) << 10) + (text[++i] - 0xdc00);
+        else if (cp >= 0xd800 && cp < 0xe000)
+            cp = 0xfffd;
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+WineRegistryText WineRegistryText::ParseNative(const std::string& text) {
+    if (text.rfind("WINE REGISTRY Version 2", 0) != 0)
+        Malformed("not a WINE REGISTRY Version 2 file");
+    WineRegistryText file;
+    std::size_t at = text.find("\n[");
+    file.header_ = text.substr(0, at == std::string::npos ? text.size() : at + 1);
+    while (at != std::string::npos) {
+        std::size_t start = at + 1;
+        at = text.find("\n[", start);
+        std::string block = text.substr(start, (at == std::string::npos ? text.size() : at + 1) - start);
+        // Escaped like a string, so the doubled separators of the file read as single ones.
+        std::size_t i = 1;
+        std::string path = Utf16ToUtf8(Unescape(block, i, ']'));
+        Key& key = file.add(path);
+        key.header = block.substr(i, block.find('\n') - i);
+        key.raw = std::move(block);
+    }
+    return file;
+}
+
+WineRegistryText WineRegistryText::ParseExport(const std::string& text, const std::string& rootPrefix) {
+    WineRegistryText file;
+    file.native_ = false;
+    Key* key = nullptr;
+    for (const std::string& line : LogicalLines(text)) {
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '[') {
+            std::size_t close = line.rfind(']');
+            std::string path = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            if (Folded(path).rfind(Folded(rootPrefix), 0) != 0)
+                Malformed("key outside " + rootPrefix + ": " + path);
+            key = &file.add(path.substr(rootPrefix.size()));
+            key->parsed = true;
+        } else if ((line[0] == '"' || line[0] == '@') && key) {
+            key->values.push_back(ParseValueLine(line));
+        } else if (!key && line.rfind("Windows Registry Editor", 0) != 0 && line.rfind("\xEF\xBB\xBF", 0) != 0) {
+            Malformed("unexpected line: " + line.substr(0, 40));
+        }
+    }
+    return file;
+}
+
+std::string WineRegistryText::renderNative() const {
+    std::string out = header_;
+    for (const Key& key : keys_) {
+        if (key.removed)
+            continue;
+        if (!key.raw.empty()) {
+            out += key.raw;
+            continue;
+        }
+        out += "[" + Escape(Utf8ToUtf16(key.path), '[', ']') + "]" + key.header + "\n";
+        for (const std::string& meta : key.meta)
+            out += meta + "\n";
+        for (const NamedValue& value : key.values)
+            out += RenderValueLine(value) + "\n";
+        out += "\n";
+    }
+    return out;
+}
+
+WineRegistryText::Key* WineRegistryText::find(const std::string& path) {
+    auto it = index_.find(Folded(path));
+    if (it == index_.end() || keys_[it->second].removed)
+        return nullptr;
+    return &keys_[it->second];
+}
+
+const WineRegistryText::Key* WineRegistryText::find(const std::string& path) const {
+    return const_cast<WineRegistryText*>(this)->find(path);
+}
+
+WineRegistryText::Key& WineRegistryText::add(const std::string& path) {
+    auto [it, inserted] = index_.emplace(Folded(path), keys_.size());
+    if (!inserted) {
+        Key& existing = keys_[it->second];
+        existing.removed = false;
+        return existing;
+    }
+    keys_.push_back(Key{});
+    keys_.back().path = path;
+    return keys_.back();
+}
+
+const std::vector<NamedValue>& WineRegistryText::parsedValues(const Key& key) const {
+    Key& mutableKey = const_cast<Key&>(key);
+    if (!key.parsed) {
+        std::vector<std::string> lines = LogicalLines(key.raw);
+        // The first line is the key's own "[...] time".
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            if (line.empty())
+                continue;
+            if (line[0] == '#')
+                mutableKey.meta.push_back(line);
+            else if (line[0] == '"' || line[0] == '@')
+                mutableKey.values.push_back(ParseValueLine(line));
+        }
+        mutableKey.parsed = true;
+    }
+    return key.values;
+}
+
+WineRegistryText::Key& WineRegistryText::changed(Key& key) {
+    parsedValues(key);
+    key.raw.clear();
+    // The key's last-write time, as Wine keeps it.
+    auto [seconds, time] = NowStamps();
+    auto stamp = std::find_if(key.meta.begin(), key.meta.end(), [](const std::string& line) { return line.rfind("#time=", 0) == 0; });
+    if (stamp != key.meta.end())
+        *stamp = time;
+    key.header = seconds;
+    return key;
+}
+
+bool WineRegistryText::keyExists(const std::string& path) const {
+    if (path.empty() || find(path))
+        return true;
+    // Parents of stored keys exist without a block of their own.
+    std::string folded = Folded(path);
+    for (const auto& [keyPath, index] : index_)
+        if (!keys_[index].removed && IsBelow(keyPath, folded))
+            return true;
+    return false;
+}
+
+void WineRegistryText::createKey(const std::string& path) {
+    if (!find(path)) {
+        Key& key = add(path);
+        key.parsed = true;
+        key.raw.clear();
+        auto [seconds, time] = NowStamps();
+        key.header = seconds;
+        key.meta = {time};
+        key.values.clear();
+    }
+}
+
+bool WineRegistryText::deleteKey(const std::string& path) {
+    if (!keyExists(path))
+        return false;
+    std::string folded = Folded(path);
+    for (const auto& [keyPath, index] : index_)
+        if (keyPath == folded || IsBelow(keyPath, folded))
+            keys_[index].removed = true;
+    return true;
+}
+
+std::optional<Value> WineRegistryText::value(const std::string& path, const std::string& name) const {
+    const Key* key = find(path);
+    if (!key)
+        return std::nullopt;
+    std::string folded = Folded(name);
+    for (const NamedValue& named : parsedValues(*key))
+        if (Folded(named.name) == folded)
+            return named.value;
+    return std::nullopt;
+}
+
+void WineRegistryText::setValue(const std::string& path, const std::string& name, const Value& value) {
+    Key* key = find(path);
+    if (!key) {
+        if (!keyExists(path))
+            throw HiveError("registry key " + path + " does not exist");
+        createKey(path);
+        key = find(path);
+    }
+    Key& target = changed(*key);
+    std::string folded = Folded(name);
+    for (NamedValue& named : target.values)
+        if (Folded(named.name) == folded) {
+            named.value = value;
+            return;
+        }
+    target.values.push_back({name, value});
+    // Wine keeps a key's values sorted by name; so does what we write.
+    std::stable_sort(target.values.begin(), target.values.end(),
+                     [](const NamedValue& a, const NamedValue& b) { return Folded(a.name) < Folded(b.name); });
+}
+
+bool WineRegistryText::deleteValue(const std::string& path, const std::string& name) {
+    Key* key = find(path);
+    if (!key)
+        return false;
+    std::string folded = Folded(name);
+    Key& target = changed(*key);
+    auto it = std::find_if(target.values.begin(), target.values.end(),
+                           [&](const NamedValue& named) { return Folded(named.name) == folded; });
+    if (it == target.values.end())
+        return false;
+    target.values.erase(it);
+    return true;
+}
+
+std::vector<NamedValue> WineRegistryText::values(const std::string& path) const {
+    const Key* key = find(path);
+    return key ? parsedValues(*key) : std::vector<NamedValue>{};
+}
+
+std::vector<std::string> WineRegistryText::subkeys(const std::string& path) const {
+    std::string folded = Folded(path);
+    std::vector<std::string> names;
+    std::vector<std::string> seen;
+    for (const Key& key : keys_) {
+        if (key.removed)
+            continue;
+        std::string keyFolded = Folded(key.path);
+        if (!IsBelow(keyFolded, folded))
+            continue;
+        std::size_t start = folded.empty() ? 0 : folded.size() + 1;
+        std::size_t end = key.path.find('\\', start);
+        std::string name = key.path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string nameFolded = Folded(name);
+        if (std::find(seen.begin(), seen.end(), nameFolded) == seen.end()) {
+            seen.push_back(nameFolded);
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Folded(a) < Folded(b); });
+    return names;
+}
+
+std::optional<std::string> WineRegistryText::storedPath(const std::string& path) const {
+    if (const Key* key = find(path))
+        return key->path;
+    if (!keyExists(path))
+        return std::nullopt;
+    // A parent without a block: its spelling from the first key below it.
+    std::string folded = Folded(path);
+    for (const Key& key : keys_)
+        if (!key.removed && IsBelow(Folded(key.path), folded))
+            return key.path.substr(0, path.size());
+    return path;
+}
+
+}  // namespace orbitrove::settings

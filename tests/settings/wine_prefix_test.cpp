@@ -1,0 +1,188 @@
+// Which Wine prefix is used, and that only SkyMap Pro's keys go there: a prefix made of plain
+// files, no Wine needed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TempStore.h"
+#include "settings/Registry.h"
+#include "settings/WinePrefix.h"
+#include "settings/WineRegistryText.h"
+#include "settings/WineServer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orbitrove::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempStore;
+
+const std::string kUserReg =
+    "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n"
+    "[Software\\\\SkyMap Software\\\\SkyMap Pro v9\\\\Comet] 1797406331\n#time=1dd8d2f9097099c\n\n";
+const std::string kSystemReg =
+    "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
+    "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\SkyMap32.exe] 1797406331\n"
+    "@=\"C:\\\\Program Files\\\\SkyMap Pro 9\\\\SkyMap32.exe\"\n\n";
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Sets or clears an environment variable for one test and restores it after.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+    }
+    ~EnvironmentVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(WinePrefixOption, IsTakenOutOfTheArguments) {
+    struct Case {
+        std::vector<std::string> args, rest;
+        std::optional<std::string> prefix;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{"query", "HKCU\\x"}, {"query", "HKCU\\x"}, std::nullopt},
+             {{"--wine-prefix", "/p", "query"}, {"query"}, "/p"},
+             {{"query", "--wine-prefix=/p q"}, {"query"}, "/p q"},
+             {{"--wine-prefix", "/a", "--wine-prefix", "/b"}, {}, "/b"},
+         }) {
+        auto args = c.args;
+        EXPECT_EQ(TakeWinePrefixOption(args), c.prefix);
+        EXPECT_EQ(args, c.rest);
+    }
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--wine-prefix"}, {"--wine-prefix="}})
+        EXPECT_THROW(TakeWinePrefixOption(bad), std::invalid_argument);
+}
+
+TEST(WinePrefixSelection, OptionThenWineprefixThenHomeAndOnlyWithSkymapKeys) {
+    TempStore store;
+    const fs::path withKeys = store.dir() / "with", without = store.dir() / "without", home = store.dir() / "home";
+    Write(withKeys / "user.reg", kUserReg);
+    Write(without / "user.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Wine] 1\n\n");
+    Write(home / ".wine" / "user.reg", kUserReg);
+    EnvironmentVariable homeVariable("HOME", home.string());
+    struct Case {
+        std::optional<std::string> option, environment;
+        std::optional<fs::path> chosen;
+    };
+    for (const auto& c : std::vector<Case>{
+             {withKeys.string(), without.string(), withKeys},
+             {without.string(), withKeys.string(), std::nullopt},
+             {std::nullopt, withKeys.string(), withKeys},
+             {std::nullopt, (store.dir() / "missing").string(), std::nullopt},
+             {std::nullopt, std::nullopt, home / ".wine"},
+         }) {
+        EnvironmentVariable prefixVariable("WINEPREFIX", c.environment);
+        EXPECT_EQ(SelectWinePrefix(c.option), c.chosen) << c.option.value_or("-") << " " << c.environment.value_or("-");
+        EXPECT_EQ(StoreLocations::current().winePrefix, c.chosen);
+        EXPECT_EQ(StoreLocations::current().currentUser, store.locations().currentUser);
+    }
+}
+
+TEST(WinePrefixRouting, SkymapKeysLiveInThePrefixAndOwnSettingsInTheStore) {
+    TempStore store;
+    const fs::path prefix = store.dir() / "prefix";
+    Write(prefix / "user.reg", kUserReg);
+    Write(prefix / "system.reg", kSystemReg);
+    store.locations().winePrefix = prefix;
+    store.locations().localMachineReadOnly = true;  // as for a user: the prefix's machine keys stay readable
+    store.apply();
+
+    Registry registry;
+    ASSERT_TRUE(registry.openKey("Software\\SkyMap Software\\SkyMap Pro v9\\Comet", false));
+    registry.writeString("Catalog", "C:\\data\\comet.cat");
+    ASSERT_TRUE(registry.openKey("Software\\Vantrell\\Orbitrove\\Path", true));
+    registry.writeString("setpath", "/home/me/sky");
+    registry.setRootKey(RootKey::LocalMachine);
+    ASSERT_TRUE(registry.keyExists("software\\microsoft\\windows\\currentversion\\app paths\\skymap32.exe"));
+    ASSERT_TRUE(registry.openKey("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\SkyMap32.exe", false));
+    EXPECT_EQ(registry.readString(""), "C:\\Program Files\\SkyMap Pro 9\\SkyMap32.exe");
+
+    auto userReg = WineRegistryText::ParseNative(Read(prefix / "user.reg"));
+    const std::string stored = "C:\\data\\comet.cat";
+    EXPECT_EQ(userReg.value("Software\\SkyMap Software\\SkyMap Pro v9\\Comet", "Catalog"),
+              (Value{ValueType::String, {stored.c_str(), stored.c_str() + stored.size() + 1}}));
+    EXPECT_FALSE(userReg.keyExists("Software\\Vantrell"));
+    EXPECT_EQ(store.string("Software\\Vantrell\\Orbitrove\\Path", "setpath"), "/home/me/sky");
+    store.locations().winePrefix.reset();
+    store.apply();
+    EXPECT_FALSE(store.keyExists("Software\\SkyMap Software"));
+    // Nothing beside the files is left in the prefix.
+    EXPECT_EQ(std::distance(fs::directory_iterator(prefix), fs::directory_iterator()), 2);
+}
+
+// A wineserver is known by the lock it holds in its socket folder; here another process holds it,
+// in the folder Debian's Wine names in the prefix's "wineserver" file.
+TEST(WineServerDetection, ALockHeldByAnotherProcessMeansARunningServer) {
+    TempStore store;
+    const fs::path prefix = store.dir() / "prefix";
+    fs::create_directories(prefix);
+    const std::string folderName = store.dir().filename().string() + "-wine";
+    Write(prefix / "wineserver", folderName + "\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(prefix.c_str(), &info), 0);
+    char serverName[64];
+    std::snprintf(serverName, sizeof serverName, "server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    const fs::path lockFile = fs::path("/tmp") / folderName / serverName / "lock";
+    struct RemoveAfter {
+        fs::path folder;
+        ~RemoveAfter() { fs::remove_all(folder); }
+    } removeAfter{fs::path("/tmp") / folderName};
+    Write(lockFile, "");
+    EXPECT_FALSE(WineServerRunning(prefix));
+
+    int locked[2], release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(release[1]);  // so that the parent's close ends the wait below
+        int fd = ::open(lockFile.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_len = 1;  // the first byte, as the wineserver takes it
+        char byte = ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+        ::write(locked[1], &byte, 1);
+        ::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+    ASSERT_EQ(byte, '1');
+    EXPECT_TRUE(WineServerRunning(prefix));
+    ::close(release[1]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(WineServerRunning(prefix));
+    for (int fd : {locked[0], locked[1], release[0]})
+        ::close(fd);
+}
+
+}  // namespace
+}  // namespace orbitrove::settings
