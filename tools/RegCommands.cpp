@@ -13,6 +13,7 @@
 #include "RegText.h"
 #include "RegValues.h"
 #include "settings/SqliteHive.h"
+#include "settings/StoreTransaction.h"
 
 namespace orbitrove::regtool {
 
@@ -336,10 +337,23 @@ private:
                               " can only be read by this user. Nothing was imported.");
 
         bool keep = options.has("keep");
+        try {
+            applyAtOnce(entries, std::vector<RootKey>(roots.begin(), roots.end()), keep);
+        } catch (const HiveError& error) {
+            throw Failure(std::string("ERROR: ") + error.what() + ". Nothing was imported.");
+        }
+        out_ << kSuccess << '\n';
+        return 0;
+    }
+
+    // One transaction across every store the file names: a locked store or a full disk part-way
+    // through leaves all of them as they were.
+    void applyAtOnce(const std::vector<RegEntry>& entries, const std::vector<RootKey>& roots, bool keep) {
+        settings::StoreTransaction transaction(roots, locations_);
         // Values this import wrote: a later line for the same value still replaces them under /keep.
         std::set<std::tuple<RootKey, std::string, std::string>> written;
         for (const auto& entry : entries) {
-            Hive& store = hive(entry.key.root);
+            Hive& store = transaction.hive(entry.key.root);
             const std::string& path = entry.key.path;
             switch (entry.kind) {
             case RegEntry::Kind::CreateKey:
@@ -361,8 +375,7 @@ private:
             }
             }
         }
-        out_ << kSuccess << '\n';
-        return 0;
+        transaction.commit();
     }
 
     void collect(RootKey root, const std::string& path, const std::string& full, std::vector<ExportedKey>& keys) {

@@ -90,6 +90,7 @@ class StoreTables {
 public:
     // schema is one of our own fixed names, never outside text: it is put into the SQL as it is.
     StoreTables(Database& db, std::string schema, std::filesystem::path file);
+    const std::filesystem::path& file() const { return file_; }
 
     // Whether the file already holds the store's tables; a fresh (empty) database does not.
     // Anything else (not SQLite, another program's database, half the tables) is a damaged store.
