@@ -451,7 +451,8 @@ std::string UsageText(const std::string& command) {
         {"import",
          "orbitrove-reg import FILE [/keep]\n"
          "  Applies a .reg file (\"Windows Registry Editor Version 5.00\"; UTF-16LE or UTF-8). The whole\n"
-         "  file is checked first: a file with an error changes nothing.\n"
+         "  file is checked first and applied at once: a file with an error, a store locked by another\n"
+         "  program or a full disk changes nothing.\n"
          "  /keep     leave values that already exist as they are and set only the missing ones, so\n"
          "            that defaults never replace a user's settings (deletions in the file still apply)\n"},
         {"export",
