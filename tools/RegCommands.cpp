@@ -185,7 +185,10 @@ private:
 
     int add(const Options& options) {
         KeyPath key = ParseKeyPath(options.positional[0]);
+        RefuseControlCharacters("key name", key.path);
         auto name = ValueName(options);
+        if (name)
+            RefuseControlCharacters("value name", *name);
         bool setsValue = name || options.has("t") || options.has("d");
         settings::Value value;
         if (setsValue) {
@@ -400,7 +403,13 @@ private:
         std::vector<ExportedKey> keys;
         collect(key.root, key.path, fullName(key.root, key.path), keys);
         std::vector<std::string> lossy;
-        Bytes bytes = EncodeRegFileText(FormatRegText(keys, &lossy));
+        Bytes bytes;
+        try {
+            bytes = EncodeRegFileText(FormatRegText(keys, &lossy));
+        } catch (const InputError& error) {
+            throw Failure("ERROR: Cannot export " + fullName(key.root, key.path) + ": " + error.what() +
+                          ". Nothing was written.");
+        }
         for (const auto& value : lossy)
             err_ << "WARNING: " << value << " holds bytes that are not UTF-8 text; they were written as U+FFFD.\n";
 
