@@ -66,9 +66,13 @@ Target TargetOf(RootKey root, const StoreLocations& locations) {
     return {locations.localMachine, locations.localMachineReadOnly};
 }
 
+// Both roots in one file (an odd configuration) share one schema: a file attached twice would
+// wait on its own lock.
 bool SameFile(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+    std::error_code errorA, errorB;
+    const fs::path canonicalA = fs::weakly_canonical(a, errorA);
+    const fs::path canonicalB = fs::weakly_canonical(b, errorB);
+    return errorA || errorB ? a == b : canonicalA == canonicalB;
 }
 
 }  // namespace
