@@ -9,6 +9,5 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # A report ends the process with an error, so the test that made it fails.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:strict_init_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/scripts/lsan-suppressions.txt:print_suppressions=0}
 cd "${ORBITROVE_SANITIZE_BUILD_DIR:-$top/build-asan}"
 ctest --output-on-failure -j "$(nproc)" -LE no-sanitize "$@"
