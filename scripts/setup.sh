@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  clang libclang-rt-14-dev
   qt6-base-dev libgl1-mesa-dev libboost-dev libzip-dev libsqlite3-dev libgtest-dev libgmock-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core fonts-liberation
   python3 python3-pyftpdlib zip unzip curl

@@ -13,6 +13,7 @@
 #include "RegText.h"
 #include "RegValues.h"
 #include "settings/SqliteHive.h"
+#include "settings/StoreTransaction.h"
 
 namespace orbitrove::regtool {
 
@@ -184,7 +185,10 @@ private:
 
     int add(const Options& options) {
         KeyPath key = ParseKeyPath(options.positional[0]);
+        RefuseControlCharacters("key name", key.path);
         auto name = ValueName(options);
+        if (name)
+            RefuseControlCharacters("value name", *name);
         bool setsValue = name || options.has("t") || options.has("d");
         settings::Value value;
         if (setsValue) {
@@ -336,10 +340,23 @@ private:
                               " can only be read by this user. Nothing was imported.");
 
         bool keep = options.has("keep");
+        try {
+            applyAtOnce(entries, std::vector<RootKey>(roots.begin(), roots.end()), keep);
+        } catch (const HiveError& error) {
+            throw Failure(std::string("ERROR: ") + error.what() + ". Nothing was imported.");
+        }
+        out_ << kSuccess << '\n';
+        return 0;
+    }
+
+    // One transaction across every store the file names: a locked store or a full disk part-way
+    // through leaves all of them as they were.
+    void applyAtOnce(const std::vector<RegEntry>& entries, const std::vector<RootKey>& roots, bool keep) {
+        settings::StoreTransaction transaction(roots, locations_);
         // Values this import wrote: a later line for the same value still replaces them under /keep.
         std::set<std::tuple<RootKey, std::string, std::string>> written;
         for (const auto& entry : entries) {
-            Hive& store = hive(entry.key.root);
+            Hive& store = transaction.hive(entry.key.root);
             const std::string& path = entry.key.path;
             switch (entry.kind) {
             case RegEntry::Kind::CreateKey:
@@ -361,8 +378,7 @@ private:
             }
             }
         }
-        out_ << kSuccess << '\n';
-        return 0;
+        transaction.commit();
     }
 
     void collect(RootKey root, const std::string& path, const std::string& full, std::vector<ExportedKey>& keys) {
@@ -387,7 +403,13 @@ private:
         std::vector<ExportedKey> keys;
         collect(key.root, key.path, fullName(key.root, key.path), keys);
         std::vector<std::string> lossy;
-        Bytes bytes = EncodeRegFileText(FormatRegText(keys, &lossy));
+        Bytes bytes;
+        try {
+            bytes = EncodeRegFileText(FormatRegText(keys, &lossy));
+        } catch (const InputError& error) {
+            throw Failure("ERROR: Cannot export " + fullName(key.root, key.path) + ": " + error.what() +
+                          ". Nothing was written.");
+        }
         for (const auto& value : lossy)
             err_ << "WARNING: " << value << " holds bytes that are not UTF-8 text; they were written as U+FFFD.\n";
 
@@ -438,7 +460,8 @@ std::string UsageText(const std::string& command) {
         {"import",
          "orbitrove-reg import FILE [/keep]\n"
          "  Applies a .reg file (\"Windows Registry Editor Version 5.00\"; UTF-16LE or UTF-8). The whole\n"
-         "  file is checked first: a file with an error changes nothing.\n"
+         "  file is checked first and applied at once: a file with an error, a store locked by another\n"
+         "  program or a full disk changes nothing.\n"
          "  /keep     leave values that already exist as they are and set only the missing ones, so\n"
          "            that defaults never replace a user's settings (deletions in the file still apply)\n"},
         {"export",

@@ -122,6 +122,7 @@ private:
         KeyPath key;
         try {
             key = ParseKeyPath(std::string(inside));
+            RefuseControlCharacters("key name", key.path);
         } catch (const InputError& error) {
             fail(lineNumber(), error.what());
         }
@@ -173,6 +174,11 @@ private:
             line.remove_prefix(1);
         else
             name = quoted(line);
+        try {
+            RefuseControlCharacters("value name", name);
+        } catch (const InputError& error) {
+            fail(first, error.what());
+        }
         line = TrimLeft(line);
         if (line.empty() || line.front() != '=')
             fail(first, "expected '=' after the value name");
@@ -332,6 +338,8 @@ std::vector<RegEntry> ParseRegText(const std::string& text) { return Parser(text
 std::vector<RegEntry> ParseRegFile(const Bytes& bytes) { return ParseRegText(DecodeTextFile(bytes)); }
 
 std::string FormatRegValue(const NamedValue& named, bool* lossy) {
+    // A line break in a name would read back as a line of its own (the parser refuses them too).
+    RefuseControlCharacters("value name", named.name);
     std::string head = named.name.empty() ? "@=" : "\"" + Escape(named.name) + "\"=";
     const Value& value = named.value;
     if (value.type == ValueType::String && QuotableString(value.data))
@@ -355,6 +363,7 @@ std::string FormatRegValue(const NamedValue& named, bool* lossy) {
 std::string FormatRegText(const std::vector<ExportedKey>& keys, std::vector<std::string>* lossyValues) {
     std::string out = std::string(kRegFileHeader) + "\n\n";
     for (const auto& key : keys) {
+        RefuseControlCharacters("key name", key.fullName);
         out += "[" + key.fullName + "]\n";
         for (const auto& value : key.values) {
             bool lossy = false;

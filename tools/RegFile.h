@@ -45,6 +45,9 @@ struct ExportedKey {
     std::vector<settings::NamedValue> values;
 };
 
+// Names with control characters (ControlCharacterIn) are refused with RegFormatError when read
+// and InputError when written: no .reg file carries them.
+
 // One value's line(s) as regedit writes them, without the final line end ("\n" inside, before
 // continued hex lines). *lossy is set when string bytes were not valid UTF-8.
 std::string FormatRegValue(const settings::NamedValue& value, bool* lossy = nullptr);

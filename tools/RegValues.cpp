@@ -90,6 +90,50 @@ std::string HexNumber(std::uint64_t number) {
 
 }  // namespace
 
+std::optional<char32_t> ControlCharacterIn(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F)
+            return c;
+        // U+0080 to U+009F in UTF-8: C2 80 to C2 9F.
+        if (c == 0xC2 && i + 1 < name.size()) {
+            auto next = static_cast<unsigned char>(name[i + 1]);
+            if (next >= 0x80 && next <= 0x9F)
+                return next;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string PrintableName(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        char escaped[8];
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned char>(name[++i]));
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void RefuseControlCharacters(const std::string& what, std::string_view name) {
+    auto found = ControlCharacterIn(name);
+    if (!found)
+        return;
+    char code[8];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*found));
+    throw InputError("the " + what + " \"" + PrintableName(name) + "\" holds a control character (" + code +
+                     "), which a name may not hold");
+}
+
 KeyPath ParseKeyPath(const std::string& text) {
     std::size_t slash = text.find('\\');
     std::string rootName = text.substr(0, slash);

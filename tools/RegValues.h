@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "settings/Hive.h"
 #include "settings/Stores.h"
@@ -40,6 +41,15 @@ std::string FormatQueryData(const settings::Value& value);
 // stored as UTF-8 with their terminating NUL, REG_MULTI_SZ with one NUL after each string and one
 // more at the end. InputError when the data does not fit the type.
 settings::Value ParseAddData(settings::ValueType type, const std::optional<std::string>& data);
+
+// The first control character (U+0000 to U+001F, U+007F to U+009F) in a key or value name.
+// Such names are refused: a line break in a name would read back from a .reg file as a line of
+// its own, and other control characters drive terminals.
+std::optional<char32_t> ControlCharacterIn(std::string_view name);
+// The name with its control characters written as \xNN or \uNNNN, safe to print.
+std::string PrintableName(std::string_view name);
+// InputError "the WHAT \"NAME\" holds a control character (U+NNNN), ..." when it holds one.
+void RefuseControlCharacters(const std::string& what, std::string_view name);
 
 // The value of a hexadecimal digit in either case; -1 for any other character.
 int HexDigit(char c);

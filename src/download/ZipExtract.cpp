@@ -3,17 +3,21 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "download/Files.h"
+#include "download/ZipEntryName.h"
 #include "settings/Paths.h"
 
 namespace orbitrove::download {
 namespace {
 
 constexpr std::size_t kBlock = 256 * 1024;
+// One box names at most this many failed entries; a hostile archive may hold thousands.
+constexpr std::size_t kReportedEntries = 10;
 
 struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -23,12 +27,6 @@ struct EntryCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
-
-// The part after the last "/" or "\": archives made on either system name folders with one of them.
-std::string BareName(const std::string& name) {
-    const auto slash = name.find_last_of("/\\");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 
 bool IsLink(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t system = 0;
@@ -42,35 +40,92 @@ std::string ArchiveError(zip_t* archive) { return zip_strerror(archive); }
 
 std::string EntryError(zip_file_t* entry) { return zip_file_strerror(entry); }
 
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The size the archive's directory gives for the entry, checked against the limit before any
+// byte is unpacked.
+std::uint64_t DeclaredSize(zip_t* archive, zip_uint64_t index, std::uint64_t limit) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0)
+        throw FileError(ArchiveError(archive));
+    if (!(stat.valid & ZIP_STAT_SIZE))
+        return limit;
+    if (stat.size > limit)
+        throw FileError("it unpacks to " + std::to_string(stat.size) + " bytes, more than the " +
+                        std::to_string(limit) + " allowed for one entry");
+    return stat.size;
+}
+
 // Writes one entry to a temporary file beside its target and renames it over the target
 // once complete, so a failure never leaves a half-written catalogue in place of a good one.
-void ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& target, const std::string& directory,
-                  std::vector<char>& buffer) {
+// The unpacked bytes never exceed the declared size: a bomb stops at its first excess block.
+void ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& bare, const std::string& directory,
+                  std::uint64_t limit, std::vector<char>& buffer) {
+    const std::uint64_t declared = DeclaredSize(archive, index, limit);
     Entry entry(zip_fopen_index(archive, index, 0));
     if (!entry)
         throw FileError(ArchiveError(archive));
-    const std::string temporary = TemporarySibling(directory, BareName(target));
+    const std::string temporary = TemporarySibling(directory, bare);
     try {
         OutputFile file(temporary);
+        std::uint64_t total = 0;
         for (;;) {
             const zip_int64_t read = zip_fread(entry.get(), buffer.data(), buffer.size());
             if (read < 0)
                 throw FileError(EntryError(entry.get()));
             if (read == 0)
                 break;
+            total += static_cast<std::uint64_t>(read);
+            if (total > declared)
+                throw FileError("it unpacks to more than its declared " + std::to_string(declared) + " bytes");
             file.write(buffer.data(), static_cast<std::size_t>(read));
         }
         file.close();
-        ReplaceFile(temporary, target);
+        ReplaceFile(temporary, settings::JoinPath(directory, bare));
     } catch (...) {
         RemoveFile(temporary);
         throw;
     }
 }
 
+struct Failure {
+    std::string name;
+    std::string reason;
+};
+
+// One box for every entry that failed, so a hostile archive cannot pile up boxes.
+void ReportFailures(const std::vector<Failure>& failures, const std::string& archivePath, ports::Dialogs& dialogs) {
+    if (failures.empty())
+        return;
+    if (failures.size() == 1) {
+        dialogs.show(ports::DialogKind::Error, "Cannot extract " + failures[0].name + " from " + archivePath + ": " +
+                                                   failures[0].reason);
+        return;
+    }
+    std::string text = "Cannot extract " + std::to_string(failures.size()) + " entries from " + archivePath + ":";
+    for (std::size_t i = 0; i < failures.size() && i < kReportedEntries; ++i)
+        text += "\r\n" + failures[i].name + ": " + failures[i].reason;
+    if (failures.size() > kReportedEntries)
+        text += "\r\n... and " + std::to_string(failures.size() - kReportedEntries) + " more";
+    dialogs.show(ports::DialogKind::Error, text);
+}
+
 }  // namespace
 
-void ExtractArchive(const std::string& archivePath, const std::string& baseDirectory, ports::Dialogs& dialogs) {
+bool ExtractResult::wrote(const std::string& bareName) const {
+    const std::string wanted = Lower(bareName);
+    return std::any_of(written.begin(), written.end(), [&](const std::string& name) { return Lower(name) == wanted; });
+}
+
+ExtractResult ExtractArchive(const std::string& archivePath, const std::string& baseDirectory, ports::Dialogs& dialogs,
+                             std::uint64_t entrySizeLimit) {
+    ExtractResult result;
     const std::string directory = baseDirectory.empty() ? std::string(".") : baseDirectory;
     int openError = 0;
     // No ZIP_CHECKCONS: it refuses sound archives whose entries carry data descriptors (zip -fd),
@@ -82,10 +137,12 @@ void ExtractArchive(const std::string& archivePath, const std::string& baseDirec
         const std::string reason = zip_error_strerror(&error);
         zip_error_fini(&error);
         dialogs.show(ports::DialogKind::Error, "Cannot open archive " + archivePath + ": " + reason);
-        return;
+        return result;
     }
+    result.opened = true;
 
     std::vector<char> buffer(kBlock);
+    std::vector<Failure> failures;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -93,19 +150,20 @@ void ExtractArchive(const std::string& archivePath, const std::string& baseDirec
         if (!rawName)
             continue;
         const std::string name = rawName;
-        const std::string bare = BareName(name);
+        const auto bare = ExtractedName(name);
         // Folders, links and names that would step out of the base directory are not catalogue files.
-        if (bare.empty() || bare == "." || bare == ".." || IsLink(archive.get(), index))
+        if (!bare || IsLink(archive.get(), index))
             continue;
-        const std::string target = settings::JoinPath(directory, bare);
         try {
-            ExtractEntry(archive.get(), index, target, directory, buffer);
+            ExtractEntry(archive.get(), index, *bare, directory, entrySizeLimit, buffer);
+            result.written.push_back(*bare);
         } catch (const std::exception& error) {
-            dialogs.show(ports::DialogKind::Error,
-                         "Cannot extract " + name + " from " + archivePath + ": " + error.what());
-            return;
+            failures.push_back({name, error.what()});
+            result.skipped.push_back(name);
         }
     }
+    ReportFailures(failures, archivePath, dialogs);
+    return result;
 }
 
 }  // namespace orbitrove::download

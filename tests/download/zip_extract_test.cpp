@@ -153,4 +153,120 @@ TEST_F(ZipExtractTest, ReadsArchivesMadeByInfoZip) {
     }
 }
 
+// Sets the unpacked size that the local header and the central directory give for an entry,
+// as a crafted archive would declare it.
+void DeclareSize(const fs::path& path, const std::string& name, std::uint32_t size) {
+    std::string bytes = Read(path);
+    auto patch = [&](const std::string& signature, std::size_t sizeAt, std::size_t nameLengthAt, std::size_t nameAt) {
+        int patched = 0;
+        for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
+            const std::size_t length = std::uint8_t(bytes[at + nameLengthAt]) | std::uint8_t(bytes[at + nameLengthAt + 1]) << 8;
+            if (bytes.compare(at + nameAt, length, name) != 0)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + sizeAt + i] = char(size >> (8 * i));
+            ++patched;
+        }
+        ASSERT_EQ(patched, 1) << signature;
+    };
+    patch(std::string("PK\3\4", 4), 22, 26, 30);
+    patch(std::string("PK\1\2", 4), 24, 28, 46);
+    Write(path, bytes);
+}
+
+bool HasPartFiles(const fs::path& dir) {
+    for (const auto& item : fs::directory_iterator(dir))
+        if (item.path().extension() == ".part")
+            return true;
+    return false;
+}
+
+TEST_F(ZipExtractTest, EntryThatCannotBeWrittenIsSkippedAndTheOthersAreExtracted) {
+    const std::string longName(300, 'n');  // longer than any file name the file system takes
+    struct Case {
+        std::string label;
+        std::vector<ZipEntry> entries;
+        bool catalogueBlocked;  // a folder stands where the catalogue goes
+        std::string skipped;
+        bool catalogueWritten;
+    };
+    const std::vector<Case> cases{
+        {"long name before the catalogue", {{longName, "x"}, {"MPCORB.DAT", "new"}, {"readme.txt", "r"}}, false,
+         longName, true},
+        {"catalogue that cannot replace its target", {{"sub/MPCORB.DAT", "new"}, {"readme.txt", "r"}}, true,
+         "sub/MPCORB.DAT", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(base);
+        fs::create_directories(c.catalogueBlocked ? base / "MPCORB.DAT" / "inside" : base);
+        dialogs.shown.clear();
+        MakeArchive(archive, c.entries);
+
+        const auto result = ExtractArchive(archive.string(), base.string(), dialogs);
+
+        EXPECT_TRUE(result.opened);
+        EXPECT_EQ(result.wrote("mpcorb.dat"), c.catalogueWritten);
+        EXPECT_EQ(result.skipped, std::vector<std::string>{c.skipped});
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, orbitrove::ports::DialogKind::Error);
+        EXPECT_EQ(dialogs.shown[0].text.rfind("Cannot extract " + c.skipped + " from " + archive.string() + ": ", 0), 0u)
+            << dialogs.shown[0].text;
+        EXPECT_EQ(Read(base / "readme.txt"), "r");
+        if (c.catalogueWritten) {
+            EXPECT_EQ(Read(base / "MPCORB.DAT"), "new");
+        }
+        EXPECT_FALSE(HasPartFiles(base));
+    }
+}
+
+TEST_F(ZipExtractTest, EntryPastItsDeclaredSizeOrTheLimitIsCutOffAndLeavesTheOldFile) {
+    const std::string zeros(8 << 20, '\0');  // deflates to some 8 KB
+    struct Case {
+        std::string label;
+        std::uint32_t declared;  // 0: as packed
+        std::uint64_t limit;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"bomb declaring 1000 bytes", 1000, orbitrove::download::kEntrySizeLimit,
+         "it unpacks to more than its declared 1000 bytes"},
+        {"honest entry over the limit", 0, 1 << 20, "it unpacks to 8388608 bytes, more than the 1048576 allowed for one entry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dialogs.shown.clear();
+        Write(base / "MPCORB.DAT", "old catalogue");
+        MakeArchive(archive, {{"MPCORB.DAT", zeros}, {"readme.txt", "r"}});
+        if (c.declared)
+            DeclareSize(archive, "MPCORB.DAT", c.declared);
+
+        const auto result = ExtractArchive(archive.string(), base.string(), dialogs, c.limit);
+
+        EXPECT_FALSE(result.wrote("MPCORB.DAT"));
+        EXPECT_TRUE(result.wrote("readme.txt"));
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, "Cannot extract MPCORB.DAT from " + archive.string() + ": " + c.reason);
+        EXPECT_EQ(Read(base / "MPCORB.DAT"), "old catalogue");
+        EXPECT_FALSE(HasPartFiles(base));
+    }
+}
+
+TEST_F(ZipExtractTest, ManyFailedEntriesShareOneBox) {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 25; ++i)
+        entries.push_back({std::to_string(i) + std::string(300, 'n'), "x"});
+    MakeArchive(archive, entries);
+
+    const auto result = ExtractArchive(archive.string(), base.string(), dialogs);
+
+    EXPECT_EQ(result.skipped.size(), 25u);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const std::string& text = dialogs.shown[0].text;
+    EXPECT_EQ(text.rfind("Cannot extract 25 entries from " + archive.string() + ":\r\n0nnn", 0), 0u) << text;
+    EXPECT_NE(text.find("\r\n9nnn"), std::string::npos);
+    EXPECT_EQ(text.find("\r\n10nnn"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 17), "\r\n... and 15 more");
+}
+
 }  // namespace

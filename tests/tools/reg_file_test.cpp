@@ -227,7 +227,7 @@ TEST(RegFileFormat, WritesValuesAsRegeditDoes) {
 TEST(RegFileFormat, WrittenFileReadsBackToTheSameValues) {
     std::vector<NamedValue> values{
         {"", Sz("def")},
-        {"Quote\\\"\n", Sz("a\\b\"c\r\nd")},
+        {"Quote\\\"", Sz("a\\b\"c\r\nd")},
         {"Emb", Text(ValueType::String, "a\0b"s)},
         {"Empty", Bytes_(ValueType::String, {})},
         {"Emoji", Text(ValueType::ExpandString, "🚀 %X%" + std::string(1, '\0'))},

@@ -1,0 +1,11 @@
+# -DORBITROVE_SANITIZE=ON builds every target with AddressSanitizer and UndefinedBehaviorSanitizer;
+# scripts/test-sanitized.sh runs the whole suite so. Any report ends the process with an error.
+option(ORBITROVE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ORBITROVE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Coverage feedback for the fuzz targets, which link the same libraries.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+endif()
