@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "download/Files.h"
+#include "fs/Files.h"
 #include "download/HttpFetch.h"
 #include "download/ZipExtract.h"
 #include "download/net/FtpClient.h"
-#include "settings/Paths.h"
+#include "fs/Paths.h"
 
 namespace orbitrove::download {
 
@@ -77,7 +77,7 @@ void RunAsteroidFetch(AsteroidFetchContext& context) {
         if (directory.empty())
             return;
     }
-    const std::string localPath = settings::JoinPath(directory, row->localFile);
+    const std::string localPath = fs::JoinPath(directory, row->localFile);
     const std::string& server = row->server == Server::Mpcorb ? builtins.mpcorbServer : builtins.astorbServer;
 
     net::FtpClient& client = context.client;
@@ -101,12 +101,12 @@ void RunAsteroidFetch(AsteroidFetchContext& context) {
                     ports::DialogResult::Ok) {
                 // The archive as written (its name differs in case from the remote one); the copy's
                 // outcome is not reported.
-                CopyFileReplacing(localPath, FloppyPath(builtins, "SkyMap.ZIP"));
+                fs::CopyFileReplacing(localPath, FloppyPath(builtins, "SkyMap.ZIP"));
             }
             break;
         case Completion::ReplaceAstorb:
             // One rename: the old catalogue stays whole until the new one takes its name.
-            ReplaceFile(localPath, settings::JoinPath(directory, "ASTORB.DAT"));
+            fs::ReplaceFile(localPath, fs::JoinPath(directory, "ASTORB.DAT"));
             ReportBytesTransferred(context.log, written, context.asteroidType);
             break;
         case Completion::Extract:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/Paths.h"
+#include "fs/Paths.h"
 
 namespace orbitrove::download {
 
@@ -38,7 +38,7 @@ inline std::string FloppyPath(const BuiltinSettings& builtins, const std::string
     const std::string& root = builtins.floppyRoot;
     if (!root.empty() && (root.back() == '/' || root.back() == '\\'))
         return root + fileName;
-    return settings::JoinPath(root, fileName);
+    return fs::JoinPath(root, fileName);
 }
 
 }  // namespace orbitrove::download

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "download/Files.h"
+#include "fs/Files.h"
 #include "download/net/HttpClient.h"
 #include "settings/AppSettings.h"
-#include "settings/Paths.h"
+#include "fs/Paths.h"
 
 namespace orbitrove::download {
 
@@ -37,14 +37,14 @@ namespace {
 void StoreCatalogue(const std::string& body, const std::string& scratch, const std::string& target) {
     bool created = false;
     try {
-        OutputFile file(scratch);
+        fs::OutputFile file(scratch);
         created = true;
         file.write(body);
         file.close();
-        ReplaceFile(scratch, target);
+        fs::ReplaceFile(scratch, target);
     } catch (...) {
         if (created)
-            RemoveFile(scratch);
+            fs::RemoveFile(scratch);
         throw;
     }
 }
@@ -53,8 +53,8 @@ void StoreCatalogue(const std::string& body, const std::string& scratch, const s
 
 void GetHTTP(const std::string& url, const std::string& catalogKind, HttpFetchContext& context) {
     const std::string fileName = catalogKind == "comet" ? "comet.cat" : "satellite.tle";
-    const std::string target = settings::JoinPath(context.downloadPath, fileName);
-    const std::string scratch = settings::JoinPath(context.downloadPath, "tmp");
+    const std::string target = fs::JoinPath(context.downloadPath, fileName);
+    const std::string scratch = fs::JoinPath(context.downloadPath, "tmp");
     try {
         std::size_t size = 0;
         {
@@ -68,7 +68,7 @@ void GetHTTP(const std::string& url, const std::string& catalogKind, HttpFetchCo
         const bool floppy = catalogKind == "comet" ? context.cometFloppyChecked : context.satelliteFloppyChecked;
         if (floppy && context.dialogs.show(DialogKind::Confirm, kFloppyQuestion, DialogButtons::OkCancel) ==
                           DialogResult::Ok)
-            CopyFileReplacing(target, FloppyPath(context.builtins, fileName));  // a failed copy is not reported
+            fs::CopyFileReplacing(target, FloppyPath(context.builtins, fileName));  // a failed copy is not reported
     } catch (const net::HttpSocketError&) {
         context.dialogs.show(DialogKind::Error, kHostCannotBeReached);
         context.log.appendLine("Transfer of " + catalogKind + " data aborted");

@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "download/Files.h"
-#include "settings/Paths.h"
+#include "fs/Files.h"
+#include "fs/Paths.h"
 
 namespace orbitrove::download {
 namespace {
+
+using fs::FileError;
+using fs::OutputFile;
+using fs::RemoveFile;
+using fs::ReplaceFile;
+using fs::TemporarySibling;
 
 constexpr std::size_t kBlock = 256 * 1024;
 
@@ -97,7 +103,7 @@ void ExtractArchive(const std::string& archivePath, const std::string& baseDirec
         // Folders, links and names that would step out of the base directory are not catalogue files.
         if (bare.empty() || bare == "." || bare == ".." || IsLink(archive.get(), index))
             continue;
-        const std::string target = settings::JoinPath(directory, bare);
+        const std::string target = fs::JoinPath(directory, bare);
         try {
             ExtractEntry(archive.get(), index, target, directory, buffer);
         } catch (const std::exception& error) {

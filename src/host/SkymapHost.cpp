@@ -1,11 +1,10 @@
 #include "host/SkymapHost.h"
 
-#include <filesystem>
 #include <iterator>
-#include <system_error>
 
 #include "settings/AppSettings.h"
-#include "settings/Paths.h"
+#include "fs/Files.h"
+#include "fs/Paths.h"
 #include "settings/Registry.h"
 
 namespace orbitrove::host {
@@ -17,20 +16,12 @@ using settings::Registry;
 constexpr const char* kAsteroidTypes[] = {"SkyMap.cat", "MPCORB.DAT", "ASTORB.DAT"};
 constexpr int kStandardIndex = 0;
 
-// The directory test: the file system knows the path and calls it a directory.
-bool IsExistingDirectory(const std::string& path) {
-    if (path.empty())
-        return false;
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
-}
-
 // An empty directory would register a bare separator and a file name; such a value is skipped.
 void WriteCatalogPath(Registry& registry, const char* valueName, const std::string& directory,
                       const std::string& fileName) {
     if (directory.empty())
         return;
-    registry.writeString(valueName, settings::JoinPath(directory, fileName));
+    registry.writeString(valueName, fs::JoinPath(directory, fileName));
 }
 
 }  // namespace
@@ -85,10 +76,10 @@ void CheckSkymapInstallPath(std::string& dir, const std::string& downloadPath, p
     }
 
     // Taken as stored: quote marks stay and nothing is expanded.
-    const std::string::size_type last = programPath.rfind(settings::kPathSeparator);
+    const std::string::size_type last = programPath.rfind(fs::kPathSeparator);
     if (last != std::string::npos) {
-        const std::string dataDirectory = settings::JoinPath(programPath.substr(0, last), kDataFolder);
-        if (IsExistingDirectory(dataDirectory)) {
+        const std::string dataDirectory = fs::JoinPath(programPath.substr(0, last), kDataFolder);
+        if (fs::IsExistingDirectory(dataDirectory)) {
             dir = dataDirectory;
             return;
         }

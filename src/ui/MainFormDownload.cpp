@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "download/AsteroidFetch.h"
-#include "download/Files.h"
+#include "fs/Files.h"
 #include "download/HttpFetch.h"
 #include "download/net/FtpClient.h"
 #include "download/net/HttpClient.h"
@@ -49,7 +49,7 @@ void TMainForm::runCommand(Command command, const std::function<void()>& afterLo
 }
 
 bool TMainForm::passesDirectoryTest() {
-    if (download::IsExistingDirectory(DownloadPath))
+    if (fs::IsExistingDirectory(DownloadPath))
         return true;
     dialogs_.show(ports::DialogKind::Warning, download::DirectoryWarningText(DownloadPath));
     return false;

@@ -16,7 +16,7 @@
 #include "ScriptedFtpServer.h"
 #include "TempStore.h"
 #include "download/AsteroidFetch.h"
-#include "download/Files.h"
+#include "fs/Files.h"
 #include "download/HttpFetch.h"
 #include "download/net/FtpClient.h"
 #include "host/SkymapHost.h"
@@ -429,7 +429,7 @@ TEST_F(AsteroidFetchTest, LocalFileThatCannotBeCreatedEscapes) {
     try {
         run("SkyMap.cat");
         FAIL() << "no error";
-    } catch (const FileError& error) {
+    } catch (const orbitrove::fs::FileError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot create file " + path);
     }
     EXPECT_TRUE(dialogs.shown.empty());

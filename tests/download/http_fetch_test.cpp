@@ -13,6 +13,7 @@
 #include "FileContents.h"
 #include "RecordingDialogs.h"
 #include "RecordingTransferEvents.h"
+#include "SmallTmpfs.h"
 #include "ScriptedHttpServer.h"
 #include "TempStore.h"
 #include "download/HttpFetch.h"
@@ -186,8 +187,9 @@ TEST_F(HttpFetchTest, LocalFileFailuresKeepTheOldCatalogue) {
          false},
         {"scratch cannot be created",
          [&] { fs::create_directories(download / "tmp" / "inside"); }, true},
-        {"disk full while writing", [&] { fs::create_symlink("/dev/full", download / "tmp"); }, false},
+        {"scratch name is a link", [&] { fs::create_symlink(store.dir() / "victim", download / "tmp"); }, true},
     };
+    WriteFile(store.dir() / "victim", "not the server's");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(download);
@@ -206,7 +208,24 @@ TEST_F(HttpFetchTest, LocalFileFailuresKeepTheOldCatalogue) {
                                                                       : download / "comet.cat";
         EXPECT_EQ(ReadFile(old), "old comets");
         EXPECT_EQ(fs::exists(fs::symlink_status(download / "tmp")), c.tmpStays);
+        EXPECT_EQ(ReadFile(store.dir() / "victim"), "not the server's");
+        EXPECT_FALSE(fs::is_symlink(download / "comet.cat"));
     }
+}
+
+TEST_F(HttpFetchTest, FullDiskKeepsTheOldCatalogueAndRemovesTheScratchFile) {
+    orbitrove::testing::SmallTmpfs disk(64 * 1024);
+    ORBITROVE_REQUIRE_TMPFS(disk);
+    const fs::path full = disk.dir();
+    WriteFile(full / "comet.cat", "old comets");
+    HttpFetchContext onDisk{full.string(), dialogs, log, client, builtins};
+    log.setText("start");
+    ScriptedHttpServer server({HttpReply::raw(HttpResponse(200, "OK", SampleBody(200 * 1024)))});
+    GetHTTP(server.url("/comet.cat"), "comet", onDisk);
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kUrlWrong});
+    EXPECT_EQ(log.text(), "start");
+    EXPECT_EQ(ReadFile(full / "comet.cat"), "old comets");
+    EXPECT_FALSE(fs::exists(full / "tmp"));
 }
 
 TEST_F(HttpFetchTest, FloppyCopyFollowsTheKindsBoxAndTheAnswer) {

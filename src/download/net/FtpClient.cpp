@@ -15,7 +15,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 
-#include "download/Files.h"
+#include "fs/Files.h"
 
 namespace orbitrove::download::net {
 
@@ -392,7 +392,7 @@ struct FtpClient::Impl {
 
     // Reads the file's data until the server closes the data connection. Blocks already waiting
     // are read at once; only when none is waiting does the loop wait on the socket, pumping.
-    std::uint64_t receive(OutputFile& file) {
+    std::uint64_t receive(fs::OutputFile& file) {
         std::uint64_t total = 0;
         error_code ignored;
         data.non_blocking(true, ignored);
@@ -524,7 +524,7 @@ std::uint64_t FtpClient::retrieve(const std::string& remoteFile, const std::stri
     if (!impl.control.is_open())
         throw FtpError("Not connected");
     // The local file and the listener exist before PORT: a later failure leaves the file empty.
-    OutputFile file(localPath);
+    fs::OutputFile file(localPath);
     Impl::DataSpan span(impl);
     const std::string portCommand = impl.openListener();
     auto accepted = std::make_shared<Completion>();
