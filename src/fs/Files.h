@@ -48,6 +48,10 @@ void ReplaceFile(const std::string& from, const std::string& to);
 // Removes a file; false when it was not there or could not be removed.
 bool RemoveFile(const std::string& path) noexcept;
 
+// Removes path only when it is a regular file itself: a link or a folder planted under a
+// scratch file's name is not ours to delete. False when nothing was removed.
+bool RemoveIfRegularFile(const std::string& path) noexcept;
+
 // Copies, replacing the destination; false on failure (callers do not report it).
 bool CopyFileReplacing(const std::string& from, const std::string& to) noexcept;
 

@@ -155,7 +155,7 @@ public:
     void SatelliteLoad2Click();
     void AsteroidLoad2Click();
     void AbortLoad2Click();
-    void GetHTTP(const std::string& url, const std::string& catalogKind);
+    void GetHTTP(const std::string& url, catalog::Kind kind);
     void WorkBegin(std::int32_t workCountMax);
     void Work(std::int32_t workCount);
     void WorkEnd();
@@ -224,7 +224,7 @@ private:
     // The directory test; shows the warning when DownloadPath is not an existing directory.
     bool passesDirectoryTest();
     // The comet or satellite command: the frame around the URL check and fetch of that kind.
-    void runHttpCommand(download::Command command, const std::string& catalogKind);
+    void runHttpCommand(download::Command command);
     QWidget* controlWidget(download::Control control) const;
 
     // download::CommandControls

@@ -55,18 +55,18 @@ bool TMainForm::passesDirectoryTest() {
     return false;
 }
 
-void TMainForm::runHttpCommand(Command command, const std::string& catalogKind) {
-    runCommand(command, [this, &catalogKind] {
+void TMainForm::runHttpCommand(Command command) {
+    runCommand(command, [this, command] {
         if (!passesDirectoryTest())
             return;
         download::HttpFetchContext context = HttpContext(*this);
-        download::CheckUrlAndFetch(catalogKind, context);
+        download::CheckUrlAndFetch(command, context);
     });
 }
 
-void TMainForm::CometLoad2Click() { runHttpCommand(Command::Comet, "comet"); }
+void TMainForm::CometLoad2Click() { runHttpCommand(Command::Comet); }
 
-void TMainForm::SatelliteLoad2Click() { runHttpCommand(Command::Satellite, "satellite"); }
+void TMainForm::SatelliteLoad2Click() { runHttpCommand(Command::Satellite); }
 
 void TMainForm::AsteroidLoad2Click() {
     runCommand(Command::Asteroid, [this] {
@@ -92,9 +92,9 @@ void TMainForm::AbortLoad2Click() {
     download::ApplyPlan(*this, download::AbortWithoutConnectionPlan());
 }
 
-void TMainForm::GetHTTP(const std::string& url, const std::string& catalogKind) {
+void TMainForm::GetHTTP(const std::string& url, catalog::Kind kind) {
     download::HttpFetchContext context = HttpContext(*this);
-    download::GetHTTP(url, catalogKind, context);
+    download::GetHTTP(url, kind, context);
 }
 
 void TMainForm::WorkBegin(std::int32_t workCountMax) {

@@ -61,7 +61,9 @@ protected:
         WriteFile(download / "satellite.tle", "old elements");
     }
 
-    void fetch(const std::string& url, const std::string& kind) { GetHTTP(url, kind, context); }
+    void fetch(const std::string& url, const std::string& kind) {
+        GetHTTP(url, *orbitrove::catalog::KindNamed(kind), context);
+    }
     std::vector<orbitrove::testing::ShownDialog>& shown() { return dialogs.shown; }
 
     orbitrove::testing::TempStore store;
@@ -221,7 +223,7 @@ TEST_F(HttpFetchTest, FullDiskKeepsTheOldCatalogueAndRemovesTheScratchFile) {
     HttpFetchContext onDisk{full.string(), dialogs, log, client, builtins};
     log.setText("start");
     ScriptedHttpServer server({HttpReply::raw(HttpResponse(200, "OK", SampleBody(200 * 1024)))});
-    GetHTTP(server.url("/comet.cat"), "comet", onDisk);
+    GetHTTP(server.url("/comet.cat"), orbitrove::catalog::Kind::Comet, onDisk);
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kUrlWrong});
     EXPECT_EQ(log.text(), "start");
     EXPECT_EQ(ReadFile(full / "comet.cat"), "old comets");
@@ -312,7 +314,7 @@ TEST_F(HttpFetchTest, UrlCheckShowsItsThreeMessages) {
                 fresh.setString(key, kCurrentUrl, *c.url);
             dialogs.shown.clear();
             log.setText("");
-            CheckUrlAndFetch(c.kind, context);
+            CheckUrlAndFetch(*orbitrove::catalog::KindNamed(c.kind), context);
             ASSERT_EQ(shown().size(), 1u);
             EXPECT_EQ(shown()[0].kind, c.box);
             EXPECT_EQ(shown()[0].text, c.text);
@@ -327,7 +329,7 @@ TEST_F(HttpFetchTest, UrlCheckFetchesAnHttpUrl) {
     ScriptedHttpServer server({HttpReply::raw(HttpResponse(200, "OK", "C/2023 A3"))});
     store.setString(orbitrove::settings::keys::kCometUrl, orbitrove::settings::values::kCurrentUrl,
                     server.url("/comets.txt"));
-    CheckUrlAndFetch("comet", context);
+    CheckUrlAndFetch(orbitrove::catalog::Kind::Comet, context);
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(log.text(), "\r\n9 bytes downloaded (comet.cat)");
     EXPECT_EQ(ReadFile(download / "comet.cat"), "C/2023 A3");
