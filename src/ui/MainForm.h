@@ -10,6 +10,7 @@
 
 #include "download/BuiltinSettings.h"
 #include "download/CommandFrame.h"
+#include "download/DownloadSession.h"
 #include "host/SkymapHost.h"
 #include "ports/Dialogs.h"
 #include "ports/Pump.h"
@@ -24,11 +25,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 
-namespace orbitrove::download::net {
-class HttpClient;
-class FtpClient;
-}  // namespace orbitrove::download::net
-
 namespace orbitrove::ui {
 
 class BasicColourDialog;
@@ -41,7 +37,7 @@ class TFormAbout2;
 class TransferProgressBar;
 
 class TMainForm : public QWidget,
-                  public ports::TransferEvents,
+                  public ports::TransferDisplay,
                   public ports::Pump,
                   private download::CommandControls,
                   private settings::FormspecsTarget,
@@ -55,7 +51,6 @@ public:
     // ---- state carried between handlers ----
     std::string DownloadPath;
     std::string SkymapVersion;
-    std::int32_t FtpFileSize = 0;
 
     // ---- controls of the window ----
     QWidget* SkyMapForm = nullptr;  // background image control: outline, drag area, popup owner
@@ -119,15 +114,15 @@ public:
     QAction* Exitapplet1 = nullptr;
     BasicColourDialog* ColorDialog1 = nullptr;
     BackgroundFill LMDFormFill1;
-    std::unique_ptr<download::net::HttpClient> IdHTTP1;
-    std::unique_ptr<download::net::FtpClient> IdFTP1;
 
     // The further-info window, created hidden by the process entry after this window.
     void setFurtherInfoWindow(TFormAbout2* window) { FormAbout2 = window; }
     TFormAbout2* furtherInfoWindow() const { return FormAbout2; }
 
     ports::Dialogs& dialogs() { return dialogs_; }
-    const download::BuiltinSettings& builtins() const { return builtins_; }
+    const download::BuiltinSettings& builtins() const { return session_->builtins(); }
+    // The download commands, the abort and the two network clients live here.
+    download::DownloadSession& downloadSession() { return *session_; }
     // Tests shorten the time limits and the end-of-transfer hold.
     void setBuiltins(const download::BuiltinSettings& builtins);
 
@@ -156,7 +151,8 @@ public:
     void AsteroidLoad2Click();
     void AbortLoad2Click();
     void GetHTTP(const std::string& url, catalog::Kind kind);
-    void WorkBegin(std::int32_t workCountMax);
+    // The maximum and how an unknown length ends come from the core with the begin.
+    void WorkBegin(std::int32_t workCountMax, ports::UnknownLength unknown);
     void Work(std::int32_t workCount);
     void WorkEnd();
 
@@ -182,10 +178,10 @@ public:
     void SatelliteFloppyCheckClick();
     void AsteroidFloppyCheckClick();
 
-    // ports::TransferEvents and ports::Pump
-    void workBegin(std::int32_t maximum) override { WorkBegin(maximum); }
-    void work(std::int32_t count) override { Work(count); }
-    void workEnd() override { WorkEnd(); }
+    // ports::TransferDisplay and ports::Pump
+    void transferBegin(std::int32_t maximum, ports::UnknownLength unknown) override { WorkBegin(maximum, unknown); }
+    void transferProgress(std::int32_t count) override { Work(count); }
+    void transferEnd() override { WorkEnd(); }
     // Processes the window's pending events, then runs the pump hook.
     void pump() override;
     // Runs at every pump: tests act from inside a waiting network call with it.
@@ -218,13 +214,8 @@ private:
     void afterHandler();
     void endApplication();
 
-    // One download command: the lock, then afterLock, then the unlock on every path out
-    // (MainFormDownload.cpp).
-    void runCommand(download::Command command, const std::function<void()>& afterLock);
-    // The directory test; shows the warning when DownloadPath is not an existing directory.
-    bool passesDirectoryTest();
-    // The comet or satellite command: the frame around the URL check and fetch of that kind.
-    void runHttpCommand(download::Command command);
+    // What a download command reads of the window when it runs (MainFormDownload.cpp).
+    download::CommandInputs commandInputs() const;
     QWidget* controlWidget(download::Control control) const;
 
     // download::CommandControls
@@ -238,7 +229,7 @@ private:
     void selectIndex(int index) override;
 
     ports::Dialogs& dialogs_;
-    download::BuiltinSettings builtins_;
+    std::unique_ptr<download::DownloadSession> session_;
     TFormAbout2* FormAbout2 = nullptr;
     std::function<void()> pumpHook_;
     int handlerDepth_ = 0;

@@ -54,7 +54,7 @@ public:
     void tick() {
         if (!fired_ && ++ticks_ > 300) {
             fired_ = true;
-            form_.IdFTP1->abort();
+            form_.downloadSession().IdFTP1().abort();
         }
     }
     bool fired() const { return fired_; }
@@ -191,7 +191,7 @@ void TestDownloadCommands::abortEndsTheAsteroidRetrieval() {
     QCOMPARE(f.dialogs.texts(), std::vector<std::string>{download::kHostUnreachable});
     QCOMPARE(Text(form.OutputMemo->text()), Text(logBefore + "\r\n" + download::kAsteroidFailureLine));
     QCOMPARE(testing::ControlStates(form), testing::IdleStates());
-    QVERIFY(!form.IdFTP1->connected());
+    QVERIFY(!form.downloadSession().IdFTP1().connected());
     const std::vector<std::string> commands = server.commands();  // returns once the client has hung up
     QVERIFY(std::find(commands.begin(), commands.end(), "ABOR") != commands.end());
     QCOMPARE(form.ProgressBar1->transferPosition(), 0);
@@ -244,7 +244,7 @@ void TestDownloadCommands::systemCloseWhileTheServerHoldsTheDataConnection() {
     QCOMPARE(f.dialogs.texts(), std::vector<std::string>{download::kHostUnreachable});
     QCOMPARE(ending.count(), 1);
     QVERIFY(!form.isVisible());
-    QVERIFY(!form.IdFTP1->connected());
+    QVERIFY(!form.downloadSession().IdFTP1().connected());
 }
 
 // "SkyMap.zip" cannot be created: the default error handler shows the file layer's message, then
@@ -264,7 +264,7 @@ void TestDownloadCommands::localFileFailureIsShownThenEverythingEnds() {
     bool connected = false;
     f.dialogs.onShow = [&](const testing::ShownDialog&) {
         states = testing::ControlStates(form);
-        connected = form.IdFTP1->connected();
+        connected = form.downloadSession().IdFTP1().connected();
     };
 
     QTest::mouseClick(form.AsteroidLoad, Qt::LeftButton);
@@ -275,7 +275,7 @@ void TestDownloadCommands::localFileFailureIsShownThenEverythingEnds() {
     QCOMPARE(states, testing::AsteroidStates(true));
     QVERIFY(connected);
     QCOMPARE(testing::ControlStates(form), testing::IdleStates());
-    QVERIFY(!form.IdFTP1->connected());
+    QVERIFY(!form.downloadSession().IdFTP1().connected());
     QCOMPARE(Text(form.OutputMemo->text()), Text(logBefore));
     server.commands();  // returns once the client has hung up
     QVERIFY(stdfs::is_directory(local));
