@@ -26,21 +26,18 @@ using orbitrove::testing::RecordingTransferEvents;
 using orbitrove::testing::SampleBody;
 using orbitrove::testing::ScriptedHttpServer;
 
-// The process's peak resident memory in KiB (VmHWM), after resetting it to the current size.
-long ResetPeakKiB() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
+// The process's peak resident memory in KiB (VmHWM).
 long PeakKiB() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stol(line.substr(6));
     return -1;
+}
+// Resets the peak to the present size, and returns it.
+long ResetPeakKiB() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return PeakKiB();
 }
 
 class HttpHostileServerTest : public ::testing::Test {
