@@ -131,20 +131,24 @@ int main(int argc, char** argv) {
 
         std::printf("FTP retrieval of %zu MiB over loopback from pyftpdlib, active mode, median of %d rounds\n",
                     largeMiB, rounds);
-        // Both clients run as their own process, write to /dev/null and include connect and login.
+        // Both clients run as their own process and include connect and login. They write a regular
+        // file in memory (the client refuses anything else, /dev/null included), where a sync costs nothing.
+        const stdfs::path sinkDir = stdfs::is_directory("/dev/shm") ? stdfs::path("/dev/shm") : top;
+        const std::string sink = (sinkDir / ("orbitrove-ftp-bench-" + std::to_string(::getpid()) + ".bin")).string();
         std::vector<double> ours, curl, oursCpu, curlCpu;
         for (int round = 0; round < rounds; ++round) {
-            const ChildResult own = Run({self, "--fetch", std::to_string(port), "pub", "large.bin", "/dev/null"});
+            const ChildResult own = Run({self, "--fetch", std::to_string(port), "pub", "large.bin", sink});
             failures += !own.ok;
             ours.push_back(own.seconds);
             oursCpu.push_back(own.cpuSeconds);
             if (haveCurl) {
-                const ChildResult peer = Run({"curl", "-P", "-", "-s", "-o", "/dev/null", url});
+                const ChildResult peer = Run({"curl", "-P", "-", "-s", "-o", sink, url});
                 failures += !peer.ok;
                 curl.push_back(peer.seconds);
                 curlCpu.push_back(peer.cpuSeconds);
             }
         }
+        stdfs::remove(sink);
         const double ourRate = megabytes / Median(ours);
         std::printf("  FtpClient      %8.3f s  %8.1f MB/s  client CPU %6.3f s\n", Median(ours), ourRate,
                     Median(oursCpu));
