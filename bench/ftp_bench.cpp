@@ -25,7 +25,7 @@ extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace orbitrove;
 using Clock = std::chrono::steady_clock;
 
@@ -76,7 +76,7 @@ ChildResult Run(const std::vector<std::string>& arguments) {
             usage.ru_maxrss};
 }
 
-void MakeRandomFile(const fs::path& path, std::size_t mebibytes) {
+void MakeRandomFile(const stdfs::path& path, std::size_t mebibytes) {
     std::mt19937_64 generator(42);
     std::vector<std::uint64_t> block((1u << 20) / sizeof(std::uint64_t));
     std::ofstream out(path, std::ios::binary);
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/orbitrove-ftp-bench-XXXXXX";
     if (!::mkdtemp(pattern))
         return 1;
-    const fs::path top = pattern;
-    const fs::path served = top / "served";
-    fs::create_directories(served / "pub");
+    const stdfs::path top = pattern;
+    const stdfs::path served = top / "served";
+    stdfs::create_directories(served / "pub");
     MakeRandomFile(served / "pub" / "small.bin", smallMiB);
     MakeRandomFile(served / "pub" / "large.bin", largeMiB);
 
@@ -125,26 +125,30 @@ int main(int argc, char** argv) {
             std::printf("pyftpdlib did not start\n");
             return 1;
         }
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string self = stdfs::read_symlink("/proc/self/exe").string();
         const std::string url = "ftp://127.0.0.1:" + std::to_string(port) + "/pub/large.bin";
         const double megabytes = static_cast<double>(largeMiB) * 1.048576;
 
         std::printf("FTP retrieval of %zu MiB over loopback from pyftpdlib, active mode, median of %d rounds\n",
                     largeMiB, rounds);
-        // Both clients run as their own process, write to /dev/null and include connect and login.
+        // Both clients run as their own process and include connect and login. They write a regular
+        // file in memory (the client refuses anything else, /dev/null included), where a sync costs nothing.
+        const stdfs::path sinkDir = stdfs::is_directory("/dev/shm") ? stdfs::path("/dev/shm") : top;
+        const std::string sink = (sinkDir / ("orbitrove-ftp-bench-" + std::to_string(::getpid()) + ".bin")).string();
         std::vector<double> ours, curl, oursCpu, curlCpu;
         for (int round = 0; round < rounds; ++round) {
-            const ChildResult own = Run({self, "--fetch", std::to_string(port), "pub", "large.bin", "/dev/null"});
+            const ChildResult own = Run({self, "--fetch", std::to_string(port), "pub", "large.bin", sink});
             failures += !own.ok;
             ours.push_back(own.seconds);
             oursCpu.push_back(own.cpuSeconds);
             if (haveCurl) {
-                const ChildResult peer = Run({"curl", "-P", "-", "-s", "-o", "/dev/null", url});
+                const ChildResult peer = Run({"curl", "-P", "-", "-s", "-o", sink, url});
                 failures += !peer.ok;
                 curl.push_back(peer.seconds);
                 curlCpu.push_back(peer.cpuSeconds);
             }
         }
+        stdfs::remove(sink);
         const double ourRate = megabytes / Median(ours);
         std::printf("  FtpClient      %8.3f s  %8.1f MB/s  client CPU %6.3f s\n", Median(ours), ourRate,
                     Median(oursCpu));
@@ -163,16 +167,16 @@ int main(int argc, char** argv) {
         const char* names[2] = {"small.bin", "large.bin"};
         const std::size_t sizes[2] = {smallMiB, largeMiB};
         for (int i = 0; i < 2; ++i) {
-            const fs::path local = top / names[i];
+            const stdfs::path local = top / names[i];
             const ChildResult run = Run({self, "--fetch", std::to_string(port), "pub", names[i], local.string()});
-            failures += !run.ok || fs::file_size(local) != sizes[i] << 20;
-            fs::remove(local);
+            failures += !run.ok || stdfs::file_size(local) != sizes[i] << 20;
+            stdfs::remove(local);
             rss[i] = run.maxRssKiB;
             std::printf("  %4zu MiB file  %8.1f MiB\n", sizes[i], rss[i] / 1024.0);
         }
         std::printf("  difference     %8.1f MiB (target within 8 MiB)\n", (rss[1] - rss[0]) / 1024.0);
     }
-    fs::remove_all(top);
+    stdfs::remove_all(top);
     if (failures)
         std::printf("%d fetch(es) failed\n", failures);
     return failures ? 1 : 0;

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         orbitrove::ports::StatusLogText log;
         orbitrove::download::HttpFetchContext context{dir.string(), dialogs, log, client, builtins};
         const auto start = std::chrono::steady_clock::now();
-        orbitrove::download::GetHTTP(url, "comet", context);
+        orbitrove::download::GetHTTP(url, orbitrove::catalog::Kind::Comet, context);
         fetchSeconds = Seconds(std::chrono::steady_clock::now() - start);
         if (!dialogs.shown.empty() || fs::file_size(dir / "comet.cat") != size)
             fetchSeconds = -1;

@@ -2,43 +2,21 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
-#include "download/Files.h"
+#include "fs/Files.h"
 #include "download/HttpFetch.h"
 #include "download/ZipExtract.h"
+#include "catalog/AsteroidFtp.h"
 #include "download/net/FtpClient.h"
-#include "settings/Paths.h"
+#include "fs/Paths.h"
 
 namespace orbitrove::download {
 
 namespace {
 
-enum class Server { Mpcorb, Astorb };
-enum class Completion { ExtractWithFloppyOffer, ReplaceAstorb, Extract };
-
-struct CatalogRow {
-    const char* type;
-    Server server;
-    const char* remoteDirectory;
-    const char* remoteFile;
-    bool inHostDataDirectory;  // else the download directory
-    const char* localFile;
-    Completion completion;
-};
-
-constexpr CatalogRow kRows[] = {
-    {"SkyMap.cat", Server::Mpcorb, "pub/MPCORB/", "SkyMap.ZIP", false, "SkyMap.zip", Completion::ExtractWithFloppyOffer},
-    {"ASTORB.DAT", Server::Astorb, "pub/elgb/", "astorb.dat", true, "ASTORB.tmp", Completion::ReplaceAstorb},
-    {"MPCORB.DAT", Server::Mpcorb, "pub/MPCORB/", "MPCORB.ZIP", true, "MPCORB.ZIP", Completion::Extract},
-};
-
-// The type must equal a row's name exactly, letter case included.
-const CatalogRow* FindRow(const std::string& asteroidType) {
-    for (const CatalogRow& row : kRows)
-        if (asteroidType == row.type)
-            return &row;
-    return nullptr;
-}
+using catalog::AsteroidForm;
+using catalog::FtpCompletion;
 
 std::int32_t ProgressMaximum(std::int64_t announced) {
     if (announced < 0)
@@ -63,37 +41,65 @@ void ReportBytesTransferred(ports::StatusLog& log, std::uint64_t count, const st
     log.appendToLastLine(" (" + asteroidType + ")");
 }
 
+namespace {
+
+// The scratch form's local file is removed on every failure: a partial one must not fill the
+// disk, and it is no catalogue. The archives stay as they arrived, whole or not.
+class ScratchGuard {
+public:
+    ScratchGuard(const std::string& path, bool scratch) : path_(path), armed_(scratch) {}
+    ~ScratchGuard() {
+        if (armed_)
+            fs::RemoveIfRegularFile(path_);
+    }
+    ScratchGuard(const ScratchGuard&) = delete;
+    ScratchGuard& operator=(const ScratchGuard&) = delete;
+    void keep() { armed_ = false; }
+
+private:
+    std::string path_;
+    bool armed_;
+};
+
+}  // namespace
+
 void RunAsteroidFetch(AsteroidFetchContext& context) {
-    const CatalogRow* row = FindRow(context.asteroidType);
-    if (!row)
+    const std::optional<AsteroidForm> form = catalog::FormForType(context.asteroidType);
+    if (!form)
         return;
+    const catalog::AsteroidFtpRow& row = catalog::FtpRow(*form);
     const BuiltinSettings& builtins = context.builtins;
 
     std::string directory = context.downloadPath;
-    if (row->inHostDataDirectory) {
+    if (catalog::Info(*form).placement == catalog::Placement::HostDataDirectory) {
         directory.clear();
         context.hostDataDirectory(directory, context.downloadPath, context.dialogs);
         // SkyMap Pro is registered but its Data directory is gone: it said so; nothing goes to a drive's root.
         if (directory.empty())
             return;
     }
-    const std::string localPath = settings::JoinPath(directory, row->localFile);
-    const std::string& server = row->server == Server::Mpcorb ? builtins.mpcorbServer : builtins.astorbServer;
+    const std::string localPath = fs::JoinPath(directory, std::string(row.localFile));
+    const std::string remoteFile(row.remoteFile);
+    const std::string& server = row.server == catalog::FtpServer::Mpcorb ? builtins.mpcorbServer : builtins.astorbServer;
 
     net::FtpClient& client = context.client;
     client.setTimeouts(builtins.timeouts);
     try {
         client.connect(server, builtins.ftpPort, builtins.ftpUser, builtins.anonymousPassword);
-        client.changeDir(row->remoteDirectory);
-        context.ftpFileSize = ProgressMaximum(client.size(row->remoteFile));
-        // The report gives what reached the file, also when the server announced no size or a wrong one.
-        const std::uint64_t written = client.retrieve(row->remoteFile, localPath);
-        if (client.lastReplyCode() != 226) {
+        client.changeDir(std::string(row.remoteDirectory));
+        const std::int64_t announced = client.size(remoteFile);
+        context.ftpFileSize = ProgressMaximum(announced);
+        ScratchGuard scratch(localPath, row.completion == FtpCompletion::ReplaceCatalogue);
+        // The report gives what reached the file, also when the server announced no size.
+        const std::uint64_t written = client.retrieve(remoteFile, localPath);
+        // Fewer bytes than announced is a cut transfer, whatever the final reply says.
+        const bool shortFile = announced >= 0 && written < static_cast<std::uint64_t>(announced);
+        if (client.lastReplyCode() != 226 || shortFile) {
             ReportDownloadAborted(context.dialogs, context.log);
             return;
         }
-        switch (row->completion) {
-        case Completion::ExtractWithFloppyOffer:
+        switch (row.completion) {
+        case FtpCompletion::ExtractWithFloppyOffer:
             ExtractArchive(localPath, directory, context.dialogs);
             ReportBytesTransferred(context.log, written, context.asteroidType);
             if (context.asteroidFloppyChecked &&
@@ -101,15 +107,16 @@ void RunAsteroidFetch(AsteroidFetchContext& context) {
                     ports::DialogResult::Ok) {
                 // The archive as written (its name differs in case from the remote one); the copy's
                 // outcome is not reported.
-                CopyFileReplacing(localPath, FloppyPath(builtins, "SkyMap.ZIP"));
+                fs::CopyFileReplacing(localPath, FloppyPath(builtins, std::string(catalog::kFloppyArchiveName)));
             }
             break;
-        case Completion::ReplaceAstorb:
+        case FtpCompletion::ReplaceCatalogue:
             // One rename: the old catalogue stays whole until the new one takes its name.
-            ReplaceFile(localPath, settings::JoinPath(directory, "ASTORB.DAT"));
+            fs::ReplaceFile(localPath, fs::JoinPath(directory, std::string(catalog::Info(*form).fileName)));
+            scratch.keep();
             ReportBytesTransferred(context.log, written, context.asteroidType);
             break;
-        case Completion::Extract:
+        case FtpCompletion::Extract:
             ExtractArchive(localPath, directory, context.dialogs);
             ReportBytesTransferred(context.log, written, context.asteroidType);
             break;

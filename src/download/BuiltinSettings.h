@@ -4,15 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/Paths.h"
+#include "download/net/Timeouts.h"
+#include "fs/Paths.h"
 
 namespace orbitrove::download {
 
-struct NetTimeouts {
-    std::chrono::milliseconds connect{30000};  // resolve and connect
-    std::chrono::milliseconds idle{60000};     // waiting for a reply or for the next block
-    std::chrono::milliseconds slice{250};      // longest wait between two pumps
-};
+// The clients' time limits live with them.
+using net::NetTimeouts;
 
 struct BuiltinSettings {
     // The Minor Planet Center's anonymous FTP host (pub/MPCORB/) and Lowell Observatory's (pub/elgb/).
@@ -38,7 +36,7 @@ inline std::string FloppyPath(const BuiltinSettings& builtins, const std::string
     const std::string& root = builtins.floppyRoot;
     if (!root.empty() && (root.back() == '/' || root.back() == '\\'))
         return root + fileName;
-    return settings::JoinPath(root, fileName);
+    return fs::JoinPath(root, fileName);
 }
 
 }  // namespace orbitrove::download

@@ -4,9 +4,12 @@
 #include <span>
 #include <string>
 
+#include "catalog/Catalogues.h"
+
 namespace orbitrove::download {
 
-enum class Command { Comet, Satellite, Asteroid };
+// One command per catalogue kind.
+using Command = catalog::Kind;
 
 enum class Control { CloseApp, PopupAutoOpen, CometLoad, SatelliteLoad, AsteroidLoad, AbortLoad, URLConfig, LocalConfig };
 enum class Change { Enable, Disable, Show, Hide };

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "download/Files.h"
+#include "fs/Files.h"
 #include "download/net/HttpClient.h"
 #include "settings/AppSettings.h"
-#include "settings/Paths.h"
+#include "fs/Paths.h"
 
 namespace orbitrove::download {
 
@@ -13,8 +13,8 @@ using ports::DialogButtons;
 using ports::DialogKind;
 using ports::DialogResult;
 
-void CheckUrlAndFetch(const std::string& catalogKind, HttpFetchContext& context) {
-    const std::string url = settings::ReadCatalogUrl(catalogKind);
+void CheckUrlAndFetch(catalog::Kind kind, HttpFetchContext& context) {
+    const std::string url = settings::ReadCatalogUrl(kind);
     if (url.empty()) {
         context.dialogs.show(DialogKind::Error, kPleaseSetUrl);
         return;
@@ -22,7 +22,7 @@ void CheckUrlAndFetch(const std::string& catalogKind, HttpFetchContext& context)
     // Case-sensitive and untrimmed: "HTTP://", "https://" and " http://" are all refused.
     const std::string scheme = url.substr(0, 6);
     if (scheme == "http:/")
-        GetHTTP(url, catalogKind, context);
+        GetHTTP(url, kind, context);
     else if (scheme == "ftp://")
         context.dialogs.show(DialogKind::Information, kFtpNotSupported);
     else
@@ -37,24 +37,25 @@ namespace {
 void StoreCatalogue(const std::string& body, const std::string& scratch, const std::string& target) {
     bool created = false;
     try {
-        OutputFile file(scratch);
+        fs::OutputFile file(scratch);
         created = true;
         file.write(body);
         file.close();
-        ReplaceFile(scratch, target);
+        fs::ReplaceFile(scratch, target);
     } catch (...) {
         if (created)
-            RemoveFile(scratch);
+            fs::RemoveFile(scratch);
         throw;
     }
 }
 
 }  // namespace
 
-void GetHTTP(const std::string& url, const std::string& catalogKind, HttpFetchContext& context) {
-    const std::string fileName = catalogKind == "comet" ? "comet.cat" : "satellite.tle";
-    const std::string target = settings::JoinPath(context.downloadPath, fileName);
-    const std::string scratch = settings::JoinPath(context.downloadPath, "tmp");
+void GetHTTP(const std::string& url, catalog::Kind kind, HttpFetchContext& context) {
+    const catalog::Catalogue& info = catalog::Info(kind);
+    const std::string fileName(info.fileName);
+    const std::string target = fs::JoinPath(context.downloadPath, fileName);
+    const std::string scratch = fs::JoinPath(context.downloadPath, "tmp");
     try {
         std::size_t size = 0;
         {
@@ -65,13 +66,13 @@ void GetHTTP(const std::string& url, const std::string& catalogKind, HttpFetchCo
         context.log.appendLine(std::to_string(size));
         context.log.appendToLastLine(" bytes downloaded (" + fileName + ")");
 
-        const bool floppy = catalogKind == "comet" ? context.cometFloppyChecked : context.satelliteFloppyChecked;
+        const bool floppy = kind == catalog::Kind::Comet ? context.cometFloppyChecked : context.satelliteFloppyChecked;
         if (floppy && context.dialogs.show(DialogKind::Confirm, kFloppyQuestion, DialogButtons::OkCancel) ==
                           DialogResult::Ok)
-            CopyFileReplacing(target, FloppyPath(context.builtins, fileName));  // a failed copy is not reported
+            fs::CopyFileReplacing(target, FloppyPath(context.builtins, fileName));  // a failed copy is not reported
     } catch (const net::HttpSocketError&) {
         context.dialogs.show(DialogKind::Error, kHostCannotBeReached);
-        context.log.appendLine("Transfer of " + catalogKind + " data aborted");
+        context.log.appendLine("Transfer of " + std::string(info.name) + " data aborted");
     } catch (...) {
         context.dialogs.show(DialogKind::Plain, kUrlWrong);
     }

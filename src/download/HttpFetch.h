@@ -2,6 +2,7 @@
 // The comet and satellite commands' body: the URL check and GetHTTP.
 #include <string>
 
+#include "catalog/Catalogues.h"
 #include "download/BuiltinSettings.h"
 #include "ports/Dialogs.h"
 #include "ports/StatusLog.h"
@@ -32,10 +33,10 @@ inline constexpr const char* kFloppyQuestion =
     "FLOPPY COPY\r\nPlease ensure a floppy is in the drive, then click OK to copy.";
 
 // Reads the kind's URL setting and either fetches or shows one of the three messages.
-// catalogKind is "comet" or "satellite". Registry errors of the read escape.
-void CheckUrlAndFetch(const std::string& catalogKind, HttpFetchContext& context);
+// kind is the comet or satellite kind. Registry errors of the read escape.
+void CheckUrlAndFetch(catalog::Kind kind, HttpFetchContext& context);
 
 // Fetches the URL into the kind's catalogue file; reports every outcome itself.
-void GetHTTP(const std::string& url, const std::string& catalogKind, HttpFetchContext& context);
+void GetHTTP(const std::string& url, catalog::Kind kind, HttpFetchContext& context);
 
 }  // namespace orbitrove::download

@@ -8,12 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "download/Files.h"
 #include "download/ZipEntryName.h"
-#include "settings/Paths.h"
+#include "fs/Files.h"
+#include "fs/Paths.h"
 
 namespace orbitrove::download {
 namespace {
+
+using fs::FileError;
+using fs::OutputFile;
+using fs::RemoveFile;
+using fs::ReplaceFile;
+using fs::TemporarySibling;
 
 constexpr std::size_t kBlock = 256 * 1024;
 // One box names at most this many failed entries; a hostile archive may hold thousands.
@@ -87,7 +93,7 @@ void ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& bare, c
             file.write(buffer.data(), static_cast<std::size_t>(read));
         }
         file.close();
-        ReplaceFile(temporary, settings::JoinPath(directory, bare));
+        ReplaceFile(temporary, fs::JoinPath(directory, bare));
     } catch (...) {
         RemoveFile(temporary);
         throw;

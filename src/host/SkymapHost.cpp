@@ -1,12 +1,12 @@
 #include "host/SkymapHost.h"
 
-#include <filesystem>
-#include <iterator>
-#include <system_error>
+#include <optional>
+#include <string_view>
 
 #include "host/WinePaths.h"
 #include "settings/AppSettings.h"
-#include "settings/Paths.h"
+#include "fs/Files.h"
+#include "fs/Paths.h"
 #include "settings/Registry.h"
 
 namespace orbitrove::host {
@@ -15,23 +15,28 @@ namespace {
 
 using settings::Registry;
 
-constexpr const char* kAsteroidTypes[] = {"SkyMap.cat", "MPCORB.DAT", "ASTORB.DAT"};
-constexpr int kStandardIndex = 0;
+using catalog::AsteroidForm;
+using catalog::Kind;
 
-// The directory test: the file system knows the path and calls it a directory.
-bool IsExistingDirectory(const std::string& path) {
-    if (path.empty())
-        return false;
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
-}
+// The standard form is the one registered in the download directory by UpdateReg.
+constexpr AsteroidForm kStandardForm = AsteroidForm::SkyMapCat;
+
+std::string TypeOf(AsteroidForm form) { return std::string(catalog::Info(form).type); }
 
 // An empty directory would register a bare separator and a file name; such a value is skipped.
 void WriteCatalogPath(Registry& registry, const char* valueName, const std::string& directory,
-                      const std::string& fileName) {
+                      std::string_view fileName) {
     if (directory.empty())
         return;
-    registry.writeString(valueName, ToHostPath(settings::JoinPath(directory, fileName)));
+    registry.writeString(valueName, ToHostPath(fs::JoinPath(directory, std::string(fileName))));
+}
+
+// Opens the version's subkey for the kind's registration and writes the file's path there.
+void RegisterFile(Registry& registry, const std::string& skymapVersion, const RegistrationPlace& place,
+                  const std::string& directory, std::string_view fileName) {
+    registry.openKey(HostKey(skymapVersion, place.key), false);
+    WriteCatalogPath(registry, place.value, directory, fileName);
+    registry.closeKey();
 }
 
 }  // namespace
@@ -43,15 +48,24 @@ std::string HostKey(const std::string& skymapVersion, const std::string& sub) {
     return key;
 }
 
+RegistrationPlace PlaceOf(catalog::Registration registration) {
+    switch (registration) {
+    case catalog::Registration::CometCatalog: return {kCometKey, kCatalogValue};
+    case catalog::Registration::SatelliteTleFile: return {kEarthSatKey, kTleFileValue};
+    case catalog::Registration::AsteroidCatalog: return {kAsteroidKey, kCatalogValue};
+    }
+    return {kCometKey, kCatalogValue};
+}
+
 std::string AsteroidTypeForIndex(int index) {
-    return index >= 0 && index < static_cast<int>(std::size(kAsteroidTypes)) ? kAsteroidTypes[index] : std::string();
+    return index >= 0 && index < static_cast<int>(catalog::kAsteroidForms.size())
+               ? std::string(catalog::kAsteroidForms[static_cast<std::size_t>(index)].type)
+               : std::string();
 }
 
 int IndexForAsteroidType(const std::string& type) {
-    for (int i = 0; i < static_cast<int>(std::size(kAsteroidTypes)); ++i)
-        if (type == kAsteroidTypes[i])
-            return i;
-    return -1;
+    const std::optional<AsteroidForm> form = catalog::FormForType(type);
+    return form ? static_cast<int>(*form) : -1;
 }
 
 std::string CheckSkymapVersion(ports::Dialogs& dialogs) {
@@ -86,10 +100,10 @@ void CheckSkymapInstallPath(std::string& dir, const std::string& downloadPath, p
     }
 
     // Taken as stored: quote marks stay and nothing is expanded.
-    const std::string::size_type last = programPath.rfind(settings::kPathSeparator);
+    const std::string::size_type last = programPath.rfind(fs::kPathSeparator);
     if (last != std::string::npos) {
-        const std::string dataDirectory = ResolveHostPath(settings::JoinPath(programPath.substr(0, last), kDataFolder));
-        if (IsExistingDirectory(dataDirectory)) {
+        const std::string dataDirectory = ResolveHostPath(fs::JoinPath(programPath.substr(0, last), kDataFolder));
+        if (fs::IsExistingDirectory(dataDirectory)) {
             dir = dataDirectory;
             return;
         }
@@ -106,7 +120,7 @@ void CheckSkymapAstCat(const std::string& skymapVersion, const std::string& down
             registry.openKey(HostKey(skymapVersion, kAsteroidKey), false);
             // Only an empty catalogue gets the default; whatever SkyMap Pro holds otherwise stays.
             if (registry.readString(kCatalogValue).empty())
-                WriteCatalogPath(registry, kCatalogValue, downloadPath, kAsteroidTypes[kStandardIndex]);
+                WriteCatalogPath(registry, kCatalogValue, downloadPath, catalog::Info(kStandardForm).fileName);
         }
         registry.closeKey();
 
@@ -133,23 +147,22 @@ void UpdateReg(const std::string& skymapVersion) {
         return;
 
     // The subkeys are not tested: a missing one fails the write that follows it.
-    registry.openKey(HostKey(skymapVersion, kCometKey), false);
-    WriteCatalogPath(registry, kCatalogValue, directory, kCometFile);
-    registry.closeKey();
+    const catalog::Catalogue& comet = catalog::Info(Kind::Comet);
+    RegisterFile(registry, skymapVersion, PlaceOf(comet.registration), directory, comet.fileName);
 
     registry.openKey(settings::keys::kAst, false);
     const std::string type = registry.readString(settings::values::kAsteroidType);
     registry.closeKey();
 
     // Only the standard type lives in the download directory; the asteroid CHANGE owns the others.
-    registry.openKey(HostKey(skymapVersion, kAsteroidKey), false);
-    if (type == kAsteroidTypes[kStandardIndex])
-        WriteCatalogPath(registry, kCatalogValue, directory, type);
+    const RegistrationPlace asteroid = PlaceOf(catalog::Info(Kind::Asteroid).registration);
+    registry.openKey(HostKey(skymapVersion, asteroid.key), false);
+    if (type == TypeOf(kStandardForm))
+        WriteCatalogPath(registry, asteroid.value, directory, type);
     registry.closeKey();
 
-    registry.openKey(HostKey(skymapVersion, kEarthSatKey), false);
-    WriteCatalogPath(registry, kTleFileValue, directory, kSatelliteFile);
-    registry.closeKey();
+    const catalog::Catalogue& satellite = catalog::Info(Kind::Satellite);
+    RegisterFile(registry, skymapVersion, PlaceOf(satellite.registration), directory, satellite.fileName);
 }
 
 void RegisterAsteroidCatalog(const std::string& asteroidType, const std::string& skymapVersion,
@@ -158,14 +171,16 @@ void RegisterAsteroidCatalog(const std::string& asteroidType, const std::string&
     std::string dataDirectory;
     CheckSkymapInstallPath(dataDirectory, downloadPath, dialogs);
 
-    const int index = IndexForAsteroidType(asteroidType);
-    if (index < 0 || skymapVersion.empty())
+    const std::optional<AsteroidForm> form = catalog::FormForType(asteroidType);
+    if (!form || skymapVersion.empty())
         return;
     Registry registry;
     if (!registry.keyExists(HostKey(skymapVersion, kAsteroidKey)))
         return;
+    const bool inDownloadDirectory = catalog::Info(*form).placement == catalog::Placement::DownloadDirectory;
     registry.openKey(HostKey(skymapVersion, kAsteroidKey), false);
-    WriteCatalogPath(registry, kCatalogValue, index == kStandardIndex ? downloadPath : dataDirectory, asteroidType);
+    WriteCatalogPath(registry, kCatalogValue, inDownloadDirectory ? downloadPath : dataDirectory,
+                     catalog::Info(*form).fileName);
     registry.closeKey();
 }
 

@@ -3,6 +3,7 @@
 // per-user settings. Each function makes its own Registry.
 #include <string>
 
+#include "catalog/Catalogues.h"
 #include "ports/Dialogs.h"
 
 namespace orbitrove::host {
@@ -28,15 +29,20 @@ inline constexpr const char* kEarthSatKey = "EarthSat";
 inline constexpr const char* kCatalogValue = "Catalog";
 inline constexpr const char* kTleFileValue = "TLEFile";
 
-// The catalogue files the downloads keep fresh, and SkyMap Pro's data folder.
-inline constexpr const char* kCometFile = "comet.cat";
-inline constexpr const char* kSatelliteFile = "satellite.tle";
+// SkyMap Pro's data folder, beside its program file.
 inline constexpr const char* kDataFolder = "Data";
+
+// Where SkyMap Pro reads a catalogue's path: the subkey below the version's key and the value.
+struct RegistrationPlace {
+    const char* key;
+    const char* value;
+};
+RegistrationPlace PlaceOf(catalog::Registration registration);
 
 // The version's key below HKEY_CURRENT_USER, or its subkey sub when one is given.
 std::string HostKey(const std::string& skymapVersion, const std::string& sub = {});
 
-// The asteroid catalogue forms, by radio index: "SkyMap.cat", "MPCORB.DAT", "ASTORB.DAT".
+// The asteroid catalogue forms' types, by radio index (the catalogue table's order).
 std::string AsteroidTypeForIndex(int index);
 // The radio index of an exactly matching type, -1 for anything else.
 int IndexForAsteroidType(const std::string& type);

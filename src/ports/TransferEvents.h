@@ -22,3 +22,20 @@ public:
 };
 
 }  // namespace orbitrove::ports
+
+namespace orbitrove::ports {
+
+// How a transfer of unknown length shows at its end.
+enum class UnknownLength { EndsEmpty, EndsFull };
+
+// What the window draws of a transfer. The core decides the maximum (the announced FTP size, or
+// the HTTP length) and passes it with the begin; the window draws what it is told.
+class TransferDisplay {
+public:
+    virtual ~TransferDisplay() = default;
+    virtual void transferBegin(std::int32_t maximum, UnknownLength unknown) = 0;
+    virtual void transferProgress(std::int32_t count) = 0;
+    virtual void transferEnd() = 0;
+};
+
+}  // namespace orbitrove::ports

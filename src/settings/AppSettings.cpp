@@ -19,14 +19,6 @@ const char* FloppyValueName(FloppyChoice choice) {
 
 }  // namespace
 
-const char* CatalogUrlKey(const std::string& catalogKind) {
-    if (catalogKind == kCometKind)
-        return keys::kCometUrl;
-    if (catalogKind == kSatelliteKind)
-        return keys::kSatelliteUrl;
-    throw std::invalid_argument("unknown catalogue kind '" + catalogKind + "'");
-}
-
 void CheckDownloadPath(std::string& directory) {
     Registry registry;
     if (registry.keyExists(keys::kPath)) {
@@ -82,11 +74,13 @@ bool ReadAsteroidFloppyChoice() {
     return wanted;
 }
 
-std::string ReadCatalogUrl(const std::string& catalogKind) {
-    const char* key = CatalogUrlKey(catalogKind);
+std::string ReadCatalogUrl(catalog::Kind kind) {
+    const catalog::Catalogue& info = catalog::Info(kind);
+    if (kind == catalog::Kind::Asteroid)
+        throw std::invalid_argument("the asteroid catalogue has one source per form");
     Registry registry;
-    registry.openKey(key, false);
-    std::string url = registry.readString(values::kCurrentUrl);
+    registry.openKey(std::string(info.sourceKey), false);
+    std::string url = registry.readString(std::string(info.sourceValue));
     registry.closeKey();
     return url;
 }

@@ -5,13 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "catalog/Catalogues.h"
+
 namespace orbitrove::settings {
 
 namespace keys {
 inline constexpr const char* kAppRoot = "Software\\Vantrell\\Orbitrove";
 inline constexpr const char* kPath = "Software\\Vantrell\\Orbitrove\\Path";
-inline constexpr const char* kCometUrl = "Software\\Vantrell\\Orbitrove\\CometURL";
-inline constexpr const char* kSatelliteUrl = "Software\\Vantrell\\Orbitrove\\SatelliteURL";
+inline constexpr const char* kCometUrl = catalog::kCometUrlKey.data();
+inline constexpr const char* kSatelliteUrl = catalog::kSatelliteUrlKey.data();
 inline constexpr const char* kAst = "Software\\Vantrell\\Orbitrove\\Ast";
 inline constexpr const char* kFC = "Software\\Vantrell\\Orbitrove\\FC";
 inline constexpr const char* kFD = "Software\\Vantrell\\Orbitrove\\FD";
@@ -19,7 +21,7 @@ inline constexpr const char* kFD = "Software\\Vantrell\\Orbitrove\\FD";
 
 namespace values {
 inline constexpr const char* kSetPath = "setpath";
-inline constexpr const char* kCurrentUrl = "current";
+inline constexpr const char* kCurrentUrl = catalog::kUrlValue.data();
 inline constexpr const char* kAsteroidType = "type";
 inline constexpr const char* kTopColour = "tc";
 inline constexpr const char* kBottomColour = "bc";
@@ -28,13 +30,6 @@ inline constexpr const char* kCometSave = "ComSave";
 inline constexpr const char* kSatelliteSave = "SatSave";
 inline constexpr const char* kAsteroidSave = "AstSave";
 }  // namespace values
-
-// The two catalogue kinds fetched over HTTP.
-inline constexpr const char* kCometKind = "comet";
-inline constexpr const char* kSatelliteKind = "satellite";
-
-// The settings key of a catalogue kind's URL; std::invalid_argument for any other kind.
-const char* CatalogUrlKey(const std::string& catalogKind);
 
 // Colours as the window keeps them: 0x00BBGGRR.
 using Colour = std::uint32_t;
@@ -69,9 +64,10 @@ void StoreFloppyChoice(FloppyChoice choice, bool checked);
 // value gives "Failed to get data for 'AstSave'". The caller decides what the result does.
 bool ReadAsteroidFloppyChoice();
 
-// The catalogue URL ("CometURL" or "SatelliteURL", "current") of kCometKind or
-// kSatelliteKind, opened without creation: empty for a missing key or value.
-std::string ReadCatalogUrl(const std::string& catalogKind);
+// The catalogue URL of the comet or satellite kind (its source key and value in the catalogue
+// table), opened without creation: empty for a missing key or value. The asteroid kind has no
+// one URL: std::invalid_argument.
+std::string ReadCatalogUrl(catalog::Kind kind);
 
 // The stored asteroid type ("Ast", "type"); with create the key is made when missing.
 std::string ReadAsteroidType(bool createKey);

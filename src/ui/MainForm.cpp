@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 
-#include "download/net/FtpClient.h"
-#include "download/net/HttpClient.h"
 #include "ui/BasicColourDialog.h"
 #include "ui/CaptionButton.h"
 #include "ui/CatalogueConfigPanel.h"
@@ -15,13 +13,16 @@
 namespace orbitrove::ui {
 
 TMainForm::TMainForm(ports::Dialogs& dialogs, download::BuiltinSettings builtins, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), dialogs_(dialogs), builtins_(std::move(builtins)) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), dialogs_(dialogs) {
     setObjectName("MainForm");
     setWindowTitle("Orbitrove");
     setFixedSize(500, 500);
-    IdHTTP1 = std::make_unique<download::net::HttpClient>(*this, *this, builtins_.timeouts, builtins_.httpBodyLimit);
-    IdFTP1 = std::make_unique<download::net::FtpClient>(*this, *this, builtins_.timeouts);
     buildMainControls();
+    // The session reports into the status log, so it comes once the log exists.
+    download::CommandControls& controls = *this;
+    session_ = std::make_unique<download::DownloadSession>(
+        download::SessionPorts{dialogs_, *OutputMemo, *this, *this, controls, [this] { return commandInputs(); }},
+        std::move(builtins));
     buildPanels();
     buildPopupMenu();
     applyOutline();
@@ -30,11 +31,7 @@ TMainForm::TMainForm(ports::Dialogs& dialogs, download::BuiltinSettings builtins
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::setBuiltins(const download::BuiltinSettings& builtins) {
-    builtins_ = builtins;
-    IdHTTP1 = std::make_unique<download::net::HttpClient>(*this, *this, builtins_.timeouts, builtins_.httpBodyLimit);
-    IdFTP1->setTimeouts(builtins_.timeouts);
-}
+void TMainForm::setBuiltins(const download::BuiltinSettings& builtins) { session_->setBuiltins(builtins); }
 
 // ---- Application lifecycle ----
 

@@ -10,6 +10,7 @@
 
 #include "download/BuiltinSettings.h"
 #include "download/CommandFrame.h"
+#include "download/DownloadSession.h"
 #include "host/SkymapHost.h"
 #include "ports/Dialogs.h"
 #include "ports/Pump.h"
@@ -22,11 +23,6 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
-
-namespace orbitrove::download::net {
-class HttpClient;
-class FtpClient;
-}  // namespace orbitrove::download::net
 
 namespace orbitrove::ui {
 
@@ -41,7 +37,7 @@ class TFormAbout2;
 class TransferProgressBar;
 
 class TMainForm : public QWidget,
-                  public ports::TransferEvents,
+                  public ports::TransferDisplay,
                   public ports::Pump,
                   private HandlerRunner,
                   private download::CommandControls,
@@ -55,7 +51,6 @@ public:
     // ---- state carried between handlers ----
     std::string DownloadPath;
     std::string SkymapVersion;
-    std::int32_t FtpFileSize = 0;
 
     // ---- controls of the window ----
     QWidget* SkyMapForm = nullptr;  // background image control: outline, drag area, popup owner
@@ -90,15 +85,15 @@ public:
     bool PopupAutoPopup = true;  // PopupMenu1's AutoPopup flag
     BasicColourDialog* ColorDialog1 = nullptr;
     BackgroundFill LMDFormFill1;
-    std::unique_ptr<download::net::HttpClient> IdHTTP1;
-    std::unique_ptr<download::net::FtpClient> IdFTP1;
 
     // The further-info window, created hidden by the process entry after this window.
     void setFurtherInfoWindow(TFormAbout2* window) { FormAbout2 = window; }
     TFormAbout2* furtherInfoWindow() const { return FormAbout2; }
 
     ports::Dialogs& dialogs() { return dialogs_; }
-    const download::BuiltinSettings& builtins() const { return builtins_; }
+    const download::BuiltinSettings& builtins() const { return session_->builtins(); }
+    // The download commands, the abort and the two network clients live here.
+    download::DownloadSession& downloadSession() { return *session_; }
     // Tests shorten the time limits and the end-of-transfer hold.
     void setBuiltins(const download::BuiltinSettings& builtins);
 
@@ -126,8 +121,9 @@ public:
     void SatelliteLoad2Click();
     void AsteroidLoad2Click();
     void AbortLoad2Click();
-    void GetHTTP(const std::string& url, const std::string& catalogKind);
-    void WorkBegin(std::int32_t workCountMax);
+    void GetHTTP(const std::string& url, catalog::Kind kind);
+    // The maximum and how an unknown length ends come from the core with the begin.
+    void WorkBegin(std::int32_t workCountMax, ports::UnknownLength unknown);
     void Work(std::int32_t workCount);
     void WorkEnd();
 
@@ -143,10 +139,10 @@ public:
     void URLConfig2Click();
     void LocalConfig2Click();
 
-    // ports::TransferEvents and ports::Pump
-    void workBegin(std::int32_t maximum) override { WorkBegin(maximum); }
-    void work(std::int32_t count) override { Work(count); }
-    void workEnd() override { WorkEnd(); }
+    // ports::TransferDisplay and ports::Pump
+    void transferBegin(std::int32_t maximum, ports::UnknownLength unknown) override { WorkBegin(maximum, unknown); }
+    void transferProgress(std::int32_t count) override { Work(count); }
+    void transferEnd() override { WorkEnd(); }
     // Processes the window's pending events, then runs the pump hook.
     void pump() override;
     // Runs at every pump: tests act from inside a waiting network call with it.
@@ -181,13 +177,8 @@ private:
     void afterHandler();
     void endApplication();
 
-    // One download command: the lock, then afterLock, then the unlock on every path out
-    // (MainFormDownload.cpp).
-    void runCommand(download::Command command, const std::function<void()>& afterLock);
-    // The directory test; shows the warning when DownloadPath is not an existing directory.
-    bool passesDirectoryTest();
-    // The comet or satellite command: the frame around the URL check and fetch of that kind.
-    void runHttpCommand(download::Command command, const std::string& catalogKind);
+    // What a download command reads of the window when it runs (MainFormDownload.cpp).
+    download::CommandInputs commandInputs() const;
     QWidget* controlWidget(download::Control control) const;
 
     // download::CommandControls
@@ -200,7 +191,7 @@ private:
     void setFloppyChecked(settings::FloppyChoice choice, bool checked) override;
 
     ports::Dialogs& dialogs_;
-    download::BuiltinSettings builtins_;
+    std::unique_ptr<download::DownloadSession> session_;
     TFormAbout2* FormAbout2 = nullptr;
     CatalogueConfigPanel* URLConfigPanel = nullptr;
     DownloadPathPanel* FileConfigPanel = nullptr;

@@ -21,7 +21,7 @@ public:
 class BodySink {
 public:
     virtual ~BodySink() = default;
-    // Throws download::FileError or UnpackError; the transfer then ends.
+    // Throws fs::FileError or UnpackError; the transfer then ends.
     virtual void write(const char* data, std::size_t size) = 0;
     // The body is complete: throws UnpackError when the packing is not.
     virtual void finish() = 0;

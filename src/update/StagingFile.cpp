@@ -6,12 +6,12 @@
 #include <random>
 #include <unistd.h>
 
-#include "download/Files.h"
-#include "settings/Paths.h"
+#include "fs/Files.h"
+#include "fs/Paths.h"
 
 namespace orbitrove::update {
 
-using download::FileError;
+using fs::FileError;
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string RandomSuffix() {
 StagingFile::StagingFile(const std::string& directory, const std::string& stem) {
     // A name someone else placed (a file or a link) is never opened: try another.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        path_ = settings::JoinPath(directory, "." + stem + "." + RandomSuffix() + ".part");
+        path_ = fs::JoinPath(directory, "." + stem + "." + RandomSuffix() + ".part");
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd_ >= 0)
             return;
@@ -91,7 +91,7 @@ void StagingFile::close() {
 
 void StagingFile::commitTo(const std::string& target) {
     close();
-    download::ReplaceFile(path_, target);
+    fs::ReplaceFile(path_, target);
     committed_ = true;
 }
 

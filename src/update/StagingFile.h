@@ -9,14 +9,14 @@ namespace orbitrove::update {
 class StagingFile {
 public:
     // Creates a file of a new name in directory (O_EXCL, links not followed, mode 0644).
-    // Throws download::FileError when it cannot.
+    // Throws fs::FileError when it cannot.
     StagingFile(const std::string& directory, const std::string& stem);
     ~StagingFile();  // removes the file unless it was committed
     StagingFile(const StagingFile&) = delete;
     StagingFile& operator=(const StagingFile&) = delete;
 
-    void write(const char* data, std::size_t size);  // throws download::FileError
-    // Flushes to the disk and closes; throws download::FileError when the data did not land.
+    void write(const char* data, std::size_t size);  // throws fs::FileError
+    // Flushes to the disk and closes; throws fs::FileError when the data did not land.
     void close();
     // After close: renames the file over target.
     void commitTo(const std::string& target);

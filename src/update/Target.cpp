@@ -1,9 +1,9 @@
 #include "update/Target.h"
 
-#include "download/Files.h"
+#include "fs/Files.h"
 #include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
-#include "settings/Paths.h"
+#include "fs/Paths.h"
 #include "settings/Registry.h"
 
 namespace orbitrove::update {
@@ -37,7 +37,7 @@ Target ResolveTarget(catalog::Kind kind, ports::Dialogs& dialogs) {
         if (target.downloadDirectory.empty())
             throw SettingsError("No download directory is set (" + std::string(settings::keys::kPath) + ", \"" +
                                 settings::values::kSetPath + "\"): choose one in Orbitrove or set it with orbitrove-reg");
-        if (!download::IsExistingDirectory(target.downloadDirectory))
+        if (!fs::IsExistingDirectory(target.downloadDirectory))
             throw SettingsError("The download directory " + target.downloadDirectory + " does not exist");
         target.directory = target.downloadDirectory;
 
@@ -60,7 +60,7 @@ Target ResolveTarget(catalog::Kind kind, ports::Dialogs& dialogs) {
         // The Data directory test keeps the download directory when it says the folder is missing.
         if (placement == catalog::Placement::HostDataDirectory)
             host::CheckSkymapInstallPath(target.directory, target.downloadDirectory, dialogs);
-        target.path = settings::JoinPath(target.directory, target.fileName);
+        target.path = fs::JoinPath(target.directory, target.fileName);
         return target;
     } catch (const SettingsError&) {
         throw;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "download/Files.h"
+#include "fs/Files.h"
 
 namespace orbitrove::update {
 

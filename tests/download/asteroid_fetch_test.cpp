@@ -14,9 +14,10 @@
 #include "RecordingDialogs.h"
 #include "RecordingTransferEvents.h"
 #include "ScriptedFtpServer.h"
+#include "SmallTmpfs.h"
 #include "TempStore.h"
 #include "download/AsteroidFetch.h"
-#include "download/Files.h"
+#include "fs/Files.h"
 #include "download/HttpFetch.h"
 #include "download/net/FtpClient.h"
 #include "host/SkymapHost.h"
@@ -170,21 +171,72 @@ TEST_F(AsteroidFetchTest, TheThreeForms) {
 }
 
 TEST_F(AsteroidFetchTest, ReportCountsTheBytesWrittenNotTheAnnouncedSize) {
-    const std::vector<std::pair<std::string, std::int32_t>> cases = {
-        {"213 5\r\n", 5},
-        {"213 5000000000\r\n", std::numeric_limits<std::int32_t>::max()},
-        {"213 unknown\r\n", 0},
+    const std::string reported = std::string(kStart) + "\r\n70000 bytes transferred (ASTORB.DAT)";
+    const std::vector<std::tuple<std::string, std::int32_t, std::string>> cases = {
+        {"213 5\r\n", 5, reported},
+        // More announced than arrived: a cut transfer, however large the announcement.
+        {"213 5000000000\r\n", std::numeric_limits<std::int32_t>::max(), kFailed},
+        {"213 unknown\r\n", 0, reported},
     };
     const std::string data = RandomText(70000, 4);
     server.transfer({.data = data});
-    for (const auto& [reply, maximum] : cases) {
+    for (const auto& [reply, maximum, logText] : cases) {
         SCOPED_TRACE(reply);
         server.reply("SIZE", reply);
         log.setText(kStart);
         run("ASTORB.DAT");
         EXPECT_EQ(ftpFileSize, maximum);
-        EXPECT_EQ(log.text(), std::string(kStart) + "\r\n70000 bytes transferred (ASTORB.DAT)");
+        EXPECT_EQ(log.text(), logText);
     }
+}
+
+// A server that announced a size and sent less, then said 226: the short file is no catalogue.
+TEST_F(AsteroidFetchTest, ShortFileAfterAnAnnouncedSizeIsAnAbortedTransfer) {
+    const std::string catalogue = RandomText(14000, 9);
+    const std::string archive = MakeZip(store.dir() / "made.zip", {{"SkyMap.cat", catalogue}});
+    struct Case {
+        std::string type;
+        std::string served;
+        fs::path local, catalogue;
+    };
+    const std::vector<Case> cases = {
+        {"ASTORB.DAT", catalogue, dataPath / "ASTORB.tmp", dataPath / "ASTORB.DAT"},
+        {"SkyMap.cat", archive, downloadPath / "SkyMap.zip", downloadPath / "SkyMap.cat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::size_t sent = c.served.size() / 3;
+        server.reply("SIZE", "213 " + std::to_string(c.served.size()) + "\r\n");
+        server.transfer({.data = c.served.substr(0, sent)});
+        WriteFile(c.catalogue, "old catalogue");
+        log.setText(kStart);
+        dialogs.shown.clear();
+
+        run(c.type);
+
+        EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kDownloadAborted});
+        EXPECT_EQ(log.text(), kFailed);
+        EXPECT_EQ(ReadFile(c.catalogue), "old catalogue");
+        if (c.type == "ASTORB.DAT")
+            EXPECT_FALSE(fs::exists(c.local));  // the scratch file goes
+        else
+            EXPECT_EQ(ReadFile(c.local), c.served.substr(0, sent));  // the archive stays as it arrived
+    }
+}
+
+// The disk fills during the transfer: the partial scratch file goes and the error escapes to the
+// default error handler; the catalogue stays.
+TEST_F(AsteroidFetchTest, FullDiskRemovesThePartialScratchFile) {
+    testing::SmallTmpfs disk(64 * 1024);
+    ORBITROVE_REQUIRE_TMPFS(disk);
+    WriteFile(disk.dir() / "ASTORB.DAT", "old catalogue");
+    server.transfer({.data = RandomText(400000, 10)});
+    AsteroidFetchContext context{downloadPath.string(), "ASTORB.DAT", dialogs, log, client, builtins, ftpFileSize};
+    context.hostDataDirectory = [&](std::string& dir, const std::string&, ports::Dialogs&) { dir = disk.dir().string(); };
+    EXPECT_THROW(RunAsteroidFetch(context), orbitrove::fs::FileError);
+    client.disconnect();
+    EXPECT_FALSE(fs::exists(disk.dir() / "ASTORB.tmp"));
+    EXPECT_EQ(ReadFile(disk.dir() / "ASTORB.DAT"), "old catalogue");
 }
 
 TEST_F(AsteroidFetchTest, NetworkFailuresShowTheUnreachableBox) {
@@ -267,7 +319,10 @@ TEST_F(AsteroidFetchTest, FinalRepliesOtherThan226) {
 
         run(c.type);
 
-        EXPECT_EQ(ReadFile(c.local), served);  // what arrived is kept
+        if (c.type == "ASTORB.DAT" && !c.success)
+            EXPECT_FALSE(fs::exists(c.local));  // a scratch file is no catalogue: it goes
+        else
+            EXPECT_EQ(ReadFile(c.local), served);  // what arrived is kept
         if (c.success) {
             EXPECT_TRUE(dialogs.shown.empty());
             EXPECT_EQ(ReadFile(c.catalogue), catalogue);
@@ -429,7 +484,7 @@ TEST_F(AsteroidFetchTest, LocalFileThatCannotBeCreatedEscapes) {
     try {
         run("SkyMap.cat");
         FAIL() << "no error";
-    } catch (const FileError& error) {
+    } catch (const orbitrove::fs::FileError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot create file " + path);
     }
     EXPECT_TRUE(dialogs.shown.empty());

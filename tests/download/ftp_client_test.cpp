@@ -13,7 +13,7 @@
 #include "RecordingTransferEvents.h"
 #include "ScriptedFtpServer.h"
 #include "TempStore.h"
-#include "download/Files.h"
+#include "fs/Files.h"
 #include "download/net/FtpClient.h"
 
 namespace orbitrove::download::net {
@@ -290,7 +290,7 @@ TEST_F(FtpClientTest, LocalFileErrorIsNotANetworkFailure) {
         FAIL() << "no error";
     } catch (const FtpError&) {
         FAIL() << "a local file error came as a network failure";
-    } catch (const FileError& error) {
+    } catch (const orbitrove::fs::FileError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot create file " + path);
     }
     // Nothing was announced for a file that could not be made.

@@ -18,7 +18,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using orbitrove::download::NetTimeouts;
+using orbitrove::download::net::NetTimeouts;
 using orbitrove::download::net::BuildHttpRequest;
 using orbitrove::download::net::HttpClient;
 using orbitrove::download::net::HttpError;

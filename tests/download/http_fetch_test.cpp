@@ -13,6 +13,7 @@
 #include "FileContents.h"
 #include "RecordingDialogs.h"
 #include "RecordingTransferEvents.h"
+#include "SmallTmpfs.h"
 #include "ScriptedHttpServer.h"
 #include "TempStore.h"
 #include "download/HttpFetch.h"
@@ -60,7 +61,9 @@ protected:
         WriteFile(download / "satellite.tle", "old elements");
     }
 
-    void fetch(const std::string& url, const std::string& kind) { GetHTTP(url, kind, context); }
+    void fetch(const std::string& url, const std::string& kind) {
+        GetHTTP(url, *orbitrove::catalog::KindNamed(kind), context);
+    }
     std::vector<orbitrove::testing::ShownDialog>& shown() { return dialogs.shown; }
 
     orbitrove::testing::TempStore store;
@@ -186,8 +189,9 @@ TEST_F(HttpFetchTest, LocalFileFailuresKeepTheOldCatalogue) {
          false},
         {"scratch cannot be created",
          [&] { fs::create_directories(download / "tmp" / "inside"); }, true},
-        {"disk full while writing", [&] { fs::create_symlink("/dev/full", download / "tmp"); }, false},
+        {"scratch name is a link", [&] { fs::create_symlink(store.dir() / "victim", download / "tmp"); }, true},
     };
+    WriteFile(store.dir() / "victim", "not the server's");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(download);
@@ -206,7 +210,24 @@ TEST_F(HttpFetchTest, LocalFileFailuresKeepTheOldCatalogue) {
                                                                       : download / "comet.cat";
         EXPECT_EQ(ReadFile(old), "old comets");
         EXPECT_EQ(fs::exists(fs::symlink_status(download / "tmp")), c.tmpStays);
+        EXPECT_EQ(ReadFile(store.dir() / "victim"), "not the server's");
+        EXPECT_FALSE(fs::is_symlink(download / "comet.cat"));
     }
+}
+
+TEST_F(HttpFetchTest, FullDiskKeepsTheOldCatalogueAndRemovesTheScratchFile) {
+    orbitrove::testing::SmallTmpfs disk(64 * 1024);
+    ORBITROVE_REQUIRE_TMPFS(disk);
+    const fs::path full = disk.dir();
+    WriteFile(full / "comet.cat", "old comets");
+    HttpFetchContext onDisk{full.string(), dialogs, log, client, builtins};
+    log.setText("start");
+    ScriptedHttpServer server({HttpReply::raw(HttpResponse(200, "OK", SampleBody(200 * 1024)))});
+    GetHTTP(server.url("/comet.cat"), orbitrove::catalog::Kind::Comet, onDisk);
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kUrlWrong});
+    EXPECT_EQ(log.text(), "start");
+    EXPECT_EQ(ReadFile(full / "comet.cat"), "old comets");
+    EXPECT_FALSE(fs::exists(full / "tmp"));
 }
 
 TEST_F(HttpFetchTest, FloppyCopyFollowsTheKindsBoxAndTheAnswer) {
@@ -293,7 +314,7 @@ TEST_F(HttpFetchTest, UrlCheckShowsItsThreeMessages) {
                 fresh.setString(key, kCurrentUrl, *c.url);
             dialogs.shown.clear();
             log.setText("");
-            CheckUrlAndFetch(c.kind, context);
+            CheckUrlAndFetch(*orbitrove::catalog::KindNamed(c.kind), context);
             ASSERT_EQ(shown().size(), 1u);
             EXPECT_EQ(shown()[0].kind, c.box);
             EXPECT_EQ(shown()[0].text, c.text);
@@ -308,7 +329,7 @@ TEST_F(HttpFetchTest, UrlCheckFetchesAnHttpUrl) {
     ScriptedHttpServer server({HttpReply::raw(HttpResponse(200, "OK", "C/2023 A3"))});
     store.setString(orbitrove::settings::keys::kCometUrl, orbitrove::settings::values::kCurrentUrl,
                     server.url("/comets.txt"));
-    CheckUrlAndFetch("comet", context);
+    CheckUrlAndFetch(orbitrove::catalog::Kind::Comet, context);
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(log.text(), "\r\n9 bytes downloaded (comet.cat)");
     EXPECT_EQ(ReadFile(download / "comet.cat"), "C/2023 A3");

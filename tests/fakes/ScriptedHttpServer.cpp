@@ -53,16 +53,18 @@ sockaddr_in Loopback(std::uint16_t port) {
     return address;
 }
 
-void SendAll(int fd, const std::string& bytes) {
+// False when the client went away: nothing left to play.
+bool SendAll(int fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;  // the client went away: nothing left to play
+            return false;
         sent += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 }  // namespace
@@ -223,6 +225,10 @@ void ScriptedHttpServer::serve(int fd, const HttpReply& reply, std::size_t index
         switch (action.kind) {
         case HttpAction::Kind::Send:
             SendAll(fd, action.bytes);
+            break;
+        case HttpAction::Kind::Repeat:
+            for (std::size_t i = 0; i < action.times && SendAll(fd, action.bytes); ++i) {
+            }
             break;
         case HttpAction::Kind::Pause:
             if (!waitStop(action.delay)) {

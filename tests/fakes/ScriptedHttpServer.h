@@ -12,12 +12,15 @@
 namespace orbitrove::testing {
 
 struct HttpAction {
-    enum class Kind { Send, Pause, Close, Reset, Hold, AwaitSignal };
+    enum class Kind { Send, Pause, Close, Reset, Hold, AwaitSignal, Repeat };
     Kind kind;
     std::string bytes;                    // Send
     std::chrono::milliseconds delay{0};   // Pause
+    std::size_t times = 0;                // Repeat
 
     static HttpAction send(std::string bytes) { return {Kind::Send, std::move(bytes), {}}; }
+    // Sends the bytes again and again, until the client goes: an endless reply without holding it.
+    static HttpAction repeat(std::string bytes, std::size_t times) { return {Kind::Repeat, std::move(bytes), {}, times}; }
     static HttpAction pause(std::chrono::milliseconds delay) { return {Kind::Pause, {}, delay}; }
     // Closes gracefully (FIN); the same happens after the last action of every reply.
     static HttpAction close() { return {Kind::Close, {}, {}}; }

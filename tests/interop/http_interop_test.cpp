@@ -129,7 +129,7 @@ TEST_F(HttpInteropTest, FetchesARealSizeCatalogueIntoItsFile) {
     orbitrove::download::HttpFetchContext context{(root / "download").string(), dialogs, log, client, builtins};
 
     // The blanks of the path go out as %20, which the server decodes back to the file's name.
-    orbitrove::download::GetHTTP(server->url("/data dir/comet els.txt"), "comet", context);
+    orbitrove::download::GetHTTP(server->url("/data dir/comet els.txt"), orbitrove::catalog::Kind::Comet, context);
 
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(log.text(), "\r\n" + std::to_string(catalogue.size()) + " bytes downloaded (comet.cat)");

@@ -16,6 +16,7 @@ namespace orbitrove::settings {
 namespace {
 
 using testing::TempStore;
+using catalog::Kind;
 
 // Records every call in order, so a test sees what was applied before an error.
 class RecordingTarget : public FormspecsTarget {
@@ -252,18 +253,18 @@ TEST(ReadAsteroidFloppyChoice, ReadsAstSaveWithoutCreatingFd) {
 
 TEST(ReadCatalogUrl, ReadsCurrentWithoutCreatingTheKey) {
     TempStore store;
-    EXPECT_EQ(ReadCatalogUrl(kCometKind), "");
+    EXPECT_EQ(ReadCatalogUrl(Kind::Comet), "");
     EXPECT_FALSE(store.keyExists(keys::kCometUrl));
 
     store.createKey(RootKey::CurrentUser, keys::kSatelliteUrl);
-    EXPECT_EQ(ReadCatalogUrl(kSatelliteKind), "");
+    EXPECT_EQ(ReadCatalogUrl(Kind::Satellite), "");
 
     store.setString(keys::kCometUrl, values::kCurrentUrl, "http://example.test/comets.txt");
     store.setString(keys::kSatelliteUrl, values::kCurrentUrl, "http://example.test/sat.tle");
-    EXPECT_EQ(ReadCatalogUrl(kCometKind), "http://example.test/comets.txt");
-    EXPECT_EQ(ReadCatalogUrl(kSatelliteKind), "http://example.test/sat.tle");
+    EXPECT_EQ(ReadCatalogUrl(Kind::Comet), "http://example.test/comets.txt");
+    EXPECT_EQ(ReadCatalogUrl(Kind::Satellite), "http://example.test/sat.tle");
 
-    EXPECT_THROW(ReadCatalogUrl("Comet"), std::invalid_argument);
+    EXPECT_THROW(ReadCatalogUrl(Kind::Asteroid), std::invalid_argument);  // one source per form, no one URL
 }
 
 TEST(ReadAsteroidType, CreatesTheKeyOnlyWhenAsked) {

@@ -13,6 +13,8 @@
 namespace orbitrove::settings {
 namespace {
 
+using catalog::Kind;
+
 class Target : public FormspecsTarget {
 public:
     void setGradientColours(Colour top, Colour bottom) override {
@@ -45,8 +47,8 @@ protected:
 
 TEST_F(DefaultsFile, FirstStartReadsEverySettingWithoutError) {
     ASSERT_NO_FATAL_FAILURE(Import());
-    EXPECT_EQ(ReadCatalogUrl(kCometKind), "http://www.minorplanetcenter.net/iau/Ephemerides/Comets/Soft01Cmt.txt");
-    EXPECT_EQ(ReadCatalogUrl(kSatelliteKind), "http://celestrak.org/NORAD/elements/gp.php?GROUP=visual&FORMAT=tle");
+    EXPECT_EQ(ReadCatalogUrl(Kind::Comet), "http://www.minorplanetcenter.net/iau/Ephemerides/Comets/Soft01Cmt.txt");
+    EXPECT_EQ(ReadCatalogUrl(Kind::Satellite), "http://celestrak.org/NORAD/elements/gp.php?GROUP=visual&FORMAT=tle");
     Target target;
     ASSERT_NO_THROW(CheckFormspecs(target));
     EXPECT_EQ(target.calls, (std::vector<std::string>{"gradient 16711680 8388736", "gradient kind", "floppy 0 off",
@@ -58,7 +60,7 @@ TEST_F(DefaultsFile, ValuesAlreadyPresentAreKept) {
     store_.setString(keys::kSatelliteUrl, values::kCurrentUrl, "http://mirror.test/visual.tle");
     store_.setDword(keys::kFC, values::kBackgroundKind, 1);
     ASSERT_NO_FATAL_FAILURE(Import());
-    EXPECT_EQ(ReadCatalogUrl(kSatelliteKind), "http://mirror.test/visual.tle");
+    EXPECT_EQ(ReadCatalogUrl(Kind::Satellite), "http://mirror.test/visual.tle");
     EXPECT_EQ(store_.dword(keys::kFC, values::kBackgroundKind), 1u);
     EXPECT_EQ(store_.dword(keys::kFC, values::kTopColour), 16711680u);
 }

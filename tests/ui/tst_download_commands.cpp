@@ -11,7 +11,7 @@
 #include "download/AsteroidFetch.h"
 #include "download/net/FtpClient.h"
 #include "settings/AppSettings.h"
-#include "settings/Paths.h"
+#include "fs/Paths.h"
 #include "support/MainFormFixture.h"
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
@@ -26,11 +26,11 @@ using testing::HttpReply;
 using testing::MainFormFixture;
 using testing::ScriptedFtpServer;
 using testing::ScriptedHttpServer;
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadFile(const stdfs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -54,7 +54,7 @@ public:
     void tick() {
         if (!fired_ && ++ticks_ > 300) {
             fired_ = true;
-            form_.IdFTP1->abort();
+            form_.downloadSession().IdFTP1().abort();
         }
     }
     bool fired() const { return fired_; }
@@ -135,7 +135,7 @@ void TestDownloadCommands::httpFetchRunsLockedWithoutAbort() {
     QVERIFY(form.isMinimized());
     QCOMPARE(f.dialogs.texts(), std::vector<std::string>{});
     const std::string file = kind == "comet" ? "comet.cat" : "satellite.tle";
-    QVERIFY(ReadFile(settings::JoinPath(f.downloadDir(), file)) == body);
+    QVERIFY(ReadFile(fs::JoinPath(f.downloadDir(), file)) == body);
     QVERIFY(form.OutputMemo->text().ends_with("\r\n50000 bytes downloaded (" + file + ")"));
     QCOMPARE(testing::ControlStates(form), testing::IdleStates());
 }
@@ -191,7 +191,7 @@ void TestDownloadCommands::abortEndsTheAsteroidRetrieval() {
     QCOMPARE(f.dialogs.texts(), std::vector<std::string>{download::kHostUnreachable});
     QCOMPARE(Text(form.OutputMemo->text()), Text(logBefore + "\r\n" + download::kAsteroidFailureLine));
     QCOMPARE(testing::ControlStates(form), testing::IdleStates());
-    QVERIFY(!form.IdFTP1->connected());
+    QVERIFY(!form.downloadSession().IdFTP1().connected());
     const std::vector<std::string> commands = server.commands();  // returns once the client has hung up
     QVERIFY(std::find(commands.begin(), commands.end(), "ABOR") != commands.end());
     QCOMPARE(form.ProgressBar1->transferPosition(), 0);
@@ -244,7 +244,7 @@ void TestDownloadCommands::systemCloseWhileTheServerHoldsTheDataConnection() {
     QCOMPARE(f.dialogs.texts(), std::vector<std::string>{download::kHostUnreachable});
     QCOMPARE(ending.count(), 1);
     QVERIFY(!form.isVisible());
-    QVERIFY(!form.IdFTP1->connected());
+    QVERIFY(!form.downloadSession().IdFTP1().connected());
 }
 
 // "SkyMap.zip" cannot be created: the default error handler shows the file layer's message, then
@@ -256,15 +256,15 @@ void TestDownloadCommands::localFileFailureIsShownThenEverythingEnds() {
     server.transfer(transfer);
     MainFormFixture f;
     UseFtpServer(f, server);
-    const std::string local = settings::JoinPath(f.downloadDir(), "SkyMap.zip");
-    fs::create_directories(local);  // a folder where the archive should go
+    const std::string local = fs::JoinPath(f.downloadDir(), "SkyMap.zip");
+    stdfs::create_directories(local);  // a folder where the archive should go
     auto& form = f.start();
     const std::string logBefore = form.OutputMemo->text();
     QString states;
     bool connected = false;
     f.dialogs.onShow = [&](const testing::ShownDialog&) {
         states = testing::ControlStates(form);
-        connected = form.IdFTP1->connected();
+        connected = form.downloadSession().IdFTP1().connected();
     };
 
     QTest::mouseClick(form.AsteroidLoad, Qt::LeftButton);
@@ -275,10 +275,10 @@ void TestDownloadCommands::localFileFailureIsShownThenEverythingEnds() {
     QCOMPARE(states, testing::AsteroidStates(true));
     QVERIFY(connected);
     QCOMPARE(testing::ControlStates(form), testing::IdleStates());
-    QVERIFY(!form.IdFTP1->connected());
+    QVERIFY(!form.downloadSession().IdFTP1().connected());
     QCOMPARE(Text(form.OutputMemo->text()), Text(logBefore));
     server.commands();  // returns once the client has hung up
-    QVERIFY(fs::is_directory(local));
+    QVERIFY(stdfs::is_directory(local));
 }
 
 void TestDownloadCommands::transferOfUnknownLength_data() {
@@ -314,7 +314,7 @@ void TestDownloadCommands::transferOfUnknownLength() {
     QCOMPARE(full != painted.end(), http);
     QCOMPARE(form.ProgressBar1->transferPosition(), 0);
     if (http)
-        QVERIFY(ReadFile(settings::JoinPath(f.downloadDir(), "comet.cat")) == body);
+        QVERIFY(ReadFile(fs::JoinPath(f.downloadDir(), "comet.cat")) == body);
     else
         QCOMPARE(ftpServer.dataSent(), body.size());
 }

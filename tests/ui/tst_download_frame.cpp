@@ -312,14 +312,14 @@ void TestDownloadFrame::progressBarShowsTheTransfer() {
     f.provision();
     auto& form = f.start();
     ui::TransferProgressBar* bar = form.ProgressBar1;
-    form.workBegin(maximum);
+    form.transferBegin(maximum, ports::UnknownLength::EndsFull);  // as the HTTP client begins
     QCOMPARE(bar->value(), bar->minimum());
-    form.work(count);
+    form.transferProgress(count);
     // What QProgressBar draws: a real range (a range of 0..0 would be Qt's busy indicator) and
     // the value at the shown fraction of it.
     QVERIFY(bar->maximum() > bar->minimum());
     QCOMPARE(double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum()), shown);
-    form.workEnd();
+    form.transferEnd();
     QCOMPARE(bar->value(), bar->minimum());
     QCOMPARE(bar->transferPosition(), 0);
 }
@@ -339,8 +339,8 @@ void TestDownloadFrame::endOfTransferHoldsTheFullBarWithoutEvents() {
     f.builtins.endOfTransferHold = 60ms;
     auto& form = f.start();
     ui::TransferProgressBar* bar = form.ProgressBar1;
-    form.workBegin(maximum);
-    form.work(count);
+    form.transferBegin(maximum, ports::UnknownLength::EndsFull);  // as the HTTP client begins
+    form.transferProgress(count);
     if (maximum == 0)
         QCOMPARE(bar->value(), bar->minimum());
     // What the bar draws when it is painted for the hold.
@@ -349,7 +349,7 @@ void TestDownloadFrame::endOfTransferHoldsTheFullBarWithoutEvents() {
     QMetaObject::invokeMethod(&form, [&] { eventRan = true; }, Qt::QueuedConnection);
     QElapsedTimer clock;
     clock.start();
-    form.workEnd();
+    form.transferEnd();
     QVERIFY(clock.elapsed() >= 60);
     QVERIFY(!eventRan);
     QVERIFY(!painted.values.empty());

@@ -8,7 +8,7 @@
 #include "support/MainFormFixture.h"
 #include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
-#include "settings/Paths.h"
+#include "fs/Paths.h"
 #include "ui/BackgroundFill.h"
 #include "ui/BasicColourDialog.h"
 #include "ui/CaptionButton.h"
@@ -112,9 +112,9 @@ void TestLifecycle::closeSavesTheAppearanceAndTheNextStartRegisters() {
     // Step 6 registered the catalogues with SkyMap Pro.
     const std::string host = "Software\\SkyMap Software\\SkyMap Pro v9\\";
     QCOMPARE(Stored(f.store.string(host + "Comet", "Catalog")),
-             QString::fromStdString(settings::JoinPath(f.downloadDir(), "comet.cat")));
+             QString::fromStdString(fs::JoinPath(f.downloadDir(), "comet.cat")));
     QCOMPARE(Stored(f.store.string(host + "EarthSat", "TLEFile")),
-             QString::fromStdString(settings::JoinPath(f.downloadDir(), "satellite.tle")));
+             QString::fromStdString(fs::JoinPath(f.downloadDir(), "satellite.tle")));
 }
 
 void TestLifecycle::storedDirectoryIsShownWithoutATest_data() {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <deque>
 #include <initializer_list>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -15,7 +14,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 
-#include "download/Files.h"
+#include "download/net/FtpReplyReader.h"
+#include "download/net/SlicedIo.h"
+#include "download/net/TransferScope.h"
+#include "fs/Files.h"
 
 namespace orbitrove::download::net {
 
@@ -29,13 +31,6 @@ namespace {
 // A data connection reads at most this much at a time; each block goes to the file at once.
 constexpr std::size_t kDataBlock = 32768;
 constexpr std::size_t kControlBlock = 8192;
-// A reply that grows past this without ending is not an FTP server talking.
-constexpr std::size_t kReplyLimit = 64 * 1024;
-
-struct Reply {
-    int code = 0;
-    std::string lastLine;  // the final line, code included
-};
 
 // Completion of one asynchronous step; shared with its handler so that a late completion
 // (after a time limit or an abort) lands somewhere harmless.
@@ -49,12 +44,23 @@ bool IsDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string Describe(const Reply& reply) { return reply.lastLine; }
+std::chrono::milliseconds Left(Clock::time_point deadline) {
+    return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+}
 
 }  // namespace
 
 struct FtpClient::Impl {
-    Impl(ports::Pump& p, ports::TransferEvents& e, NetTimeouts t) : pump(p), events(e), timeouts(t) {}
+    // Where the conversation stands; enter() is the one place that changes it.
+    enum class Phase {
+        Closed,    // no control connection
+        Commands,  // logged in or logging in: commands and replies on the control connection
+        Transfer,  // a retrieval's data span: the listener or the data connection is open
+        Aborted,   // the abort came during the data span: every wait of the retrieval ends
+    };
+
+    Impl(ports::Pump& p, ports::TransferEvents& e, NetTimeouts t)
+        : pump(p), events(e), timeouts(t), sliced(io, p, t.slice) {}
 
     // Declared first so that it outlives the sockets bound to it.
     asio::io_context io;
@@ -65,53 +71,24 @@ struct FtpClient::Impl {
     ports::Pump& pump;
     ports::TransferEvents& events;
     NetTimeouts timeouts;
+    SlicedIo sliced;
 
+    Phase phase = Phase::Closed;
     int lastCode = 0;
     asio::ip::address peerAddress;
 
-    // Control connection reader: what arrived and is not yet a whole reply stays in inbox.
+    // Control connection reader: what arrived and is not yet a whole reply stays in the reader.
     unsigned controlGeneration = 0;
     bool controlReadPending = false;
     error_code controlError;
     std::array<char, kControlBlock> controlChunk{};
-    std::string inbox;
-    std::deque<Reply> earlyReplies;  // replies read while waiting for the data connection
+    FtpReplyReader replies;
+    std::deque<FtpReply> earlyReplies;  // replies read while waiting for the data connection
 
-    // The data span: from the listener's creation to the end of the file's data.
-    bool dataPhase = false;
-    bool dataAborted = false;
     std::vector<char> dataBlock = std::vector<char>(kDataBlock);
 
-    enum class Wait { Done, TimedOut, Interrupted };
-
-    // Runs the io_context until done() holds. With pumping, the window's events are processed after
-    // every slice in which done() did not come true; interrupted() is checked before each slice.
-    template <class DoneFn, class InterruptedFn>
-    Wait runUntil(DoneFn&& done, std::optional<Clock::time_point> deadline, bool pumping, InterruptedFn&& interrupted) {
-        for (;;) {
-            if (done())
-                return Wait::Done;
-            if (interrupted())
-                return Wait::Interrupted;
-            auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(timeouts.slice);
-            if (deadline) {
-                const auto now = Clock::now();
-                if (now >= *deadline)
-                    return Wait::TimedOut;
-                slice = std::min(slice, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
-            }
-            io.restart();
-            io.run_one_for(slice);
-            if (done())
-                return Wait::Done;
-            if (pumping)
-                pump.pump();
-        }
-    }
-    template <class DoneFn>
-    Wait runUntil(DoneFn&& done, std::optional<Clock::time_point> deadline, bool pumping) {
-        return runUntil(std::forward<DoneFn>(done), deadline, pumping, [] { return false; });
-    }
+    void enter(Phase next) noexcept { phase = next; }
+    bool aborted() const { return phase == Phase::Aborted; }
 
     // Forgets the reader's state, so that nothing read from an earlier connection (nor a read
     // still pending on it) reaches the next one.
@@ -119,7 +96,7 @@ struct FtpClient::Impl {
         ++controlGeneration;
         controlReadPending = false;
         controlError.clear();
-        inbox.clear();
+        replies.clear();
         earlyReplies.clear();
     }
 
@@ -127,6 +104,7 @@ struct FtpClient::Impl {
         error_code ignored;
         control.close(ignored);
         resetControlReader();
+        enter(Phase::Closed);
     }
 
     void closeData() noexcept {
@@ -152,75 +130,48 @@ struct FtpClient::Impl {
             if (error)
                 controlError = error;
             else
-                inbox.append(controlChunk.data(), n);
+                replies.append(std::string_view(controlChunk.data(), n));
         });
     }
 
-    // One whole reply from what has arrived, or nothing yet. "NNN-" opens a multi-line reply that
-    // ends with a line starting "NNN "; what follows the final line stays for the next reply.
-    std::optional<Reply> parseReply() {
-        std::size_t position = 0;
-        std::optional<Reply> reply;
-        std::string code;
-        for (;;) {
-            const std::size_t end = inbox.find('\n', position);
-            if (end == std::string::npos) {
-                if (inbox.size() > kReplyLimit)
-                    failAndClose("Reply too long");
-                return std::nullopt;
-            }
-            std::string line = inbox.substr(position, end - position);
-            position = end + 1;
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!reply) {
-                if (line.empty())
-                    continue;
-                const bool wellFormed = line.size() >= 3 && IsDigits(std::string_view(line).substr(0, 3)) &&
-                                        (line.size() == 3 || line[3] == ' ' || line[3] == '-');
-                if (!wellFormed)
-                    failAndClose("Malformed reply: " + line);
-                code = line.substr(0, 3);
-                reply = Reply{std::stoi(code), line};
-                if (line.size() == 3 || line[3] == ' ')
-                    break;
-            } else if (line.size() >= 3 && line.compare(0, 3, code) == 0 && (line.size() == 3 || line[3] == ' ')) {
-                reply->lastLine = line;
-                break;
-            }
+    // The next whole reply from what has arrived; a malformed or endless one closes the connection.
+    std::optional<FtpReply> parseReply() {
+        try {
+            return replies.next();
+        } catch (const FtpError& error) {
+            failAndClose(error.what());
         }
-        inbox.erase(0, position);
-        return reply;
     }
+
+    bool controlLost() const { return controlError || !control.is_open(); }
 
     // Waits for the next reply on the control connection within the reply time limit. When
     // interruptible, an abort of the data span ends the wait at once.
-    Reply readReply(bool interruptible = false) {
+    FtpReply readReply(bool interruptible = false) {
         if (!earlyReplies.empty()) {
-            Reply reply = earlyReplies.front();
+            FtpReply reply = earlyReplies.front();
             earlyReplies.pop_front();
             lastCode = reply.code;
             return reply;
         }
-        const auto deadline = Clock::now() + timeouts.idle;
-        std::optional<Reply> reply;
+        std::optional<FtpReply> reply;
         bool lost = false;
-        const Wait outcome = runUntil(
+        const WaitOutcome outcome = sliced.wait(
             [&] {
                 reply = parseReply();
                 if (reply)
                     return true;
-                if (controlError || !control.is_open()) {
+                if (controlLost()) {
                     lost = true;
                     return true;
                 }
                 startControlRead();
                 return false;
             },
-            deadline, true, [&] { return interruptible && dataAborted; });
-        if (outcome == Wait::Interrupted)
+            timeouts.idle, Pumping::Yes, [&] { return interruptible && aborted(); });
+        if (outcome == WaitOutcome::Interrupted)
             throw FtpError("Transfer aborted");
-        if (outcome == Wait::TimedOut)
+        if (outcome == WaitOutcome::Expired)
             failAndClose("No reply from the server within the time limit");
         if (lost)
             failAndClose("Connection closed by the server");
@@ -239,18 +190,17 @@ struct FtpClient::Impl {
             completion->done = true;
             completion->error = error;
         });
-        const Wait outcome = runUntil([&] { return completion->done; }, Clock::now() + timeouts.idle, true);
-        if (outcome == Wait::TimedOut)
+        if (sliced.wait([&] { return completion->done; }, timeouts.idle, Pumping::Yes) != WaitOutcome::Done)
             failAndClose("The server does not take the command " + command);
         if (completion->error)
             failAndClose("Connection lost: " + completion->error.message());
         pump.pump();
     }
 
-    Reply expect(std::initializer_list<int> accepted, const std::string& what, bool interruptible = false) {
-        Reply reply = readReply(interruptible);
+    FtpReply expect(std::initializer_list<int> accepted, const std::string& what, bool interruptible = false) {
+        FtpReply reply = readReply(interruptible);
         if (std::find(accepted.begin(), accepted.end(), reply.code) == accepted.end())
-            throw FtpError("Unexpected reply to " + what + ": " + Describe(reply));
+            throw FtpError("Unexpected reply to " + what + ": " + reply.lastLine);
         return reply;
     }
 
@@ -271,7 +221,7 @@ struct FtpClient::Impl {
                                    resolved->endpoints = std::move(endpoints);
                                });
         // The window waits for resolving and connecting: no pumping here.
-        if (runUntil([&] { return resolved->done; }, deadline, false) != Wait::Done) {
+        if (sliced.wait([&] { return resolved->done; }, Left(deadline), Pumping::No) != WaitOutcome::Done) {
             resolver.cancel();
             throw FtpError("Name resolution of " + host + " timed out");
         }
@@ -283,7 +233,7 @@ struct FtpClient::Impl {
             connected->done = true;
             connected->error = error;
         });
-        if (runUntil([&] { return connected->done; }, deadline, false) != Wait::Done)
+        if (sliced.wait([&] { return connected->done; }, Left(deadline), Pumping::No) != WaitOutcome::Done)
             failAndClose("Connection to " + host + " timed out");
         if (connected->error)
             failAndClose("Cannot connect to " + host + ": " + connected->error.message());
@@ -292,17 +242,18 @@ struct FtpClient::Impl {
         if (error)
             failAndClose("Connection to " + host + " lost: " + error.message());
         resetControlReader();
+        enter(Phase::Commands);
     }
 
     void login(const std::string& user, const std::string& password) {
         expect({220}, "the connection");
         send("USER " + user);
-        const Reply reply = readReply();
+        const FtpReply reply = readReply();
         if (reply.code == 331) {
             send("PASS " + password);
             expect({230}, "PASS");
         } else if (reply.code != 230) {
-            throw FtpError("Login refused: " + Describe(reply));
+            throw FtpError("Login refused: " + reply.lastLine);
         }
         send("TYPE I");
         expect({200}, "TYPE I");
@@ -349,42 +300,51 @@ struct FtpClient::Impl {
         });
     }
 
+    // Lets a connection that is already waiting be accepted before a reply or a loss is judged.
+    void takeWaitingCompletions() {
+        io.restart();
+        io.poll();
+    }
+
     // No time limit: only the abort (or the server) ends this wait.
     void awaitDataConnection(const std::shared_ptr<Completion>& accepted) {
         for (;;) {
-            if (dataAborted)
+            std::optional<FtpReply> reply;
+            const WaitOutcome outcome = sliced.wait(
+                [&] {
+                    if (accepted->done)
+                        return true;
+                    reply = parseReply();
+                    if (reply || controlLost())
+                        return true;
+                    startControlRead();
+                    return false;
+                },
+                std::nullopt, Pumping::Yes, [&] { return aborted(); });
+            if (outcome == WaitOutcome::Interrupted)
                 throw FtpError("Transfer aborted");
-            if (accepted->done)
+            if (accepted->done && !reply)
                 break;
-            if (std::optional<Reply> reply = parseReply()) {
+            if (reply) {
                 // The server may have connected, sent everything and replied before the accept
                 // was handled: take a connection already waiting before judging the reply.
-                io.restart();
-                io.poll();
+                takeWaitingCompletions();
                 if (!accepted->done && reply->code >= 400) {
                     // A server that cannot reach us says so on the control connection.
                     lastCode = reply->code;
-                    throw FtpError("No data connection: " + Describe(*reply));
+                    throw FtpError("No data connection: " + reply->lastLine);
                 }
                 // At most the final reply and the one after a 426 can come before the data.
                 if (earlyReplies.size() >= 2)
-                    failAndClose("Too many replies before the data connection: " + Describe(*reply));
+                    failAndClose("Too many replies before the data connection: " + reply->lastLine);
                 earlyReplies.push_back(*reply);
                 continue;
             }
-            if (controlError || !control.is_open()) {
-                // The server may have connected and finished before closing: take what is queued.
-                io.restart();
-                io.poll();
-                if (accepted->done)
-                    break;
-                failAndClose("Connection closed by the server");
-            }
-            startControlRead();
-            io.restart();
-            io.run_one_for(timeouts.slice);
-            if (!accepted->done)
-                pump.pump();
+            // The server may have connected and finished before closing: take what is queued.
+            takeWaitingCompletions();
+            if (accepted->done)
+                break;
+            failAndClose("Connection closed by the server");
         }
         if (accepted->error)
             throw FtpError("Data connection failed: " + accepted->error.message());
@@ -392,12 +352,12 @@ struct FtpClient::Impl {
 
     // Reads the file's data until the server closes the data connection. Blocks already waiting
     // are read at once; only when none is waiting does the loop wait on the socket, pumping.
-    std::uint64_t receive(OutputFile& file) {
+    std::uint64_t receive(fs::OutputFile& file, TransferScope& transfer) {
         std::uint64_t total = 0;
         error_code ignored;
         data.non_blocking(true, ignored);
         for (;;) {
-            if (dataAborted)
+            if (aborted())
                 throw FtpError("Transfer aborted");
             error_code error;
             const std::size_t bytes = data.read_some(asio::buffer(dataBlock), error);
@@ -407,9 +367,9 @@ struct FtpClient::Impl {
                     ready->done = true;
                     ready->error = waitError;
                 });
-                const Wait outcome =
-                    runUntil([&] { return ready->done; }, std::nullopt, true, [&] { return dataAborted; });
-                if (outcome == Wait::Interrupted || dataAborted)
+                const WaitOutcome outcome =
+                    sliced.wait([&] { return ready->done; }, std::nullopt, Pumping::Yes, [&] { return aborted(); });
+                if (outcome == WaitOutcome::Interrupted || aborted())
                     throw FtpError("Transfer aborted");
                 if (ready->error)
                     throw FtpError("Data connection lost: " + ready->error.message());
@@ -421,8 +381,7 @@ struct FtpClient::Impl {
                 throw FtpError("Data connection lost: " + error.message());
             file.write(dataBlock.data(), bytes);
             total += bytes;
-            events.work(static_cast<std::int32_t>(
-                std::min<std::uint64_t>(total, std::numeric_limits<std::int32_t>::max())));
+            transfer.progress(total);
             pump.pump();
         }
     }
@@ -430,20 +389,18 @@ struct FtpClient::Impl {
     // The data span of one retrieval: the listener and the data connection live inside it.
     class DataSpan {
     public:
-        explicit DataSpan(Impl& impl) : impl_(impl) {
-            impl_.dataPhase = true;
-            impl_.dataAborted = false;
-        }
+        explicit DataSpan(Impl& impl) : impl_(impl) { impl_.enter(Phase::Transfer); }
         ~DataSpan() { end(); }
         DataSpan(const DataSpan&) = delete;
         DataSpan& operator=(const DataSpan&) = delete;
         void end() noexcept {
             impl_.closeData();
-            impl_.dataPhase = false;
+            if (impl_.phase == Phase::Transfer || impl_.phase == Phase::Aborted)
+                impl_.enter(impl_.control.is_open() ? Phase::Commands : Phase::Closed);
         }
         // An abort from a pump during one of the span's replies.
         void throwIfAborted() const {
-            if (impl_.dataAborted)
+            if (impl_.aborted())
                 throw FtpError("Transfer aborted");
         }
 
@@ -451,27 +408,6 @@ struct FtpClient::Impl {
         Impl& impl_;
     };
 };
-
-namespace {
-
-// The end event comes with every begin, also when the read fails or is aborted.
-class WorkSpan {
-public:
-    explicit WorkSpan(ports::TransferEvents& events) : events_(events) { events_.workBegin(0); }
-    ~WorkSpan() { end(); }
-    void end() {
-        if (open_) {
-            open_ = false;
-            events_.workEnd();
-        }
-    }
-
-private:
-    ports::TransferEvents& events_;
-    bool open_ = true;
-};
-
-}  // namespace
 
 FtpClient::FtpClient(ports::Pump& pump, ports::TransferEvents& events, NetTimeouts timeouts)
     : impl_(std::make_unique<Impl>(pump, events, timeouts)) {}
@@ -504,7 +440,7 @@ void FtpClient::changeDir(const std::string& directory) {
 
 std::int64_t FtpClient::size(const std::string& fileName) {
     impl_->send("SIZE " + fileName);
-    const Reply reply = impl_->readReply();
+    const FtpReply reply = impl_->readReply();
     if (reply.code != 213)
         return -1;
     // The text after the first blank, as a decimal number.
@@ -524,7 +460,7 @@ std::uint64_t FtpClient::retrieve(const std::string& remoteFile, const std::stri
     if (!impl.control.is_open())
         throw FtpError("Not connected");
     // The local file and the listener exist before PORT: a later failure leaves the file empty.
-    OutputFile file(localPath);
+    fs::OutputFile file(localPath);
     Impl::DataSpan span(impl);
     const std::string portCommand = impl.openListener();
     auto accepted = std::make_shared<Completion>();
@@ -539,20 +475,21 @@ std::uint64_t FtpClient::retrieve(const std::string& remoteFile, const std::stri
     impl.awaitDataConnection(accepted);
     std::uint64_t written = 0;
     {
-        WorkSpan work(impl.events);
-        written = impl.receive(file);
+        // The client announces no length of its own: the size the server gave is the caller's.
+        TransferScope transfer(impl.events, 0);
+        written = impl.receive(file, transfer);
         span.end();
         file.close();
-        work.end();
+        transfer.end();
     }
 
-    Reply reply = impl.readReply();
+    FtpReply reply = impl.readReply();
     if (reply.code == 426) {
         reply = impl.readReply();
         if (reply.code != 226)
-            throw FtpError("Unexpected reply after 426: " + Describe(reply));
+            throw FtpError("Unexpected reply after 426: " + reply.lastLine);
     } else if (reply.code != 225 && reply.code != 226 && reply.code != 250) {
-        throw FtpError("Transfer failed: " + Describe(reply));
+        throw FtpError("Transfer failed: " + reply.lastLine);
     }
     return written;
 }
@@ -565,12 +502,15 @@ void FtpClient::abort() {
         error_code ignored;
         asio::write(impl.control, asio::buffer("ABOR\r\n", 6), ignored);
     }
-    if (impl.dataPhase) {
-        impl.dataAborted = true;
+    if (impl.phase == Impl::Phase::Transfer) {
+        impl.enter(Impl::Phase::Aborted);
         impl.closeData();
     }
 }
 
-void FtpClient::setTimeouts(NetTimeouts timeouts) { impl_->timeouts = timeouts; }
+void FtpClient::setTimeouts(NetTimeouts timeouts) {
+    impl_->timeouts = timeouts;
+    impl_->sliced.setSlice(timeouts.slice);
+}
 
 }  // namespace orbitrove::download::net

@@ -2,21 +2,14 @@
 // Anonymous FTP in active mode on Boost.Asio: our own conversation. No Qt.
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "download/BuiltinSettings.h"
+#include "download/net/NetErrors.h"
+#include "download/net/Timeouts.h"
 #include "ports/Pump.h"
 #include "ports/TransferEvents.h"
 
 namespace orbitrove::download::net {
-
-// The one network failure: resolve, connect, a time limit, an unexpected reply code, a closed
-// connection. A local file error is never one (download::FileError).
-class FtpError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class FtpClient {
 public:

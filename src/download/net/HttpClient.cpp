@@ -1,24 +1,21 @@
 #include "download/net/HttpClient.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <limits>
 #include <optional>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
 
+#include "download/net/HttpReplyReader.h"
 #include "download/net/SlicedIo.h"
+#include "download/net/TransferScope.h"
 
 namespace orbitrove::download::net {
 
@@ -28,13 +25,6 @@ using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
 namespace {
-
-// One progress event per block of at most this many bytes.
-constexpr std::size_t kBlockSize = 8192;
-// Bytes asked of the socket per read: fewer system calls per megabyte, each a cost of its own.
-constexpr std::size_t kReadSize = 256 * 1024;
-// Beast's default of 8 KiB turns away replies with long cookie or policy headers.
-constexpr std::uint32_t kHeaderLimit = 64 * 1024;
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -56,54 +46,49 @@ std::string EncodeTarget(const std::string& raw) {
     return encoded;
 }
 
-std::int32_t ClampCount(std::uint64_t count) {
-    return static_cast<std::int32_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::int32_t>::max()));
-}
-
-// A large body is advised into transparent huge pages where the system offers them: on some
-// virtual machines the page fault of every 4 KiB costs more than receiving its bytes.
-void AdviseHugePages(std::string& body) {
-#ifdef __linux__
-    constexpr std::uintptr_t kHugePage = 2u << 20;
-    if (body.capacity() < 4 * kHugePage)
-        return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
-    const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t to = (begin + body.capacity()) & ~(kHugePage - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // advice only: failure is harmless
-#else
-    (void)body;
-#endif
-}
-
-// Room for at least `wanted` bytes: doubling when the length is unknown, but never far past the
-// body limit, which the parser enforces.
-void MakeRoom(std::string& body, std::size_t wanted, std::uint64_t limit) {
-    if (wanted <= body.capacity())
-        return;
-    std::size_t capacity = std::max<std::size_t>(wanted, 2 * body.capacity());
-    capacity = std::max<std::size_t>(wanted, std::min<std::uint64_t>(capacity, limit));
-    body.reserve(capacity);
-    AdviseHugePages(body);
-}
-
 bool IsHttpCategory(const error_code& ec) {
     return ec.category() == http::make_error_code(http::error::end_of_stream).category();
 }
 
 // Sorts a failed operation into the two families: what the socket reports is socket level,
-// what the reply's framing reports (premature close, limits, a malformed reply) is not.
+// what the reply's framing reports is not.
 [[noreturn]] void Fail(const error_code& ec, const std::string& context) {
-    if (IsHttpCategory(ec)) {
-        if (ec == http::error::end_of_stream || ec == http::error::partial_message)
-            throw HttpProtocolError(context + ": the connection was closed before the reply was complete");
-        if (ec == http::error::body_limit)
-            throw HttpProtocolError(context + ": the reply body is larger than allowed");
+    if (IsHttpCategory(ec))
         throw HttpProtocolError(context + ": " + ec.message());
-    }
     throw HttpSocketError(context + ": " + ec.message());
 }
+
+using Clock = std::chrono::steady_clock;
+
+// The speed floor as a socket-level expiry: bytes are counted in windows of lowSpeedTime, and a
+// window that ends before lowSpeedBytes have arrived ends the fetch, however often a byte drips in.
+class SpeedFloor {
+public:
+    explicit SpeedFloor(const NetTimeouts& timeouts)
+        : time_(timeouts.lowSpeedTime), bytes_(timeouts.lowSpeedBytes), start_(Clock::now()) {}
+
+    // The longest the next wait may last: the idle limit, or less when the window closes first.
+    std::chrono::milliseconds limit(std::chrono::milliseconds idle) const {
+        if (bytes_ == 0)
+            return idle;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(start_ + time_ - Clock::now());
+        return std::max(std::chrono::milliseconds(0), std::min(idle, left));
+    }
+    bool windowOver() const { return bytes_ > 0 && Clock::now() >= start_ + time_; }
+    void received(std::size_t count) {
+        count_ += count;
+        if (count_ >= bytes_) {
+            count_ = 0;
+            start_ = Clock::now();
+        }
+    }
+
+private:
+    std::chrono::milliseconds time_;
+    std::uint64_t bytes_;
+    Clock::time_point start_;
+    std::uint64_t count_ = 0;
+};
 
 }  // namespace
 
@@ -194,6 +179,148 @@ std::string BuildHttpRequest(const ParsedUrl& url) {
            "\r\n";
 }
 
+// One fetch's connection: the steps of a GET, each waiting through the sliced waits.
+class HttpClient::Exchange {
+public:
+    Exchange(HttpClient& client, const ParsedUrl& url)
+        : client_(client),
+          url_(url),
+          where_(url.host + ":" + std::to_string(url.port)),
+          sliced_(io_, client.pump_, client.timeouts_.slice),
+          floor_(client.timeouts_) {}
+    ~Exchange() { close(); }
+
+    // Resolve and connect: the window waits for them, within their time limit.
+    void connect() {
+        tcp::resolver resolver(io_);
+        bool done = false;
+        bool cancelled = false;
+        error_code failure;
+        resolver.async_resolve(url_.host, std::to_string(url_.port),
+                               [&](const error_code& ec, const tcp::resolver::results_type& endpoints) {
+                                   if (ec || cancelled) {
+                                       failure = ec ? ec : asio::error::operation_aborted;
+                                       done = true;
+                                       return;
+                                   }
+                                   asio::async_connect(socket_, endpoints,
+                                                       [&](const error_code& connectEc, const tcp::endpoint&) {
+                                                           failure = connectEc;
+                                                           done = true;
+                                                       });
+                               });
+        if (sliced_.wait([&] { return done; }, client_.timeouts_.connect, Pumping::No) != WaitOutcome::Done) {
+            sliced_.settle([&] {
+                cancelled = true;
+                resolver.cancel();
+                close();
+            });
+            throw HttpSocketError("Connecting to " + where_ + ": time limit expired");
+        }
+        if (failure)
+            Fail(failure, "Connecting to " + where_);
+        floor_ = SpeedFloor(client_.timeouts_);
+    }
+
+    void send(const std::string& request) {
+        bool done = false;
+        error_code failure;
+        asio::async_write(socket_, asio::buffer(request), [&](const error_code& ec, std::size_t) {
+            failure = ec;
+            done = true;
+        });
+        await(done, "progress sending the request");
+        if (failure)
+            Fail(failure, "Sending to " + where_);
+        client_.pump_.pump();
+    }
+
+    // Reads until the final reply's header is complete; informational replies are skipped.
+    void readHeader() {
+        while (step() != HttpReplyReader::Step::Header)
+            client_.pump_.pump();
+    }
+
+    // The body, also of a failing status, as one transfer whatever its framing: one progress event
+    // and one pump per block.
+    std::string readBody() {
+        const auto declared = reader_.contentLength();
+        TransferScope transfer(client_.events_, declared ? TransferScope::Clamp(*declared) : 0);
+        for (;;) {
+            const HttpReplyReader::Step next = step();
+            if (next == HttpReplyReader::Step::Done)
+                break;
+            transfer.progress(reader_.received());
+            client_.pump_.pump();
+        }
+        transfer.end();
+        return reader_.takeBody();
+    }
+
+    const HttpReplyReader& reply() const { return reader_; }
+
+    void close() noexcept {
+        error_code ignored;
+        socket_.close(ignored);
+    }
+
+private:
+    // Every wait for the server is limited by the idle time and the speed floor: an expiry closes
+    // the socket and is socket level.
+    void await(bool& done, const char* waitingFor) {
+        if (sliced_.wait([&] { return done; }, floor_.limit(client_.timeouts_.idle), Pumping::Yes) == WaitOutcome::Done)
+            return;
+        const bool tooSlow = floor_.windowOver();
+        sliced_.settle([this] { close(); });
+        if (tooSlow)
+            throw HttpSocketError("The reply from " + where_ + " arrives slower than the least speed allowed");
+        throw HttpSocketError(std::string("No ") + waitingFor + " from " + where_ + " within the time limit");
+    }
+
+    // One step of the reader: it takes what is buffered, and only when that is not enough does
+    // the socket get a read. Parsing buffered bytes directly, not as an operation of the
+    // io_context, spares a poll of the system per block.
+    HttpReplyReader::Step step() {
+        try {
+            for (;;) {
+                const HttpReplyReader::Step next = reader_.next();
+                if (next != HttpReplyReader::Step::NeedBytes)
+                    return next;
+                receive();
+            }
+        } catch (const HttpProtocolError& error) {
+            throw HttpProtocolError("Reading the reply from " + where_ + ": " + error.what());
+        }
+    }
+
+    void receive() {
+        bool done = false;
+        error_code failure;
+        std::size_t received = 0;
+        socket_.async_read_some(reader_.readSpace(), [&](const error_code& ec, std::size_t n) {
+            failure = ec;
+            received = n;
+            done = true;
+        });
+        await(done, reader_.received() > 0 ? "data" : "reply");
+        reader_.commit(received);
+        floor_.received(received);
+        if (failure == asio::error::eof)
+            reader_.endOfStream();
+        else if (failure)
+            Fail(failure, "Reading the reply from " + where_);
+    }
+
+    HttpClient& client_;
+    const ParsedUrl& url_;
+    std::string where_;
+    asio::io_context io_;
+    tcp::socket socket_{io_};
+    SlicedIo sliced_;
+    SpeedFloor floor_;
+    HttpReplyReader reader_{client_.bodyLimit_};
+};
+
 HttpClient::HttpClient(ports::Pump& pump, ports::TransferEvents& events, NetTimeouts timeouts, std::uint64_t bodyLimit)
     : pump_(pump), events_(events), timeouts_(timeouts), bodyLimit_(bodyLimit) {}
 
@@ -201,146 +328,18 @@ HttpClient::~HttpClient() = default;
 
 std::string HttpClient::get(const std::string& url) {
     const ParsedUrl parsed = ParseHttpUrl(url);
-    const std::string request = BuildHttpRequest(parsed);
-    const std::string where = parsed.host + ":" + std::to_string(parsed.port);
+    Exchange exchange(*this, parsed);
+    exchange.connect();
+    exchange.send(BuildHttpRequest(parsed));
+    exchange.readHeader();
+    std::string body = exchange.readBody();
+    exchange.close();
 
-    asio::io_context io;
-    SlicedIo sliced(io, pump_, timeouts_.slice);
-    tcp::socket socket(io);
-    auto closeSocket = [&socket] {
-        error_code ignored;
-        socket.close(ignored);
-    };
-
-    // Resolve and connect: the window waits for them, within their time limit.
-    {
-        tcp::resolver resolver(io);
-        bool done = false;
-        bool cancelled = false;
-        error_code failure;
-        resolver.async_resolve(parsed.host, std::to_string(parsed.port),
-                               [&](const error_code& ec, const tcp::resolver::results_type& endpoints) {
-                                   if (ec || cancelled) {
-                                       failure = ec ? ec : asio::error::operation_aborted;
-                                       done = true;
-                                       return;
-                                   }
-                                   asio::async_connect(socket, endpoints,
-                                                       [&](const error_code& connectEc, const tcp::endpoint&) {
-                                                           failure = connectEc;
-                                                           done = true;
-                                                       });
-                               });
-        const WaitOutcome outcome = sliced.waitBlocking(done, timeouts_.connect, [&] {
-            cancelled = true;
-            resolver.cancel();
-            closeSocket();
-        });
-        if (outcome == WaitOutcome::Expired)
-            throw HttpSocketError("Connecting to " + where + ": time limit expired");
-        if (failure)
-            Fail(failure, "Connecting to " + where);
-    }
-
-    // Every wait for the server is limited: an expiry closes the socket and is socket level.
-    auto await = [&](bool& done, const char* waitingFor) {
-        if (sliced.waitPumping(done, timeouts_.idle, closeSocket) == WaitOutcome::Expired)
-            throw HttpSocketError(std::string("No ") + waitingFor + " from " + where + " within the time limit");
-    };
-
-    {
-        bool done = false;
-        error_code failure;
-        asio::async_write(socket, asio::buffer(request), [&](const error_code& ec, std::size_t) {
-            failure = ec;
-            done = true;
-        });
-        await(done, "progress sending the request");
-        if (failure)
-            Fail(failure, "Sending to " + where);
-        pump_.pump();
-    }
-
-    boost::beast::flat_buffer buffer;
-    buffer.reserve(kReadSize);
-    http::response_parser<http::buffer_body> parser;
-    parser.header_limit(kHeaderLimit);
-    parser.body_limit(bodyLimit_);
-
-    // One step of the parser: it takes what the buffer holds, and only when that is not enough
-    // does the socket get a read. Parsing buffered bytes directly, not as an operation of the
-    // io_context, spares a poll of the system per block. need_buffer (the block is full) is no
-    // failure; an end of stream is told to the parser as Beast's own reads do.
-    auto step = [&](const char* waitingFor) -> error_code {
-        error_code ec;
-        if (buffer.size() > 0) {
-            buffer.consume(parser.put(buffer.data(), ec));
-            if (ec != http::error::need_more)
-                return ec == http::error::need_buffer ? error_code{} : ec;
-        }
-        bool done = false;
-        error_code failure;
-        std::size_t received = 0;
-        socket.async_read_some(buffer.prepare(kReadSize), [&](const error_code& readEc, std::size_t n) {
-            failure = readEc;
-            received = n;
-            done = true;
-        });
-        await(done, waitingFor);
-        buffer.commit(received);
-        if (failure == asio::error::eof) {
-            if (!parser.got_some())
-                return http::error::end_of_stream;
-            parser.put_eof(ec);
-            return ec;
-        }
-        return failure;
-    };
-
-    while (!parser.is_header_done()) {
-        if (const error_code failure = step("reply"))
-            Fail(failure, "Reading the reply from " + where);
-        pump_.pump();
-    }
-
-    // The body, also of a failing status, as one transfer whatever its framing.
-    const auto declared = parser.content_length();
-    std::string body;
-    if (declared)
-        MakeRoom(body, static_cast<std::size_t>(*declared), bodyLimit_);
-    parser.eager(true);
-    events_.workBegin(declared ? ClampCount(*declared) : 0);
-    try {
-        char block[kBlockSize];
-        std::uint64_t total = 0;
-        while (!parser.is_done()) {
-            parser.get().body().data = block;
-            parser.get().body().size = sizeof block;
-            const error_code failure = step("data");
-            const std::size_t received = sizeof block - parser.get().body().size;
-            if (received > 0) {
-                MakeRoom(body, body.size() + received, bodyLimit_);
-                body.append(block, received);
-                total += received;
-                events_.work(ClampCount(total));
-            }
-            if (failure)
-                Fail(failure, "Reading the reply from " + where);
-            if (received > 0)
-                pump_.pump();
-        }
-    } catch (...) {
-        events_.workEnd();
-        throw;
-    }
-    events_.workEnd();
-    closeSocket();
-
-    const auto& reply = parser.get();
-    const int status = reply.result_int();
-    if (status / 100 == 2 && reply.find(http::field::location) == reply.end())
+    const HttpReplyReader& reply = exchange.reply();
+    const int status = reply.status();
+    if (status / 100 == 2 && !reply.hasLocation())
         return body;
-    HttpProtocolError error("HTTP/1.1 " + std::to_string(status) + " " + std::string(reply.reason()));
+    HttpProtocolError error("HTTP/1.1 " + std::to_string(status) + " " + reply.reason());
     error.status = status;
     throw error;
 }

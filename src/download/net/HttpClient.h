@@ -1,33 +1,17 @@
 #pragma once
 // HTTP/1.1 GET on Boost.Beast, run in slices on the calling thread so that the window keeps
-// processing its events. No Qt.
+// processing its events: connect, send, read the header, read the body. No Qt.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "download/BuiltinSettings.h"
+#include "download/net/NetErrors.h"
+#include "download/net/Timeouts.h"
 #include "ports/Pump.h"
 #include "ports/TransferEvents.h"
 
 namespace orbitrove::download::net {
-
-// Every failure of a fetch.
-class HttpError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-// Socket level: resolve, refused, reset, network down, a time limit.
-class HttpSocketError : public HttpError {
-public:
-    using HttpError::HttpError;
-};
-// Everything else: a status other than 2xx, a redirect, a premature close, a bad URL, a body over the limit.
-class HttpProtocolError : public HttpError {
-public:
-    using HttpError::HttpError;
-    int status = 0;
-};
 
 struct ParsedUrl {
     std::string host;
@@ -55,13 +39,16 @@ public:
     // The whole body of a 2xx reply without Location; throws HttpSocketError or another HttpError.
     // Progress covers the body only: one begin (Content-Length, or 0 when none), work with the
     // running total after every block of at most 8192 bytes, one end, also when the read fails.
-    // Redirects are not followed. The connection is closed after every fetch.
+    // Informational replies (1xx) before the final one are skipped. Redirects are not followed.
+    // The connection is closed after every fetch. A reply that arrives slower than the speed
+    // floor (NetTimeouts) fails as a socket-level time limit.
     std::string get(const std::string& url);
 
     // Tests shorten the time limits.
     void setTimeouts(NetTimeouts timeouts) { timeouts_ = timeouts; }
 
 private:
+    class Exchange;
     ports::Pump& pump_;
     ports::TransferEvents& events_;
     NetTimeouts timeouts_;

@@ -4,31 +4,40 @@
 
 namespace orbitrove::download::net {
 
-WaitOutcome SlicedIo::wait(const bool& done, std::chrono::milliseconds limit, const std::function<void()>& cancel,
-                           bool pumping) {
+WaitOutcome SlicedIo::wait(const std::function<bool()>& done, std::optional<std::chrono::milliseconds> limit,
+                           Pumping pumping, const std::function<bool()>& interrupted) {
     using Clock = std::chrono::steady_clock;
     const auto slice = std::max(slice_, std::chrono::milliseconds(1));
-    const Clock::time_point deadline = Clock::now() + limit;
-    while (!done) {
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
-            // A completion that is already waiting wins over the limit: a long pump (a nested
-            // modal box) must not turn data that arrived meanwhile into a time-out.
-            io_.restart();
-            io_.poll();
-            if (done)
-                break;
-            cancel();
-            io_.restart();
-            io_.run();
-            return WaitOutcome::Expired;
+    const std::optional<Clock::time_point> deadline =
+        limit ? std::optional<Clock::time_point>(Clock::now() + *limit) : std::nullopt;
+    for (;;) {
+        if (done())
+            return WaitOutcome::Done;
+        if (interrupted && interrupted())
+            return WaitOutcome::Interrupted;
+        auto wait = slice;
+        if (deadline) {
+            const Clock::time_point now = Clock::now();
+            if (now >= *deadline) {
+                io_.restart();
+                io_.poll();
+                return done() ? WaitOutcome::Done : WaitOutcome::Expired;
+            }
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
         }
         io_.restart();
-        io_.run_until(pumping ? std::min(deadline, now + slice) : deadline);
-        if (!done && pumping)
+        io_.run_one_for(wait);
+        if (done())
+            return WaitOutcome::Done;
+        if (pumping == Pumping::Yes)
             pump_.pump();
     }
-    return WaitOutcome::Done;
+}
+
+void SlicedIo::settle(const std::function<void()>& cancel) {
+    cancel();
+    io_.restart();
+    io_.run();
 }
 
 }  // namespace orbitrove::download::net

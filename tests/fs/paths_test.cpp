@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings/Paths.h"
+#include "fs/Paths.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ TEST(JoinPath, DirectorySeparatorAndName) {
         {"relative", "relative/comet.cat"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(orbitrove::settings::JoinPath(c.directory, "comet.cat"), c.expected) << c.directory;
+        EXPECT_EQ(orbitrove::fs::JoinPath(c.directory, "comet.cat"), c.expected) << c.directory;
 }
 
 }  // namespace

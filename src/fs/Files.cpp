@@ -1,4 +1,4 @@
-#include "download/Files.h"
+#include "fs/Files.h"
 
 #include <atomic>
 #include <cerrno>
@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "settings/Paths.h"
+#include "fs/Paths.h"
 
-namespace orbitrove::download {
+namespace orbitrove::fs {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 bool IsExistingDirectory(const std::string& path) {
     if (path.empty())
@@ -22,9 +22,19 @@ bool IsExistingDirectory(const std::string& path) {
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0)
+    // O_NONBLOCK keeps a FIFO's open from waiting for a reader; the type test then refuses it.
+    // Emptying comes only after the test, so nothing but a regular file is ever truncated.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
         throw FileError("Cannot create file " + path);
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        throw FileError("Cannot create file " + path);
+    }
+    fd_ = fd;
 }
 
 OutputFile::~OutputFile() {
@@ -67,25 +77,30 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
 
 void ReplaceFile(const std::string& from, const std::string& to) {
     std::error_code error;
-    fs::rename(from, to, error);
+    stdfs::rename(from, to, error);
     if (error)
         throw FileError("Cannot rename " + from + " to " + to + ": " + error.message());
 }
 
 bool RemoveFile(const std::string& path) noexcept {
     std::error_code error;
-    return fs::remove(path, error);
+    return stdfs::remove(path, error);
+}
+
+bool RemoveIfRegularFile(const std::string& path) noexcept {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0;
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) noexcept {
     std::error_code error;
-    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) && !error;
+    return stdfs::copy_file(from, to, stdfs::copy_options::overwrite_existing, error) && !error;
 }
 
 std::string TemporarySibling(const std::string& directory, const std::string& stem) {
     static std::atomic<unsigned> counter{0};
-    return settings::JoinPath(directory, "." + stem + ".orbitrove-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(counter++) + ".part");
+    return JoinPath(directory, "." + stem + ".orbitrove-" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(counter++) + ".part");
 }
 
-}  // namespace orbitrove::download
+}  // namespace orbitrove::fs

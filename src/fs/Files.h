@@ -1,13 +1,12 @@
 #pragma once
-// The file operations of the downloads. A file a download writes never replaces a good
-// catalogue until it is complete.
+// The file operations of the core: the directory test, writing, the atomic replace, removing,
+// copying. A file that is written never replaces a good one until it is complete.
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace orbitrove::download {
+namespace orbitrove::fs {
 
 // A local file failure; never a network failure. Its text is shown to the user.
 class FileError : public std::runtime_error {
@@ -18,7 +17,9 @@ public:
 // True when the file system reports the path and it is a directory; an empty path fails.
 bool IsExistingDirectory(const std::string& path);
 
-// A file opened for writing, created or emptied. Throws FileError "Cannot create file <path>".
+// A regular file opened for writing, created or emptied. It never follows a symbolic link and
+// never opens anything but a regular file (a FIFO, a device, a directory): a name planted in a
+// download directory cannot redirect what is written. Throws FileError "Cannot create file <path>".
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path);
@@ -47,10 +48,14 @@ void ReplaceFile(const std::string& from, const std::string& to);
 // Removes a file; false when it was not there or could not be removed.
 bool RemoveFile(const std::string& path) noexcept;
 
+// Removes path only when it is a regular file itself: a link or a folder planted under a
+// scratch file's name is not ours to delete. False when nothing was removed.
+bool RemoveIfRegularFile(const std::string& path) noexcept;
+
 // Copies, replacing the destination; false on failure (callers do not report it).
 bool CopyFileReplacing(const std::string& from, const std::string& to) noexcept;
 
-// A name for a temporary file in the directory of target, unique for this process.
+// A name for a temporary file in directory, unique for this process.
 std::string TemporarySibling(const std::string& directory, const std::string& stem);
 
-}  // namespace orbitrove::download
+}  // namespace orbitrove::fs

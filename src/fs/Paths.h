@@ -2,7 +2,7 @@
 // Paths are formed as directory, separator, file name, with the platform's separator.
 #include <string>
 
-namespace orbitrove::settings {
+namespace orbitrove::fs {
 
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
@@ -17,4 +17,4 @@ inline std::string JoinPath(const std::string& directory, const std::string& fil
     return directory + kPathSeparator + fileName;
 }
 
-}  // namespace orbitrove::settings
+}  // namespace orbitrove::fs

@@ -1,0 +1,96 @@
+// The file unit: what an output file refuses to open, a full disk, the atomic replace.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "FileContents.h"
+#include "SmallTmpfs.h"
+#include "TempStore.h"
+#include "fs/Files.h"
+#include "fs/Paths.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using orbitrove::fs::FileError;
+using orbitrove::fs::OutputFile;
+using orbitrove::testing::ReadFile;
+using orbitrove::testing::WriteFile;
+
+// A name planted where a download writes its scratch file must not redirect the bytes.
+TEST(OutputFile, RefusesAnythingButARegularFile) {
+    orbitrove::testing::TempStore store;
+    const stdfs::path dir = store.dir();
+    const stdfs::path victim = dir / "victim";
+    struct Case {
+        const char* name;
+        std::function<void(const stdfs::path&)> plant;
+    };
+    const Case cases[] = {
+        {"link to a file", [&](const stdfs::path& p) { stdfs::create_symlink(victim, p); }},
+        {"dangling link", [&](const stdfs::path& p) { stdfs::create_symlink(dir / "nowhere", p); }},
+        {"link to a directory", [&](const stdfs::path& p) { stdfs::create_directory_symlink(dir, p); }},
+        {"FIFO", [](const stdfs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"directory", [](const stdfs::path& p) { stdfs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(victim, "precious");
+        const stdfs::path scratch = dir / "tmp";
+        c.plant(scratch);
+        try {
+            OutputFile file(scratch.string());
+            file.write("server's bytes");
+            file.close();
+            ADD_FAILURE() << "opened";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot create file " + scratch.string());
+        }
+        EXPECT_EQ(ReadFile(victim), "precious");
+        EXPECT_FALSE(stdfs::exists(dir / "nowhere"));
+        stdfs::remove(scratch);
+    }
+}
+
+TEST(OutputFile, EmptiesAnExistingFileAndWritesIt) {
+    orbitrove::testing::TempStore store;
+    const std::string path = (store.dir() / "file").string();
+    WriteFile(path, "a longer old content");
+    orbitrove::fs::WriteWholeFile(path, "new");
+    EXPECT_EQ(ReadFile(path), "new");
+}
+
+TEST(OutputFile, FullDiskIsAWriteError) {
+    orbitrove::testing::SmallTmpfs disk(64 * 1024);
+    ORBITROVE_REQUIRE_TMPFS(disk);
+    const std::string path = orbitrove::fs::JoinPath(disk.dir().string(), "big");
+    try {
+        OutputFile file(path);
+        file.write(std::string(256 * 1024, 'x'));
+        file.close();
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Write error on file " + path, 0), 0u) << error.what();
+    }
+}
+
+TEST(ReplaceFile, TakesTheNameInOneStepOrLeavesTheOldFile) {
+    orbitrove::testing::TempStore store;
+    const stdfs::path dir = store.dir();
+    WriteFile(dir / "new", "new");
+    WriteFile(dir / "old", "old");
+    orbitrove::fs::ReplaceFile((dir / "new").string(), (dir / "old").string());
+    EXPECT_EQ(ReadFile(dir / "old"), "new");
+    EXPECT_FALSE(stdfs::exists(dir / "new"));
+
+    stdfs::create_directories(dir / "busy" / "inside");
+    WriteFile(dir / "other", "other");
+    EXPECT_THROW(orbitrove::fs::ReplaceFile((dir / "other").string(), (dir / "busy").string()), FileError);
+    EXPECT_EQ(ReadFile(dir / "other"), "other");
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// Must not compile: only ui and app know Qt.
+#include <QWidget>

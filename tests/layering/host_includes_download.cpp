@@ -1,0 +1,2 @@
+// Must not compile: host lies below download.
+#include "download/DownloadSession.h"

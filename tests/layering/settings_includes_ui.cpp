@@ -1,0 +1,2 @@
+// Must not compile: settings lies below ui.
+#include "ui/MainForm.h"
