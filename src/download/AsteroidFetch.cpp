@@ -61,6 +61,17 @@ private:
     bool armed_;
 };
 
+// Unpacks the archive; false when its catalogue entry could not be written. The extraction has
+// named the entry in its box already, so only the status line says the transfer failed.
+bool ExtractCatalogue(const std::string& archive, const std::string& directory, AsteroidForm form,
+                      AsteroidFetchContext& context) {
+    const ExtractResult result = ExtractArchive(archive, directory, context.dialogs);
+    if (!result.failed(std::string(catalog::Info(form).fileName)))
+        return true;
+    context.log.appendLine(kAsteroidFailureLine);
+    return false;
+}
+
 }  // namespace
 
 void RunAsteroidFetch(AsteroidFetchContext& context) {
@@ -100,7 +111,8 @@ void RunAsteroidFetch(AsteroidFetchContext& context) {
         }
         switch (row.completion) {
         case FtpCompletion::ExtractWithFloppyOffer:
-            ExtractArchive(localPath, directory, context.dialogs);
+            if (!ExtractCatalogue(localPath, directory, *form, context))
+                return;
             ReportBytesTransferred(context.log, written, context.asteroidType);
             if (context.asteroidFloppyChecked &&
                 context.dialogs.show(ports::DialogKind::Confirm, kFloppyQuestion, ports::DialogButtons::OkCancel) ==
@@ -117,7 +129,8 @@ void RunAsteroidFetch(AsteroidFetchContext& context) {
             ReportBytesTransferred(context.log, written, context.asteroidType);
             break;
         case FtpCompletion::Extract:
-            ExtractArchive(localPath, directory, context.dialogs);
+            if (!ExtractCatalogue(localPath, directory, *form, context))
+                return;
             ReportBytesTransferred(context.log, written, context.asteroidType);
             break;
         }

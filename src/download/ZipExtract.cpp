@@ -129,6 +129,14 @@ bool ExtractResult::wrote(const std::string& bareName) const {
     return std::any_of(written.begin(), written.end(), [&](const std::string& name) { return Lower(name) == wanted; });
 }
 
+bool ExtractResult::failed(const std::string& bareName) const {
+    const std::string wanted = Lower(bareName);
+    return std::any_of(skipped.begin(), skipped.end(), [&](const std::string& name) {
+        const std::string::size_type slash = name.find_last_of("/\\");
+        return Lower(slash == std::string::npos ? name : name.substr(slash + 1)) == wanted;
+    });
+}
+
 ExtractResult ExtractArchive(const std::string& archivePath, const std::string& baseDirectory, ports::Dialogs& dialogs,
                              std::uint64_t entrySizeLimit) {
     ExtractResult result;

@@ -19,6 +19,8 @@ struct ExtractResult {
     // Whether an entry of this bare name was written; letters compare without regard to case, as
     // archives packed on Windows may spell the catalogue either way.
     bool wrote(const std::string& bareName) const;
+    // Whether an entry of this bare name was in the archive but could not be written.
+    bool failed(const std::string& bareName) const;
 };
 
 // Replaces files of the same name; skips directory entries, links and names that are empty,

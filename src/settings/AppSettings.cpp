@@ -74,12 +74,22 @@ bool ReadAsteroidFloppyChoice() {
     return wanted;
 }
 
-std::string ReadCatalogUrl(catalog::Kind kind) {
-    const catalog::Catalogue& info = catalog::Info(kind);
+namespace {
+
+// The comet and satellite URL keys; the asteroid catalogue has one source per form instead.
+std::string UrlKeyOf(catalog::Kind kind) {
     if (kind == catalog::Kind::Asteroid)
         throw std::invalid_argument("the asteroid catalogue has one source per form");
+    return std::string(catalog::Info(kind).sourceKey);
+}
+
+}  // namespace
+
+std::string ReadCatalogUrl(catalog::Kind kind) {
+    const catalog::Catalogue& info = catalog::Info(kind);
+    const std::string key = UrlKeyOf(kind);
     Registry registry;
-    registry.openKey(std::string(info.sourceKey), false);
+    registry.openKey(key, false);
     std::string url = registry.readString(std::string(info.sourceValue));
     registry.closeKey();
     return url;
@@ -93,24 +103,26 @@ std::string ReadAsteroidType(bool createKey) {
     return type;
 }
 
-StoredUrl ReadStoredCatalogUrl(const std::string& catalogKind) {
-    const char* key = CatalogUrlKey(catalogKind);
+StoredUrl ReadStoredCatalogUrl(catalog::Kind kind) {
+    const std::string key = UrlKeyOf(kind);
     Registry registry;
     StoredUrl stored;
     stored.keyExists = registry.keyExists(key);
     if (!stored.keyExists)
         return stored;
     registry.openKey(key, false);
-    if (registry.valueExists(values::kCurrentUrl))
-        stored.url = registry.readString(values::kCurrentUrl);
+    const std::string value(catalog::Info(kind).sourceValue);
+    if (registry.valueExists(value))
+        stored.url = registry.readString(value);
     registry.closeKey();
     return stored;
 }
 
-void StoreCatalogUrl(const std::string& catalogKind, const std::string& url) {
+void StoreCatalogUrl(catalog::Kind kind, const std::string& url) {
+    const std::string key = UrlKeyOf(kind);
     Registry registry;
-    registry.openKey(CatalogUrlKey(catalogKind), false);
-    registry.writeString(values::kCurrentUrl, url);
+    registry.openKey(key, false);
+    registry.writeString(std::string(catalog::Info(kind).sourceValue), url);
     registry.closeKey();
 }
 

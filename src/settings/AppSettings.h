@@ -80,10 +80,10 @@ struct StoredUrl {
     bool keyExists = false;
     std::optional<std::string> url;
 };
-StoredUrl ReadStoredCatalogUrl(const std::string& catalogKind);
+StoredUrl ReadStoredCatalogUrl(catalog::Kind kind);
 
 // "current" of the kind's URL key. The key is never created: a missing key fails the write.
-void StoreCatalogUrl(const std::string& catalogKind, const std::string& url);
+void StoreCatalogUrl(catalog::Kind kind, const std::string& url);
 
 // "Ast" (created when missing) "type".
 void StoreAsteroidType(const std::string& type);

@@ -102,12 +102,12 @@ CatalogueConfigPanel::CatalogueConfigPanel(QWidget* parent, PanelContext context
 }
 
 void CatalogueConfigPanel::fillUrls() {
-    fillUrlEdit(settings::kCometKind, CometURLEdit, kCometPrompt, kCometKeyMissing);
-    fillUrlEdit(settings::kSatelliteKind, SatelliteURLEdit, kSatellitePrompt, kSatelliteKeyMissing);
+    fillUrlEdit(catalog::Kind::Comet, CometURLEdit, kCometPrompt, kCometKeyMissing);
+    fillUrlEdit(catalog::Kind::Satellite, SatelliteURLEdit, kSatellitePrompt, kSatelliteKeyMissing);
 }
 
 // The URL into its edit, the prompt when there is none, or the message when the key is missing.
-void CatalogueConfigPanel::fillUrlEdit(const char* catalogKind, QLineEdit* edit, const char* prompt,
+void CatalogueConfigPanel::fillUrlEdit(catalog::Kind catalogKind, QLineEdit* edit, const char* prompt,
                                        const char* keyMissing) {
     const settings::StoredUrl stored = settings::ReadStoredCatalogUrl(catalogKind);
     if (!stored.keyExists) {
@@ -120,12 +120,12 @@ void CatalogueConfigPanel::fillUrlEdit(const char* catalogKind, QLineEdit* edit,
 void CatalogueConfigPanel::CancelURLConfigBtnClick() { hide(); }
 
 void CatalogueConfigPanel::ChangeCometURLBtnClick() {
-    settings::StoreCatalogUrl(settings::kCometKind, CometURLEdit->text().toStdString());
+    settings::StoreCatalogUrl(catalog::Kind::Comet, CometURLEdit->text().toStdString());
     hide();
 }
 
 void CatalogueConfigPanel::ChangeSatelliteURLBTnClick() {
-    settings::StoreCatalogUrl(settings::kSatelliteKind, SatelliteURLEdit->text().toStdString());
+    settings::StoreCatalogUrl(catalog::Kind::Satellite, SatelliteURLEdit->text().toStdString());
     hide();
 }
 

@@ -43,7 +43,7 @@ public:
     void selectIndex(int index) override;
 
 private:
-    void fillUrlEdit(const char* catalogKind, QLineEdit* edit, const char* prompt, const char* keyMissing);
+    void fillUrlEdit(catalog::Kind catalogKind, QLineEdit* edit, const char* prompt, const char* keyMissing);
 
     PanelContext context_;
     QLabel* StaticText3 = nullptr;

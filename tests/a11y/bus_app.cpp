@@ -22,7 +22,7 @@
 #include "ui/DirectoryTree.h"
 
 using namespace orbitrove;
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -39,7 +39,7 @@ std::uint16_t ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadFile(const stdfs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
            "change asteroid catalogue type stored the type chosen on the bus");
     Expect(f.store.string(keys::kPath, values::kSetPath) == f.downloadDir(),
            "change download directory stored the selected directory");
-    Expect(ReadFile(fs::path(f.downloadDir()) / "comet.cat") == comets, "Download COMET data fetched comet.cat");
-    Expect(ReadFile(fs::path(f.downloadDir()) / "satellite.tle") == satellites,
+    Expect(ReadFile(stdfs::path(f.downloadDir()) / "comet.cat") == comets, "Download COMET data fetched comet.cat");
+    Expect(ReadFile(stdfs::path(f.downloadDir()) / "satellite.tle") == satellites,
            "Download SATELLITE data fetched satellite.tle");
     const auto texts = f.dialogs.texts();
     Expect(std::find(texts.begin(), texts.end(), download::kHostUnreachable) != texts.end(),

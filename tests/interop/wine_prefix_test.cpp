@@ -120,7 +120,7 @@ protected:
         host::UpdateReg(version);
         host::RegisterAsteroidCatalog("MPCORB.DAT", version, downloads.string(), dialogs);
         EXPECT_TRUE(dialogs.shown.empty()) << dialogs.texts().front();
-        for (const fs::path& file : {downloads / host::kCometFile, downloads / host::kSatelliteFile,
+        for (const fs::path& file : {downloads / "comet.cat", downloads / "satellite.tle",
                                      fs::path(dataDirectory) / "MPCORB.DAT"})
             WriteBytes(file, "catalogue\n");
     }
