@@ -6,9 +6,9 @@
 #include "catalog/Catalogues.h"
 #include "validate/Fixtures.h"
 
-namespace orbitrove::update::testing {
+namespace orbitrove::update::samples {
 
-namespace samples = orbitrove::validate::fixtures;
+namespace fixtures = orbitrove::validate::fixtures;
 
 inline std::string Repeat(const std::string& line, int count) {
     std::string text;
@@ -17,26 +17,26 @@ inline std::string Repeat(const std::string& line, int count) {
     return text;
 }
 
-inline std::string Comets(int count) { return Repeat(samples::kComet, count); }
+inline std::string Comets(int count) { return Repeat(fixtures::kComet, count); }
 
 // Element sets with numbers counting up from 10000, until the text is at least bytes long.
 inline std::string ElementSets(std::size_t bytes) {
     std::string text;
     for (int number = 10000; text.size() < bytes; number = number == 99999 ? 10000 : number + 1) {
         const std::string digits = std::to_string(number);
-        text += samples::WithChecksum(samples::Spoil(samples::kIss1, 3, digits)) + "\n" +
-                samples::WithChecksum(samples::Spoil(samples::kIss2, 3, digits)) + "\n";
+        text += fixtures::WithChecksum(fixtures::Spoil(fixtures::kIss1, 3, digits)) + "\n" +
+                fixtures::WithChecksum(fixtures::Spoil(fixtures::kIss2, 3, digits)) + "\n";
     }
     return text;
 }
 
 inline std::string Asteroids(catalog::AsteroidForm form, int count) {
     switch (form) {
-    case catalog::AsteroidForm::Mpcorb: return samples::kMpcorbHeader + Repeat(samples::kMpcorb, count);
-    case catalog::AsteroidForm::Astorb: return Repeat(samples::kAstorb, count);
+    case catalog::AsteroidForm::Mpcorb: return fixtures::kMpcorbHeader + Repeat(fixtures::kMpcorb, count);
+    case catalog::AsteroidForm::Astorb: return Repeat(fixtures::kAstorb, count);
     case catalog::AsteroidForm::SkyMapCat: break;
     }
-    return Repeat(samples::kSkyMapAsteroid, count);
+    return Repeat(fixtures::kSkyMapAsteroid, count);
 }
 
 // Text as a JSON string's content (the route tables are JSON).
@@ -53,4 +53,4 @@ inline std::string JsonText(const std::string& text) {
     return out;
 }
 
-}  // namespace orbitrove::update::testing
+}  // namespace orbitrove::update::samples

@@ -28,6 +28,7 @@ namespace orbitrove::update::testing {
 namespace fs = std::filesystem;
 using orbitrove::testing::ReadFile;
 using orbitrove::testing::WriteFile;
+using namespace orbitrove::update::samples;
 
 struct RunResult {
     int status = -1;
