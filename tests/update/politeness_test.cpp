@@ -165,6 +165,25 @@ TEST_F(Politeness, InstallTimerWritesTheUnitsOrGivesTheCrontabLine) {
     EXPECT_NE(runWith({"--status", "comet"}).second.find("go alone"), std::string::npos);
 }
 
+TEST_F(Politeness, OnlyATimerRunWaitsARandomWhileFirst) {
+    setMinimumInterval(0);
+    serveSatellites(ElementSets(1000));
+    std::vector<std::chrono::seconds> slept;
+    cli::RunServices services;
+    services.random = [](std::chrono::seconds maximum) { return maximum - std::chrono::seconds(1); };
+    services.sleep = [&](std::chrono::seconds delay) { slept.push_back(delay); };
+    for (const bool fromTimer : {false, true}) {
+        std::vector<std::string> args{"satellite", "--ca-file", certificates_.caFile.string()};
+        if (fromTimer)
+            args.push_back("--from-timer");
+        std::string error;
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::Run(*cli::ParseOptions(args, error), out, err, false, services), 0) << err.str();
+    }
+    EXPECT_EQ(slept, std::vector<std::chrono::seconds>{std::chrono::seconds(299)});
+    EXPECT_EQ(https_->requests().size(), 2u);
+}
+
 // Two programs started while a third run holds the lock: both wait, then one fetches and the
 // other finds the source not due. The server sees one request; the file is whole.
 TEST_F(Politeness, RunsTakeTurnsAndOnlyOneFetches) {
