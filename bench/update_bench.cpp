@@ -23,6 +23,7 @@
 #include "TestCertificates.h"
 #include "catalog/Catalogues.h"
 #include "settings/AppSettings.h"
+#include "validate/Fixtures.h"
 
 namespace fs = std::filesystem;
 using orbitrove::testing::NginxServer;
@@ -59,30 +60,42 @@ Measured Spawn(const std::vector<std::string>& argv, const std::vector<std::pair
     return m;
 }
 
-// Incompressible bytes: TLS and the disk carry every one of them.
-void WriteRandomFile(const fs::path& path, std::size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    std::mt19937_64 generator(42);
-    std::vector<std::uint64_t> block(1 << 17);
-    for (std::size_t written = 0; written < size; written += block.size() * 8) {
-        for (auto& word : block)
-            word = generator();
-        out.write(reinterpret_cast<const char*>(block.data()),
-                  static_cast<std::streamsize>(std::min(size - written, block.size() * 8)));
+// Every digit after a decimal point drawn at random: the record stays sound for its check
+// (ranges, packed dates), and the text is far from a repetition of one line.
+void Scramble(std::string& line, std::mt19937& generator) {
+    bool fraction = false;
+    for (char& c : line) {
+        if (c == '.')
+            fraction = true;
+        else if (c < '0' || c > '9')
+            fraction = false;
+        else if (fraction)
+            c = static_cast<char>('0' + generator() % 10);
     }
 }
 
-// Orbit-like text with random digits, gzipped until the .gz is about target bytes.
+// Element sets that pass the satellite catalogue's check, until the file is size bytes long.
+void WriteElementSets(const fs::path& path, std::size_t size) {
+    namespace fixtures = orbitrove::validate::fixtures;
+    std::ofstream out(path, std::ios::binary);
+    std::mt19937 generator(42);
+    std::string line1 = fixtures::kIss1, line2 = fixtures::kIss2;
+    for (std::size_t written = 0; written < size; written += line1.size() + line2.size() + 2) {
+        Scramble(line1, generator);
+        Scramble(line2, generator);
+        out << fixtures::WithChecksum(line1) << '\n' << fixtures::WithChecksum(line2) << '\n';
+    }
+}
+
+// MPCORB.DAT records with random fractions, gzipped until the .gz is about target bytes.
 void WriteGzipSource(const fs::path& dir, std::size_t target) {
     std::mt19937 generator(7);
     {
         std::ofstream out(dir / "MPCORB.DAT", std::ios::binary);
-        std::string line = "00001    3.34  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0789126  0.21424651   2.7660512  0 E2024-V47  7330 125 1801-2024 0.65 M-v 30k MPCLINUX   4000      (1) Ceres              20241101\n";
-        // Random digits pack about 2.5 : 1 with gzip's default level.
-        for (std::size_t written = 0; written < target * 5 / 2; written += line.size()) {
-            for (std::size_t i = 0; i + 1 < line.size(); ++i)
-                if (line[i] >= '0' && line[i] <= '9')
-                    line[i] = static_cast<char>('0' + generator() % 10);
+        std::string line = orbitrove::validate::fixtures::kMpcorb + "\n";
+        // The random fractions pack about 4 : 1 with gzip's default level.
+        for (std::size_t written = 0; written < target * 4; written += line.size()) {
+            Scramble(line, generator);
             out << line;
         }
     }
@@ -113,8 +126,8 @@ int main(int argc, char** argv) {
     fs::create_directories(curlOut);
     const auto certificates = orbitrove::testing::MakeTestCertificates(store.dir());
     std::printf("preparing files ...\n");
-    WriteRandomFile(www / "16.bin", 16u << 20);
-    WriteRandomFile(www / "256.bin", 256u << 20);
+    WriteElementSets(www / "16.bin", 16u << 20);
+    WriteElementSets(www / "256.bin", 256u << 20);
     WriteGzipSource(www, 64u << 20);
     std::printf(".gz source: %.1f MiB packed, %.1f MiB unpacked\n", fs::file_size(www / "MPCORB.DAT.gz") / 1048576.0,
                 fs::file_size(www / "MPCORB.DAT") / 1048576.0);

@@ -161,7 +161,9 @@ Decision Decide(const SourceRecord& record, TimePoint now, const PolicySettings&
                            (record.holdReason.empty() ? std::string("refused") : record.holdReason) + ")";
         return decision;
     }
-    if (record.lastAttempt && now < *record.lastAttempt + settings.minimumInterval) {
+    // An attempt later than now means the clock was set back since: waiting for it could take
+    // years, so the interval counts as over.
+    if (record.lastAttempt && *record.lastAttempt <= now && now < *record.lastAttempt + settings.minimumInterval) {
         decision.notBefore = *record.lastAttempt + settings.minimumInterval;
         decision.message = "due at " + FormatUtc(*decision.notBefore);
         return decision;

@@ -50,6 +50,17 @@ std::string SystemdQuoted(const std::string& path) {
 }
 
 // The shell's single quotes, and cron's % (a line break to cron) escaped.
+// An argument after the program: systemd expands $ there too, so it is doubled as well.
+std::string SystemdArgument(const std::string& text) {
+    std::string quoted;
+    for (char c : SystemdQuoted(text)) {
+        if (c == '$')
+            quoted += c;
+        quoted += c;
+    }
+    return quoted;
+}
+
 std::string CronQuoted(const std::string& path) {
     std::string quoted = "'";
     for (char c : path) {
@@ -141,14 +152,15 @@ std::string EveryText(minutes every) {
     return std::to_string(every / kDay) + "d";
 }
 
-std::string ServiceUnitText(const std::string& executable) {
+std::string ServiceUnitText(const std::string& executable, const std::optional<std::string>& winePrefix) {
     return "[Unit]\n"
            "Description=Refresh SkyMap Pro's catalogues (Orbitrove)\n"
            "\n"
            "[Service]\n"
            "Type=oneshot\n"
            "ExecStart=" +
-           SystemdQuoted(executable) + " " + std::string(kTimerArguments) + "\n";
+           SystemdQuoted(executable) + " " + std::string(kTimerArguments) +
+           (winePrefix ? " --wine-prefix " + SystemdArgument(*winePrefix) : std::string()) + "\n";
 }
 
 std::string TimerUnitText(minutes every) {
@@ -168,7 +180,7 @@ std::string TimerUnitText(minutes every) {
            "WantedBy=timers.target\n";
 }
 
-std::string CrontabLine(minutes every, const std::string& executable) {
+std::string CrontabLine(minutes every, const std::string& executable, const std::optional<std::string>& winePrefix) {
     std::string when;
     if (every < kHour)
         when = "*/" + std::to_string(every.count()) + " * * * *";
@@ -176,7 +188,8 @@ std::string CrontabLine(minutes every, const std::string& executable) {
         when = "0 */" + std::to_string(every / kHour) + " * * *";
     else
         when = "0 0 */" + std::to_string(every / kDay) + " * *";
-    return when + " " + CronQuoted(executable) + " " + std::string(kTimerArguments);
+    return when + " " + CronQuoted(executable) + " " + std::string(kTimerArguments) +
+           (winePrefix ? " --wine-prefix " + CronQuoted(*winePrefix) : std::string());
 }
 
 TimerOutcome InstallTimer(const TimerPlan& plan, const CommandRunner& run) {
@@ -187,6 +200,11 @@ TimerOutcome InstallTimer(const TimerPlan& plan, const CommandRunner& run) {
     }
     if (!IsUsablePath(plan.executable)) {
         outcome.message = "Cannot install the timer: a unit file cannot name the updater at \"" + plan.executable +
+                          "\" (it must be an absolute path without quotes, backslashes or control characters).";
+        return outcome;
+    }
+    if (plan.winePrefix && !IsUsablePath(*plan.winePrefix)) {
+        outcome.message = "Cannot install the timer: a unit file cannot name the Wine prefix \"" + *plan.winePrefix +
                           "\" (it must be an absolute path without quotes, backslashes or control characters).";
         return outcome;
     }
@@ -205,7 +223,7 @@ TimerOutcome InstallTimer(const TimerPlan& plan, const CommandRunner& run) {
     const fs::path service = directory / kServiceName;
     const fs::path timer = directory / kTimerName;
     std::string error;
-    if (!WriteFileAtomically(service, ServiceUnitText(plan.executable), error) ||
+    if (!WriteFileAtomically(service, ServiceUnitText(plan.executable, plan.winePrefix), error) ||
         !WriteFileAtomically(timer, TimerUnitText(plan.every), error)) {
         outcome.message = error;
         return outcome;
@@ -222,7 +240,7 @@ TimerOutcome InstallTimer(const TimerPlan& plan, const CommandRunner& run) {
         outcome.message = "Wrote " + service.string() + " and " + timer.string() +
                           ", but systemctl --user could not enable the timer. To run the updater from cron instead, "
                           "add this line with crontab -e:\n" +
-                          CrontabLine(plan.every, plan.executable);
+                          CrontabLine(plan.every, plan.executable, plan.winePrefix);
     }
     return outcome;
 }

@@ -29,6 +29,7 @@ struct TimerPlan {
     std::string configHome;  // absolute: $XDG_CONFIG_HOME or ~/.config (UserConfigHome)
     std::string executable;  // absolute path of orbitrove-update
     std::chrono::minutes every = std::chrono::hours(6);
+    std::optional<std::string> winePrefix;  // absolute; passed on as --wine-prefix
 };
 
 struct TimerOutcome {
@@ -42,10 +43,11 @@ TimerOutcome InstallTimer(const TimerPlan& plan, const CommandRunner& run);
 TimerOutcome RemoveTimer(const std::string& configHome, const CommandRunner& run);
 
 // The unit files' text.
-std::string ServiceUnitText(const std::string& executable);
+std::string ServiceUnitText(const std::string& executable, const std::optional<std::string>& winePrefix = {});
 std::string TimerUnitText(std::chrono::minutes every);
 // The line for crontab -e that does what the timer does.
-std::string CrontabLine(std::chrono::minutes every, const std::string& executable);
+std::string CrontabLine(std::chrono::minutes every, const std::string& executable,
+                        const std::optional<std::string>& winePrefix = {});
 // "6h", "30min", "2d": how an interval is shown.
 std::string EveryText(std::chrono::minutes every);
 

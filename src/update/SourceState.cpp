@@ -24,11 +24,22 @@ void ForEachText(State& state, Visit visit) {
     visit("lastModified", state.lastModified);
     visit("outcome", state.outcome);
     visit("reason", state.reason);
+    visit("unit", state.unit);
+    visit("heldUntil", state.heldUntil);
+    visit("holdReason", state.holdReason);
 }
 
 // Byte counts pass 2 GiB (MPCORB.DAT unpacked is near that), beyond a DWORD's signed range:
 // kept as decimal text.
 constexpr const char* kBytesValue = "bytes";
+constexpr const char* kRecordsValue = "records";
+constexpr const char* kLastStatusValue = "lastStatus";
+
+template <typename Number>
+void ReadNumber(settings::Registry& registry, const char* name, Number& number) {
+    const std::string text = registry.readString(name);
+    std::from_chars(text.data(), text.data() + text.size(), number);
+}
 
 }  // namespace
 
@@ -38,8 +49,9 @@ SourceState LoadSourceState(std::string_view kindName) {
     if (!registry.openKey(StateKey(kindName), false))
         return state;
     ForEachText(state, [&](const char* name, std::string& field) { field = registry.readString(name); });
-    const std::string bytes = registry.readString(kBytesValue);
-    std::from_chars(bytes.data(), bytes.data() + bytes.size(), state.bytes);
+    ReadNumber(registry, kBytesValue, state.bytes);
+    ReadNumber(registry, kRecordsValue, state.records);
+    ReadNumber(registry, kLastStatusValue, state.lastStatus);
     registry.closeKey();
     return state;
 }
@@ -55,6 +67,8 @@ void SaveSourceState(std::string_view kindName, const SourceState& state) {
     };
     ForEachText(state, write);
     write(kBytesValue, std::to_string(state.bytes));
+    write(kRecordsValue, std::to_string(state.records));
+    write(kLastStatusValue, std::to_string(state.lastStatus));
     registry.closeKey();
 }
 

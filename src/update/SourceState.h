@@ -19,6 +19,11 @@ struct SourceState {
     std::uint64_t bytes = 0;   // size of the catalogue written last
     std::string outcome;       // "updated", "not modified", "failed", ...
     std::string reason;
+    std::uint64_t records = 0;  // objects in the catalogue written last, counted in unit
+    std::string unit;           // "element sets", "comets", "orbits"
+    int lastStatus = 0;         // the last reply's status; 0 when none came
+    std::string heldUntil;      // UTC, ISO 8601: no fetch before it unless forced
+    std::string holdReason;     // "HTTP 429", "redirect loop"
 };
 
 // An empty state for a kind never run, or whose key was removed. Throws on an unreadable store.

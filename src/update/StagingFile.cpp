@@ -47,6 +47,8 @@ StagingFile::~StagingFile() {
 }
 
 void StagingFile::write(const char* data, std::size_t size) {
+    if (watcher_)
+        watcher_(std::string_view(data, size));
     while (size > 0) {
         const ssize_t written = ::write(fd_, data, size);
         if (written < 0 && errno == EINTR)

@@ -2,7 +2,9 @@
 // A new catalogue on its way in: a fresh file beside the target that either replaces the
 // target in one rename or is removed, so no half-written file is ever left behind.
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace orbitrove::update {
 
@@ -16,6 +18,9 @@ public:
     StagingFile& operator=(const StagingFile&) = delete;
 
     void write(const char* data, std::size_t size);  // throws fs::FileError
+    // Sees every byte in order as it is written: lets a check run
+    // while the file arrives instead of reading it all again afterwards.
+    void watch(std::function<void(std::string_view)> watcher) { watcher_ = std::move(watcher); }
     // Flushes to the disk and closes; throws fs::FileError when the data did not land.
     void close();
     // After close: renames the file over target.
@@ -32,6 +37,7 @@ private:
     std::size_t size_ = 0;
     std::size_t writeBackStart_ = 0;
     bool committed_ = false;
+    std::function<void(std::string_view)> watcher_;
 };
 
 }  // namespace orbitrove::update

@@ -239,10 +239,12 @@ TransferResult Transfer(const TransferRequest& request, const NetworkOptions& op
                 return result;
             }
             if (visited.count(next)) {
+                result.redirectLoop = true;
                 result.reason = "Redirect loop: " + url + " sends back to " + next;
                 return result;
             }
             if (hop + 1 > options.maxRedirects) {
+                result.redirectLoop = true;
                 result.reason = "Too many redirects (more than " + std::to_string(options.maxRedirects) +
                                 "), last to " + next;
                 return result;

@@ -44,6 +44,7 @@ struct TransferResult {
     std::string etag;
     std::string lastModified;
     std::string retryAfter;
+    bool redirectLoop = false;    // redirects went round in a circle or past the limit
     std::uint64_t bodyBytes = 0;  // as received, before unpacking
     std::string reason;           // for Failed: what went wrong, for a person
 };

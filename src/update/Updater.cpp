@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "update/BodySink.h"
+#include "update/Politeness.h"
 #include "update/SourceState.h"
 #include "update/StagingFile.h"
 
@@ -20,8 +21,17 @@ bool FileExists(const std::string& path) {
 // Fetches into a staging file that holds the catalogue itself once the transfer is complete.
 struct Fetched {
     TransferResult transfer;
+    std::unique_ptr<ContentCheck> check;  // fed the catalogue's bytes as they are written
     std::unique_ptr<StagingFile> catalogue;
 };
+
+std::unique_ptr<StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched) {
+    auto file = std::make_unique<StagingFile>(target.directory, target.fileName);
+    fetched.check = options.validate ? options.validate(target) : nullptr;
+    if (fetched.check)
+        file->watch([check = fetched.check.get()](std::string_view bytes) { check->feed(bytes); });
+    return file;
+}
 
 Fetched Fetch(const Target& target, const TransferRequest& request, const UpdateOptions& options) {
     Fetched fetched;
@@ -33,11 +43,11 @@ Fetched Fetch(const Target& target, const TransferRequest& request, const Update
         if (fetched.transfer.status != TransferStatus::Complete)
             return fetched;
         archive.close();
-        fetched.catalogue = std::make_unique<StagingFile>(target.directory, target.fileName);
+        fetched.catalogue = CatalogueFile(target, options, fetched);
         ExtractZipEntry(archive.path(), target.fileName, *fetched.catalogue);
         return fetched;
     }
-    fetched.catalogue = std::make_unique<StagingFile>(target.directory, target.fileName);
+    fetched.catalogue = CatalogueFile(target, options, fetched);
     std::unique_ptr<BodySink> sink;
     if (target.packing == catalog::Packing::Gzip)
         sink = std::make_unique<GunzipSink>(*fetched.catalogue);
@@ -65,6 +75,7 @@ std::string_view OutcomeName(Outcome outcome) {
     case Outcome::Updated: return "updated";
     case Outcome::NotModified: return "not modified";
     case Outcome::NotDue: return "not due";
+    case Outcome::HeldBack: return "held back";
     case Outcome::Failed: return "failed";
     }
     return "failed";
@@ -88,7 +99,22 @@ UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options)
         state = SourceState{};
         state.source = target.url;
     }
-    state.lastAttempt = UtcNow();
+    report.source = state.movedTo.empty() ? target.url : state.movedTo;
+
+    const schedule::TimePoint now = std::chrono::floor<std::chrono::seconds>(schedule::Clock::now());
+    schedule::PolicySettings policy = options.policy;
+    policy.force = options.force;
+    schedule::SourceRecord record = RecordOf(state);
+    const schedule::Decision decision = schedule::Decide(record, now, policy);
+    if (!decision.fetch) {
+        // Nothing asked, nothing changed: the state keeps the last attempt's outcome.
+        const bool held = record.heldUntil && now < *record.heldUntil;
+        report.outcome = held ? Outcome::HeldBack : Outcome::NotDue;
+        report.reason = decision.message;
+        return report;
+    }
+    state.lastAttempt = schedule::FormatUtc(now);
+    schedule::Reply reply;  // none, unless a transfer got one
 
     TransferRequest request;
     request.url = state.movedTo.empty() ? target.url : state.movedTo;
@@ -103,6 +129,7 @@ UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options)
     try {
         Fetched fetched = Fetch(target, request, options);
         const TransferResult& transfer = fetched.transfer;
+        reply = ReplyOf(transfer);
         if (!transfer.movedTo.empty()) {
             state.movedTo = transfer.movedTo;
             report.movedTo = transfer.movedTo;
@@ -126,11 +153,12 @@ UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options)
         case TransferStatus::Complete: {
             StagingFile& catalogue = *fetched.catalogue;
             catalogue.close();
-            report.validation = options.validate ? options.validate(catalogue.path()) : ValidationOutcome{};
-            if (!report.validation.ok) {
-                report.reason = report.validation.reason;
+            if (fetched.check)
+                report.validation = fetched.check->finish();
+            // A note on tolerated faults on success; why the file was refused otherwise.
+            report.reason = report.validation.reason;
+            if (!report.validation.ok)
                 break;
-            }
             report.bytes = catalogue.size();
             catalogue.commitTo(target.path);
             report.outcome = Outcome::Updated;
@@ -138,6 +166,8 @@ UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options)
             state.etag = transfer.etag;
             state.lastModified = transfer.lastModified;
             state.bytes = report.bytes;
+            state.records = report.validation.records;
+            state.unit = report.validation.unit;
             if (options.registerWithHost) {
                 try {
                     options.registerWithHost(target);
@@ -155,6 +185,8 @@ UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options)
         report.outcome = Outcome::Failed;
         report.reason = error.what();
     }
+    schedule::RecordReply(record, reply, now, policy);
+    KeepRecord(record, state);
     Finish(report, state, target.name);
     return report;
 }

@@ -6,21 +6,26 @@
 #include <string>
 #include <string_view>
 
+#include "schedule/Policy.h"
 #include "update/Target.h"
 #include "update/Transfer.h"
 #include "update/Validation.h"
 
 namespace orbitrove::update {
 
-enum class Outcome { Updated, NotModified, NotDue, Failed };
+// NotDue: asked within the minimum interval, skipped. HeldBack: the source refused the last
+// time and is left alone until its hold ends or a forced run.
+enum class Outcome { Updated, NotModified, NotDue, HeldBack, Failed };
 
-// "updated", "not modified", "not due", "failed": the output's and the state's words.
+// "updated", "not modified", "not due", "held back", "failed": the output's and the state's words.
 std::string_view OutcomeName(Outcome outcome);
 
 struct UpdateOptions {
-    bool force = false;  // no conditional request
+    bool force = false;  // no conditional request, and the schedule's waits ignored
+    // The minimum interval and the hold after a refusal; its force is taken from force above.
+    schedule::PolicySettings policy;
     NetworkOptions network;
-    Validator validate = AcceptUnchecked;
+    Validator validate = CheckCatalogueFormat;
     ProgressCallback progress;
     // Called after the new file is in place; throws when the registration failed.
     std::function<void(const Target&)> registerWithHost;
@@ -33,7 +38,7 @@ struct UpdateReport {
     Outcome outcome = Outcome::Failed;
     std::uint64_t bytes = 0;  // the new catalogue's size (updated only)
     std::string movedTo;      // a permanent redirect's target, remembered for the next run
-    std::string reason;       // why it failed, or a note on a success
+    std::string reason;       // why it failed or was skipped, or a note on a success
     ValidationOutcome validation;
 };
 

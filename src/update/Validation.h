@@ -1,22 +1,36 @@
 #pragma once
-// The check a new catalogue passes between unpacking and replacing the old file.
+// The check a new catalogue passes between unpacking and replacing the old file. It is fed the
+// unpacked bytes while they are written, so a big catalogue is not read a second time.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace orbitrove::update {
+
+struct Target;
 
 struct ValidationOutcome {
     bool ok = true;
     std::uint64_t records = 0;  // what the file holds, counted in unit ("element sets", ...)
     std::string unit;
-    std::string reason;  // why a file failed; shown to the user and kept in the state
+    std::string reason;  // why a file failed; on success a note on tolerated faults, if any
 };
 
-// Runs on the complete temporary file; a failed outcome keeps the old catalogue.
-using Validator = std::function<ValidationOutcome(const std::string& path)>;
+class ContentCheck {
+public:
+    virtual ~ContentCheck() = default;
+    virtual void feed(std::string_view bytes) = 0;
+    // The whole file was fed: the verdict. A failed outcome keeps the old catalogue.
+    virtual ValidationOutcome finish() = 0;
+};
 
-// Accepts every file without counting: the default until format checks are plugged in.
-inline ValidationOutcome AcceptUnchecked(const std::string&) { return {}; }
+// Makes the check for a target's catalogue; a null check accepts every file uncounted.
+using Validator = std::function<std::unique_ptr<ContentCheck>(const Target& target)>;
+
+// The check of the target's format: TLE, SkyMap's comet or asteroid layout, MPCORB.DAT or
+// ASTORB.DAT.
+std::unique_ptr<ContentCheck> CheckCatalogueFormat(const Target& target);
 
 }  // namespace orbitrove::update

@@ -12,6 +12,7 @@
 #include "NginxServer.h"
 #include "TempStore.h"
 #include "TestCertificates.h"
+#include "update/SampleCatalogues.h"
 #include "catalog/Catalogues.h"
 #include "settings/AppSettings.h"
 #include "update/cli/Options.h"
@@ -50,15 +51,8 @@ protected:
     int status_ = -1;
 };
 
-// Element-set-like lines, 40 MiB: big enough for many TLS records and transfer blocks.
-std::string RealSizeCatalogue() {
-    std::string text;
-    text.reserve(40u << 20);
-    for (unsigned i = 0; text.size() < (40u << 20); ++i)
-        text += "1 " + std::to_string(10000 + i % 90000) +
-                "U 98067A   26349.51782528  .00016717  00000-0  10270-3 0  9005\n";
-    return text;
-}
+// 40 MiB of element sets: big enough for many TLS records and transfer blocks.
+std::string RealSizeCatalogue() { return samples::ElementSets(40u << 20); }
 
 TEST_F(UpdaterAgainstNginx, RealSizeFileThenNotModified) {
     const std::string catalogue = RealSizeCatalogue();
@@ -66,6 +60,8 @@ TEST_F(UpdaterAgainstNginx, RealSizeFileThenNotModified) {
     testing::NginxServer nginx(served_, store_.dir() / "nginx", certificates_);
     store_.setString(std::string(catalog::Info(catalog::Kind::Satellite).sourceKey), "current",
                      nginx.url("/visual.tle"));
+    // The second run asks again at once, for the 304.
+    store_.setDword("Software\\Vantrell\\Orbitrove\\Updater", "MinimumIntervalMinutes", 0);
 
     const std::string first = run({"satellite"});
     ASSERT_EQ(status_, 0) << first;
@@ -81,7 +77,7 @@ TEST_F(UpdaterAgainstNginx, RealSizeFileThenNotModified) {
 }
 
 TEST_F(UpdaterAgainstNginx, GzipSourceUnpacked) {
-    WriteFile(served_ / "MPCORB.DAT", RealSizeCatalogue().substr(0, 8u << 20));
+    WriteFile(served_ / "MPCORB.DAT", samples::Asteroids(catalog::AsteroidForm::Mpcorb, 40000));
     ASSERT_EQ(std::system(("gzip -k '" + (served_ / "MPCORB.DAT").string() + "'").c_str()), 0);
     testing::NginxServer nginx(served_, store_.dir() / "nginx", certificates_);
     store_.setString(settings::keys::kAst, settings::values::kAsteroidType, "MPCORB.DAT");

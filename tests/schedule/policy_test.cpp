@@ -21,6 +21,8 @@ TEST(Decide, FetchesSkipsOrHoldsBack) {
     recent.lastAttempt = At("2026-12-16T06:30:00Z");
     SourceRecord old;
     old.lastAttempt = At("2026-12-16T05:59:59Z");
+    SourceRecord future;
+    future.lastAttempt = At("2036-12-16T06:30:00Z");
     SourceRecord held = old;
     held.heldUntil = At("2026-12-17T06:00:00Z");
     held.holdReason = "HTTP 429";
@@ -38,6 +40,7 @@ TEST(Decide, FetchesSkipsOrHoldsBack) {
         {"never fetched", fresh, false, true, ""},
         {"within the interval", recent, false, false, "due at 2026-12-16T08:30:00Z"},
         {"interval over", old, false, true, ""},
+        {"last attempt ahead of the clock", future, false, true, ""},
         {"held back", held, false, false, "held back until 2026-12-17T06:00:00Z (HTTP 429)"},
         {"held back, forced", held, true, true, ""},
         {"within the interval, forced", recent, true, true, ""},

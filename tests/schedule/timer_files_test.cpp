@@ -98,7 +98,9 @@ TEST_F(TimerFilesTest, SystemdAcceptsTheUnitFiles) {
     fs::copy_file(executable_, odd);
     for (minutes every : {minutes(30), minutes(hours(6)), minutes(hours(48))}) {
         FakeRunner systemctl;
-        ASSERT_TRUE(InstallTimer({configHome_.string(), odd.string(), every}, systemctl.runner()).ok);
+        ASSERT_TRUE(
+            InstallTimer({configHome_.string(), odd.string(), every, (root_ / "100% $HOME").string()}, systemctl.runner())
+                .ok);
         const std::string command = "cd '" + unitDir().string() +
                                     "' && /usr/bin/systemd-analyze verify ./orbitrove-update.service "
                                     "./orbitrove-update.timer > verify.out 2>&1";
@@ -144,6 +146,12 @@ TEST(TimerText, QuotesThePathForSystemdAndCron) {
               "ExecStart=\"/opt/orbit rove 100%%/$HOME/orbitrove-update\" --from-timer --quiet\n");
     EXPECT_EQ(CrontabLine(hours(6), "/opt/it's 100%/$HOME/orbitrove-update"),
               "0 */6 * * * '/opt/it'\\''s 100\\%/$HOME/orbitrove-update' --from-timer --quiet");
+    // Arguments, unlike the program, have $ expanded by systemd.
+    const std::string withPrefix = ServiceUnitText("/usr/bin/orbitrove-update", "/home/u/100% $HOME/.wine");
+    EXPECT_EQ(withPrefix.substr(withPrefix.find("ExecStart=")),
+              "ExecStart=\"/usr/bin/orbitrove-update\" --from-timer --quiet --wine-prefix \"/home/u/100%% $$HOME/.wine\"\n");
+    EXPECT_EQ(CrontabLine(hours(6), "/usr/bin/orbitrove-update", "/home/u/100% $HOME/.wine"),
+              "0 */6 * * * '/usr/bin/orbitrove-update' --from-timer --quiet --wine-prefix '/home/u/100\\% $HOME/.wine'");
 }
 
 TEST(TimerText, RefusesPathsAndPlacesThatCannotBeWrittenSafely) {
@@ -155,6 +163,9 @@ TEST(TimerText, RefusesPathsAndPlacesThatCannotBeWrittenSafely) {
         EXPECT_FALSE(outcome.ok) << executable;
     }
     EXPECT_FALSE(InstallTimer({"relative", "/usr/bin/orbitrove-update", hours(6)}, systemctl.runner()).ok);
+    EXPECT_FALSE(
+        InstallTimer({home.string(), "/usr/bin/orbitrove-update", hours(6), "/p\nExecStartPre=/bin/evil"}, systemctl.runner())
+            .ok);
     EXPECT_FALSE(InstallTimer({home.string(), "/usr/bin/orbitrove-update", minutes(90)}, systemctl.runner()).ok);
     EXPECT_FALSE(fs::exists(home));
     EXPECT_TRUE(systemctl.commands.empty());

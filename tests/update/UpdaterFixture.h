@@ -14,10 +14,12 @@
 
 #include "FileContents.h"
 #include "RouteServer.h"
+#include "SampleCatalogues.h"
 #include "TempStore.h"
 #include "TestCertificates.h"
 #include "catalog/Catalogues.h"
 #include "settings/AppSettings.h"
+#include "update/SourceState.h"
 #include "update/cli/Options.h"
 #include "update/cli/Run.h"
 
@@ -26,6 +28,7 @@ namespace orbitrove::update::testing {
 namespace fs = std::filesystem;
 using orbitrove::testing::ReadFile;
 using orbitrove::testing::WriteFile;
+using namespace orbitrove::update::samples;
 
 struct RunResult {
     int status = -1;
@@ -48,6 +51,11 @@ protected:
         store_.setString(settings::keys::kPath, settings::values::kSetPath, downloads_.string());
         https_ = std::make_unique<orbitrove::testing::RouteServer>(store_.dir() / "https", &certificates_);
         http_ = std::make_unique<orbitrove::testing::RouteServer>(store_.dir() / "http");
+    }
+
+    // MinimumIntervalMinutes: 0 lets a test run the same source again at once.
+    void setMinimumInterval(std::uint32_t minutes) {
+        store_.setDword(std::string(kUpdaterKey), "MinimumIntervalMinutes", minutes);
     }
 
     void setSource(catalog::Kind kind, const std::string& url) {

@@ -12,13 +12,8 @@ namespace {
 
 using catalog::AsteroidForm;
 
-// Numbered orbit lines: enough to span several transfer blocks and zip/gzip windows.
-std::string Orbits(int count, const std::string& tag) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += tag + " " + std::to_string(i) + "  0.5 0.25 K26C1  123.45678  45.67890  12.34567\n";
-    return text;
-}
+// Enough orbits to span several transfer blocks and zip/gzip windows.
+std::string Catalogue(AsteroidForm form) { return Asteroids(form, 20000); }
 
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
@@ -31,8 +26,6 @@ struct PackingCase {
     const char* reasonPart;
     const char* routeExtra = "";  // more route fields
 };
-
-const std::string kCatalogue = Orbits(20000, "MPC");
 
 const PackingCase kPackings[] = {
     {"Gzip", AsteroidForm::Mpcorb,
@@ -107,7 +100,8 @@ class Packing : public UpdaterFixture, public ::testing::WithParamInterface<Pack
 TEST_P(Packing, UnpacksIntoTheFormsFileOrKeepsTheOld) {
     const PackingCase& c = GetParam();
     const std::string fileName(catalog::Info(c.form).fileName);
-    const std::string path = c.pack(https_->folder(), kCatalogue);
+    const std::string catalogue = Catalogue(c.form);
+    const std::string path = c.pack(https_->folder(), catalogue);
     https_->setRoutes("{\"" + path + "\": {\"file\": \"src\"" + (*c.routeExtra ? ", " : "") + c.routeExtra +
                       "}}");
     setAsteroidSource(c.form, https_->url(path));
@@ -115,10 +109,11 @@ TEST_P(Packing, UnpacksIntoTheFormsFileOrKeepsTheOld) {
 
     const RunResult result = run({"asteroid", "--json"});
     EXPECT_EQ(result.status, c.status) << result.out << result.err;
-    EXPECT_EQ(ReadFile(downloads_ / fileName), c.status == 0 ? kCatalogue : "old orbits\n");
+    EXPECT_EQ(ReadFile(downloads_ / fileName), c.status == 0 ? catalogue : "old orbits\n");
     EXPECT_NE(result.out.find(c.reasonPart), std::string::npos) << result.out;
     if (c.status == 0) {
-        EXPECT_NE(result.out.find("\"bytes\":" + std::to_string(kCatalogue.size())), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("\"bytes\":" + std::to_string(catalogue.size())), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("\"records\":20000,\"unit\":\"orbits\""), std::string::npos) << result.out;
     }
     EXPECT_EQ(strayFiles(), std::vector<std::string>{});
 }
@@ -131,7 +126,8 @@ TEST_F(UpdaterFixture, FtpMirrorStillServes) {
         GTEST_SKIP() << orbitrove::testing::PyFtpServer::kMissing;
     const fs::path mirror = store_.dir() / "mirror";
     fs::create_directories(mirror);
-    WriteFile(mirror / "MPCORB.DAT", kCatalogue);
+    const std::string catalogue = Catalogue(AsteroidForm::Mpcorb);
+    WriteFile(mirror / "MPCORB.DAT", catalogue);
     Shell("gzip '" + (mirror / "MPCORB.DAT").string() + "'");
     orbitrove::testing::PyFtpServer ftp(mirror);
     ASSERT_NE(ftp.port(), 0);
@@ -139,7 +135,7 @@ TEST_F(UpdaterFixture, FtpMirrorStillServes) {
 
     const RunResult result = run({"asteroid"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(ReadFile(downloads_ / "MPCORB.DAT"), kCatalogue);
+    EXPECT_EQ(ReadFile(downloads_ / "MPCORB.DAT"), catalogue);
 }
 
 // SkyMap Pro v9 installed in the scratch folder, with its Data directory.
@@ -161,7 +157,8 @@ protected:
 };
 
 TEST_F(WithSkymapPro, MpcorbUpdateLandsInTheDataDirectoryAndIsRegistered) {
-    WriteFile(https_->folder() / "MPCORB.DAT", kCatalogue);
+    const std::string catalogue = Catalogue(AsteroidForm::Mpcorb);
+    WriteFile(https_->folder() / "MPCORB.DAT", catalogue);
     Shell("gzip -c '" + (https_->folder() / "MPCORB.DAT").string() + "' > '" + (https_->folder() / "src").string() +
           "'");
     https_->setRoutes(R"({"/MPCORB.DAT.gz": {"file": "src"}})");
@@ -170,13 +167,13 @@ TEST_F(WithSkymapPro, MpcorbUpdateLandsInTheDataDirectoryAndIsRegistered) {
 
     const RunResult result = run({"asteroid"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(ReadFile(dataDir_ / "MPCORB.DAT"), kCatalogue);
+    EXPECT_EQ(ReadFile(dataDir_ / "MPCORB.DAT"), catalogue);
     EXPECT_EQ(registered(host::kAsteroidKey, host::kCatalogValue), (dataDir_ / "MPCORB.DAT").string());
     EXPECT_EQ(result.err, "") << "SkyMap Pro present: nothing to warn about";
 }
 
 TEST_F(WithSkymapPro, CometUpdateRegistersTheDownloadDirectoryFiles) {
-    https_->setRoutes(R"({"/c": {"body": "comets\n"}})");
+    https_->setRoutes("{\"/c\": {\"body\": \"" + JsonText(Comets(1)) + "\"}}");
     setSource(catalog::Kind::Comet, https_->url("/c"));
     ASSERT_EQ(run({"comet"}).status, 0);
     EXPECT_EQ(registered(host::kCometKey, host::kCatalogValue), (downloads_ / "comet.cat").string());
@@ -184,7 +181,7 @@ TEST_F(WithSkymapPro, CometUpdateRegistersTheDownloadDirectoryFiles) {
 }
 
 TEST_F(UpdaterFixture, WithoutSkymapProTheUpdateStillSucceedsWithAWarningLine) {
-    https_->setRoutes(R"({"/c": {"body": "comets\n"}})");
+    https_->setRoutes("{\"/c\": {\"body\": \"" + JsonText(Comets(1)) + "\"}}");
     setSource(catalog::Kind::Comet, https_->url("/c"));
     const RunResult result = run({"comet"});
     EXPECT_EQ(result.status, 0);

@@ -30,7 +30,7 @@ TEST(ReportJson, CarriesTheMoveAndTheRecordCount) {
                                   R"("source":"https://a","reason":"","movedTo":"https://b","records":8812,)"
                                   R"("unit":"element sets"})");
     EXPECT_EQ(ReportLine(report),
-              "satellite.tle: updated, 1.2 KiB, 8812 element sets from https://a; the source has moved permanently "
+              "satellite.tle: updated, 1.2 KiB, 8 812 element sets from https://a; the source has moved permanently "
               "to https://b, which later runs ask directly (the setting is left as it is)");
 }
 

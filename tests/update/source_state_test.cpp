@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kStateKey = "Software\\Vantrell\\Orbitrove\\Updater\\comet";
 constexpr const char* kLastModified = "Tue, 15 Dec 2026 06:00:00 GMT";
+const std::string kComets = Comets(1);
+const std::string kCometsJson = JsonText(kComets);
 
 struct timespec ModificationTime(const fs::path& path) {
     struct stat info {};
@@ -17,13 +19,16 @@ struct timespec ModificationTime(const fs::path& path) {
 }
 
 TEST_F(UpdaterFixture, UnchangedSourceCostsA304AndLeavesTheFileAlone) {
-    https_->setRoutes(R"({"/c": {"body": "comets\n", "etag": "\"v1\"", "last_modified": ")" +
+    https_->setRoutes(R"({"/c": {"body": ")" + kCometsJson + R"(", "etag": "\"v1\"", "last_modified": ")" +
                       std::string(kLastModified) + "\"}}");
     setSource(catalog::Kind::Comet, https_->url("/c"));
+    setMinimumInterval(0);
     ASSERT_EQ(run({"comet"}).status, 0);
     EXPECT_EQ(store_.string(kStateKey, "etag"), "\"v1\"");
     EXPECT_EQ(store_.string(kStateKey, "lastModified"), kLastModified);
-    EXPECT_EQ(store_.string(kStateKey, "bytes"), "7");
+    EXPECT_EQ(store_.string(kStateKey, "bytes"), std::to_string(kComets.size()));
+    EXPECT_EQ(store_.string(kStateKey, "records"), "1");
+    EXPECT_EQ(store_.string(kStateKey, "unit"), "comets");
     const auto stamp = ModificationTime(downloads_ / "comet.cat");
 
     const RunResult second = run({"comet", "--json"});
@@ -44,19 +49,21 @@ TEST_F(UpdaterFixture, UnchangedSourceCostsA304AndLeavesTheFileAlone) {
 }
 
 TEST_F(UpdaterFixture, NoValidatorsSentWhenTheFileIsGone) {
-    https_->setRoutes(R"({"/c": {"body": "comets\n", "etag": "\"v1\""}})");
+    https_->setRoutes(R"({"/c": {"body": ")" + kCometsJson + R"(", "etag": "\"v1\""}})");
     setSource(catalog::Kind::Comet, https_->url("/c"));
+    setMinimumInterval(0);
     ASSERT_EQ(run({"comet"}).status, 0);
     fs::remove(downloads_ / "comet.cat");
     ASSERT_EQ(run({"comet"}).status, 0);
     EXPECT_EQ(https_->requests()[1].find("if-none-match"), std::string::npos);
-    EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), "comets\n");
+    EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), kComets);
 }
 
 TEST_F(UpdaterFixture, PermanentRedirectIsRememberedAndTheSettingKept) {
     https_->setRoutes(R"({"/old": {"status": 301, "location": ")" + https_->url("/new") +
-                      R"("}, "/new": {"body": "comets\n"}})");
+                      R"("}, "/new": {"body": ")" + kCometsJson + R"("}})");
     setSource(catalog::Kind::Comet, https_->url("/old"));
+    setMinimumInterval(0);
     const RunResult first = run({"comet"});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("moved permanently to " + https_->url("/new")), std::string::npos) << first.out;
@@ -69,15 +76,15 @@ TEST_F(UpdaterFixture, PermanentRedirectIsRememberedAndTheSettingKept) {
     EXPECT_EQ(store_.string(kStateKey, "movedTo"), https_->url("/new"));
 
     // A new setting starts afresh: the old address's move no longer applies.
-    https_->setRoutes(R"({"/other": {"body": "other comets\n"}})");
+    https_->setRoutes(R"({"/other": {"body": ")" + JsonText(Comets(2)) + R"("}})");
     setSource(catalog::Kind::Comet, https_->url("/other"));
     ASSERT_EQ(run({"comet"}).status, 0);
-    EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), "other comets\n");
+    EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), Comets(2));
 }
 
 TEST_F(UpdaterFixture, TemporaryRedirectIsNotRemembered) {
     https_->setRoutes(R"({"/old": {"status": 302, "location": ")" + https_->url("/new") +
-                      R"("}, "/new": {"body": "comets\n"}})");
+                      R"("}, "/new": {"body": ")" + kCometsJson + R"("}})");
     setSource(catalog::Kind::Comet, https_->url("/old"));
     ASSERT_EQ(run({"comet"}).status, 0);
     EXPECT_EQ(store_.string(kStateKey, "movedTo"), "");

@@ -16,11 +16,12 @@ struct OutcomeCase {
     int status;
     const char* outcome;
     const char* reasonPart;  // in the JSON reason
-    const char* fileAfter;
+    const std::string& fileAfter;
 };
 
-const char* kOld = "old comets\n";
-const char* kNew = "new comets\n";
+const std::string kOld = "old comets\n";
+const std::string kNew = Comets(2);
+const std::string kNewJson = JsonText(kNew);
 
 std::string Route(const std::string& path, const std::string& fields) {
     return "{\"" + path + "\": {" + fields + "}}";
@@ -29,20 +30,20 @@ std::string Route(const std::string& path, const std::string& fields) {
 const OutcomeCase kCases[] = {
     {"PlainFetch",
      [](auto& https, auto&) {
-         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\""));
+         https.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\""));
          return https.url("/c");
      },
      true, 0, "updated", "", kNew},
     {"HttpRedirectedToHttpsOnAnotherPortIsFollowed",
      [](auto& https, auto& http) {
-         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\""));
+         https.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\""));
          http.setRoutes(Route("/c", "\"status\": 302, \"location\": \"" + https.url("/c") + "\""));
          return http.url("/c");
      },
      true, 0, "updated", "", kNew},
     {"CompressedTransferEncodingDecoded",
      [](auto& https, auto&) {
-         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\", \"compress\": true"));
+         https.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\", \"compress\": true"));
          return https.url("/c");
      },
      true, 0, "updated", "", kNew},
@@ -55,14 +56,14 @@ const OutcomeCase kCases[] = {
      true, 1, "failed", "Redirect loop", kOld},
     {"HttpsDownToHttpRefused",
      [](auto& https, auto& http) {
-         http.setRoutes(Route("/c", "\"body\": \"new comets\\n\""));
+         http.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\""));
          https.setRoutes(Route("/c", "\"location\": \"" + http.url("/c") + "\""));
          return https.url("/c");
      },
      true, 1, "failed", "Refused redirect from https down to http://", kOld},
     {"UnknownCertificateAuthorityRefused",
      [](auto& https, auto&) {
-         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\""));
+         https.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\""));
          return https.url("/c");
      },
      false, 1, "failed", "certificate", kOld},
@@ -74,15 +75,21 @@ const OutcomeCase kCases[] = {
          return https.url("/c");
      },
      true, 1, "failed", "HTTP 500", kOld},
+    {"PageOfHtmlInA200",
+     [](auto& https, auto&) {
+         https.setRoutes(Route("/c", "\"body\": \"<!DOCTYPE html>\\n<html><body>Please sign in</body></html>\\n\""));
+         return https.url("/c");
+     },
+     true, 1, "failed", "SkyMap comet catalogue: line 1: an HTML or XML page", kOld},
     {"BodyCutShort",
      [](auto& https, auto&) {
-         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\", \"cut\": 4"));
+         https.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\", \"cut\": 4"));
          return https.url("/c");
      },
      true, 1, "failed", "partial file", kOld},
     {"StalledServerEndedByTheLowSpeedLimit",
      [](auto& https, auto&) {
-         https.setRoutes(Route("/c", "\"body\": \"new comets\\n\", \"stall\": 4"));
+         https.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\", \"stall\": 4"));
          return https.url("/c");
      },
      true, 1, "failed", "too slow", kOld},
@@ -116,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, TransferOutcomes, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdaterFixture, SentRequestNamesOrbitroveAndItsVersion) {
-    https_->setRoutes(Route("/c", "\"body\": \"new comets\\n\""));
+    https_->setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\""));
     setSource(catalog::Kind::Comet, https_->url("/c"));
     ASSERT_EQ(run({"comet"}).status, 0);
     ASSERT_EQ(https_->requests().size(), 1u);

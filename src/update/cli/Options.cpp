@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "schedule/TimerFiles.h"
+
 namespace orbitrove::update::cli {
 
 const char* const kUsage =
@@ -10,17 +12,33 @@ const char* const kUsage =
     "Fetches the catalogues Orbitrove keeps for SkyMap Pro (all three when none is named)\n"
     "from their sources, over http, https or ftp, and registers them with SkyMap Pro.\n"
     "\n"
-    "  --force             fetch even when the file in place is current\n"
+    "  --force             fetch now and in full: ignore the minimum interval between\n"
+    "                      two fetches of a source, a hold after a refused request,\n"
+    "                      and the ETag and date of the file in place\n"
     "  --quiet             print errors only\n"
     "  --json              one JSON object per catalogue on standard output\n"
+    "  --status            show each catalogue's file, size, object count, last\n"
+    "                      success, next due time and last error, and fetch nothing\n"
+    "  --install-timer [EVERY]\n"
+    "                      run the updater every EVERY (30min, 6h, 1d; default 6h)\n"
+    "                      through a systemd user timer, or print the crontab line\n"
+    "  --remove-timer      remove that timer\n"
+    "  --from-timer        wait a random while (up to 5 minutes) before starting, as\n"
+    "                      the timer's runs do, so that users do not all ask at once\n"
     "  --ca-file FILE      trust the certificates in FILE instead of the system's\n"
     "                      (also $ORBITROVE_CA_FILE; for private mirrors)\n"
     "  --wine-prefix DIR   SkyMap Pro's Wine prefix\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
-    "Exit status: 0 when every catalogue named is current, 1 when any failed (its old file\n"
-    "kept), 2 for a usage or settings error.\n";
+    "A source is fetched at most once within the minimum interval (two hours unless\n"
+    "HKCU\\Software\\Vantrell\\Orbitrove\\Updater, MinimumIntervalMinutes says otherwise);\n"
+    "after a refusal (403, 429, 5xx, a redirect loop) it is held back for a day, or longer\n"
+    "when the server's Retry-After asks. One run at a time: a second run waits for the first.\n"
+    "\n"
+    "Exit status: 0 when every catalogue named is current (updated, not modified, or not\n"
+    "yet due), 1 when any failed or is held back (its old file kept), 2 for a usage or\n"
+    "settings error.\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;
@@ -41,10 +59,28 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return true;
     };
 
+    bool namedKinds = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string value;
-        if (arg == "--force")
+        if (arg == "--install-timer" || arg.rfind("--install-timer=", 0) == 0) {
+            // EVERY is optional: the next argument is it only when it is no option or catalogue.
+            std::string every(schedule::kDefaultEvery);
+            if (arg != "--install-timer")
+                every = arg.substr(arg.find('=') + 1);
+            else if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0 && !catalog::KindNamed(args[i + 1]))
+                every = args[++i];
+            options.installTimer = schedule::ParseEvery(every);
+            if (!options.installTimer)
+                error = "--install-timer: cannot run every \"" + every +
+                        "\" (minutes under an hour, hours under a day or whole days up to 31: 30min, 6h, 1d)";
+        } else if (arg == "--remove-timer")
+            options.removeTimer = true;
+        else if (arg == "--status")
+            options.status = true;
+        else if (arg == "--from-timer")
+            options.fromTimer = true;
+        else if (arg == "--force")
             options.force = true;
         else if (arg == "--quiet")
             options.quiet = true;
@@ -59,6 +95,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         else if (valueOf(i, "--wine-prefix", value))
             options.winePrefix = value;
         else if (const auto kind = catalog::KindNamed(arg)) {
+            namedKinds = true;
             if (std::find(options.kinds.begin(), options.kinds.end(), *kind) == options.kinds.end())
                 options.kinds.push_back(*kind);
         } else {
@@ -67,6 +104,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         if (!error.empty())
             return std::nullopt;
+    }
+    const int actions = options.status + options.installTimer.has_value() + options.removeTimer;
+    if (actions > 1 || (actions == 1 && (namedKinds || options.force || options.fromTimer))) {
+        error = "--status, --install-timer and --remove-timer go alone (the timer refreshes all three catalogues)";
+        return std::nullopt;
     }
     if (options.kinds.empty())
         for (const catalog::Catalogue& c : catalog::kCatalogues)

@@ -1,5 +1,6 @@
 #pragma once
 // The command line of orbitrove-update.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@ struct Options {
     bool json = false;
     bool help = false;
     bool version = false;
+    bool fromTimer = false;  // started by the timer: wait a random while first
+    bool status = false;     // show the table of the catalogues instead of fetching
+    // --install-timer [EVERY]: the interval, "6h" when EVERY was left out.
+    std::optional<std::chrono::minutes> installTimer;
+    bool removeTimer = false;
     std::string caFile;                     // --ca-file, else $ORBITROVE_CA_FILE
     std::optional<std::string> winePrefix;  // --wine-prefix
 };

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "schedule/StatusTable.h"
+
 namespace orbitrove::update::cli {
 
 namespace {
@@ -56,11 +58,14 @@ std::string ReportLine(const UpdateReport& report) {
     case Outcome::Updated:
         line += "updated, " + HumanSize(report.bytes);
         if (report.validation.records > 0)
-            line += ", " + std::to_string(report.validation.records) + " " + report.validation.unit;
+            line += ", " + schedule::GroupThousands(report.validation.records) + " " + report.validation.unit;
         line += " from " + report.source;
         break;
     case Outcome::NotModified: line += "not modified at " + report.source; break;
-    case Outcome::NotDue: line += "not due"; break;
+    case Outcome::NotDue: return line + "not due yet, " + report.reason;
+    case Outcome::HeldBack:
+        return line + report.reason + " after its last reply; the old file is kept, --force asks now (" +
+               report.source + ")";
     case Outcome::Failed: line += "failed, old file kept (" + report.source + ")"; break;
     }
     if (!report.movedTo.empty())

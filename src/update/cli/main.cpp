@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
 
         // The one place the registry and host backend is chosen: Orbitrove's own store unless
         // SkyMap Pro lives in a Wine prefix.
-        if (options->winePrefix) {
+        // The timer's files only pass the prefix on to the runs they start.
+        if (options->winePrefix && !options->installTimer && !options->removeTimer) {
             std::string reason;
             if (!UseWinePrefix(*options->winePrefix, reason)) {
                 std::cerr << "orbitrove-update: " << reason << '\n';
@@ -30,7 +32,10 @@ int main(int argc, char** argv) {
             }
         }
 
-        return Run(*options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+        RunServices services;
+        std::error_code ignored;
+        services.executable = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+        return Run(*options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, services);
     } catch (const std::exception& error) {
         std::cerr << "orbitrove-update: " << error.what() << '\n';
     } catch (...) {

@@ -1,0 +1,71 @@
+#include "update/Politeness.h"
+
+#include "settings/Registry.h"
+#include "update/Target.h"
+
+namespace orbitrove::update {
+
+namespace {
+
+std::optional<schedule::TimePoint> TimeOf(const std::string& text) {
+    return text.empty() ? std::nullopt : schedule::ParseUtc(text);
+}
+
+std::string TextOf(const std::optional<schedule::TimePoint>& time) {
+    return time ? schedule::FormatUtc(*time) : std::string();
+}
+
+}  // namespace
+
+std::chrono::minutes MinimumIntervalSetting() {
+    constexpr std::chrono::minutes kDefault = std::chrono::hours(2);
+    try {
+        settings::Registry registry;
+        if (!registry.openKey(std::string(kUpdaterKey), false))
+            return kDefault;
+        const std::string name(kMinimumIntervalValue);
+        if (!registry.valueExists(name))
+            return kDefault;
+        const std::int32_t minutes = registry.readInteger(name);
+        registry.closeKey();
+        if (minutes < 0)
+            throw SettingsError("");
+        return std::chrono::minutes(minutes);
+    } catch (const std::exception&) {
+        throw SettingsError("The setting " + std::string(kUpdaterKey) + ", \"" + std::string(kMinimumIntervalValue) +
+                            "\" must be a DWORD of 0 or more minutes");
+    }
+}
+
+schedule::SourceRecord RecordOf(const SourceState& state) {
+    schedule::SourceRecord record;
+    record.lastAttempt = TimeOf(state.lastAttempt);
+    record.lastSuccess = TimeOf(state.lastSuccess);
+    record.lastStatus = state.lastStatus;
+    record.heldUntil = TimeOf(state.heldUntil);
+    record.holdReason = state.holdReason;
+    return record;
+}
+
+void KeepRecord(const schedule::SourceRecord& record, SourceState& state) {
+    state.lastAttempt = TextOf(record.lastAttempt);
+    state.lastStatus = record.lastStatus;
+    state.heldUntil = TextOf(record.heldUntil);
+    state.holdReason = record.holdReason;
+}
+
+schedule::Reply ReplyOf(const TransferResult& transfer) {
+    schedule::Reply reply;
+    const bool http = transfer.finalUrl.rfind("http", 0) == 0;
+    if (!http) {
+        reply.status = transfer.status == TransferStatus::Complete ? 200 : 0;
+        return reply;
+    }
+    reply.status = static_cast<int>(transfer.responseCode);
+    reply.redirectLoop = transfer.redirectLoop;
+    if (!transfer.retryAfter.empty())
+        reply.retryAfter = transfer.retryAfter;
+    return reply;
+}
+
+}  // namespace orbitrove::update

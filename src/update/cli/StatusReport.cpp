@@ -1,0 +1,32 @@
+#include "update/cli/StatusReport.h"
+
+#include <sys/stat.h>
+
+#include "update/Politeness.h"
+#include "update/SourceState.h"
+
+namespace orbitrove::update::cli {
+
+schedule::StatusRow StatusOf(const Target& target, const schedule::PolicySettings& policy, schedule::TimePoint now) {
+    schedule::StatusRow row;
+    row.file = target.fileName;
+    const SourceState state = LoadSourceState(target.name);
+    struct stat info {};
+    if (::stat(target.path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        row.size = static_cast<std::uint64_t>(info.st_size);
+        // The count belongs to the file the updater wrote; a file put there by other means is not counted.
+        if (!state.unit.empty() && state.bytes == row.size) {
+            row.objects = state.records;
+            row.unit = state.unit;
+        }
+    }
+    row.lastSuccess = state.lastSuccess.empty() ? std::nullopt : schedule::ParseUtc(state.lastSuccess);
+    // A state of another address is started afresh by the next run: due now.
+    if (state.source == target.url)
+        row.nextDue = schedule::Decide(RecordOf(state), now, policy).notBefore;
+    if (state.outcome == "failed")
+        row.lastError = state.reason;
+    return row;
+}
+
+}  // namespace orbitrove::update::cli
