@@ -161,6 +161,7 @@ UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options)
                 break;
             report.bytes = catalogue.size();
             catalogue.commitTo(target.path);
+            report.replaced = true;
             report.outcome = Outcome::Updated;
             state.lastSuccess = state.lastAttempt;
             state.etag = transfer.etag;

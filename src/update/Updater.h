@@ -37,12 +37,14 @@ struct UpdateReport {
     std::string source;  // the address asked
     Outcome outcome = Outcome::Failed;
     std::uint64_t bytes = 0;  // the new catalogue's size (updated only)
+    bool replaced = false;    // the new file took the catalogue's place (also when registering it failed)
     std::string movedTo;      // a permanent redirect's target, remembered for the next run
     std::string reason;       // why it failed or was skipped, or a note on a success
     ValidationOutcome validation;
 };
 
-// Never throws: every failure comes back as Failed with a reason, the old file in place.
+// Never throws: every failure comes back as Failed with a reason, the old file in place unless
+// replaced says the new one is (SkyMap Pro could not be told of it).
 UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options);
 
 }  // namespace orbitrove::update

@@ -478,6 +478,34 @@ TEST_F(AsteroidFetchTest, DamagedArchiveIsReportedByTheExtractionAndTheFetchGoes
     EXPECT_EQ(ReadFile(downloadPath / "SkyMap.cat"), "old catalogue");
 }
 
+// An entry that cannot be written is named in one box and skipped; only the catalogue entry's
+// failure makes the transfer a failure.
+TEST_F(AsteroidFetchTest, UnwritableEntriesAreSkippedAndOnlyTheCatalogueEntryFailsTheTransfer) {
+    const std::string longName(300, 'n');
+    const std::string archive = MakeZip(store.dir() / "made.zip", {{longName, "x"}, {"SkyMap.cat", "new catalogue"}});
+    struct Case {
+        bool catalogueBlocked;
+        std::string logAfter;
+    };
+    for (const Case& c : {Case{false, "\r\n" + std::to_string(archive.size()) + " bytes transferred (SkyMap.cat)"},
+                          Case{true, "\r\nTransfer of asteroid data aborted"}}) {
+        SCOPED_TRACE(c.catalogueBlocked);
+        fs::remove_all(downloadPath / "SkyMap.cat");
+        if (c.catalogueBlocked)
+            fs::create_directories(downloadPath / "SkyMap.cat");  // a folder in the catalogue's place
+        dialogs.shown.clear();
+        log.setText(kStart);
+        server.transfer({.data = archive});
+        run("SkyMap.cat");
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_NE(dialogs.shown[0].text.find(longName), std::string::npos);
+        EXPECT_EQ(dialogs.shown[0].text.find("SkyMap.cat") != std::string::npos, c.catalogueBlocked);
+        EXPECT_EQ(log.text(), std::string(kStart) + c.logAfter);
+        if (!c.catalogueBlocked)
+            EXPECT_EQ(ReadFile(downloadPath / "SkyMap.cat"), "new catalogue");
+    }
+}
+
 TEST_F(AsteroidFetchTest, LocalFileThatCannotBeCreatedEscapes) {
     fs::create_directories(downloadPath / "SkyMap.zip");  // a folder in the file's place
     const std::string path = (downloadPath / "SkyMap.zip").string();

@@ -1,10 +1,22 @@
 #include "update/cli/HostBackend.h"
 
+#include <exception>
+
+#include "settings/WinePrefix.h"
+
 namespace orbitrove::update::cli {
 
-bool UseWinePrefix(const std::string& dir, std::string& reason) {
-    reason = "this build cannot register into a Wine prefix (" + dir + ")";
-    return false;
+bool UseWinePrefix(const std::optional<std::string>& option, std::ostream& note, std::string& reason) {
+    try {
+        const auto prefix = settings::SelectWinePrefix(option);
+        if (option && !prefix)
+            note << "orbitrove-update: " << *option
+                 << " holds no SkyMap Pro settings; SkyMap Pro's values go to Orbitrove's own store\n";
+        return true;
+    } catch (const std::exception& error) {
+        reason = error.what();
+        return false;
+    }
 }
 
 }  // namespace orbitrove::update::cli

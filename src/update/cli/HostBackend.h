@@ -1,11 +1,15 @@
 #pragma once
 // Where SkyMap Pro's settings are read and its catalogues registered.
+#include <optional>
+#include <ostream>
 #include <string>
 
 namespace orbitrove::update::cli {
 
-// Makes the host layer use SkyMap Pro's registry inside the Wine prefix dir. False, with a
-// reason, when this build cannot.
-bool UseWinePrefix(const std::string& dir, std::string& reason);
+// Chooses SkyMap Pro's registry as the applet does: the --wine-prefix folder, else $WINEPREFIX,
+// else ~/.wine, when that prefix holds SkyMap Pro's keys; otherwise Orbitrove's own store. A
+// prefix named on the command line that holds no SkyMap Pro keys is mentioned on note. False,
+// with a reason, when the prefix's registry cannot be read.
+bool UseWinePrefix(const std::optional<std::string>& option, std::ostream& note, std::string& reason);
 
 }  // namespace orbitrove::update::cli

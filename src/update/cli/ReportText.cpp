@@ -66,7 +66,9 @@ std::string ReportLine(const UpdateReport& report) {
     case Outcome::HeldBack:
         return line + report.reason + " after its last reply; the old file is kept, --force asks now (" +
                report.source + ")";
-    case Outcome::Failed: line += "failed, old file kept (" + report.source + ")"; break;
+    case Outcome::Failed:
+        line += std::string(report.replaced ? "failed" : "failed, old file kept") + " (" + report.source + ")";
+        break;
     }
     if (!report.movedTo.empty())
         line += "; the source has moved permanently to " + report.movedTo +

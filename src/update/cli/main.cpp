@@ -21,12 +21,12 @@ int main(int argc, char** argv) {
             return kUsageOrSettings;
         }
 
-        // The one place the registry and host backend is chosen: Orbitrove's own store unless
-        // SkyMap Pro lives in a Wine prefix.
-        // The timer's files only pass the prefix on to the runs they start.
-        if (options->winePrefix && !options->installTimer && !options->removeTimer) {
+        // The one place the registry and host backend is chosen: SkyMap Pro's keys in its Wine
+        // prefix when one holds them, else Orbitrove's own store. The timer's files only pass
+        // the prefix on to the runs they start.
+        if (!options->installTimer && !options->removeTimer) {
             std::string reason;
-            if (!UseWinePrefix(*options->winePrefix, reason)) {
+            if (!UseWinePrefix(options->winePrefix, std::cerr, reason)) {
                 std::cerr << "orbitrove-update: " << reason << '\n';
                 return kUsageOrSettings;
             }
