@@ -1,6 +1,10 @@
 #include "download/HttpFetch.h"
 
+#include <cstdint>
 #include <exception>
+#include <memory>
+#include <string_view>
+#include <utility>
 
 #include "fs/Files.h"
 #include "download/net/HttpClient.h"
@@ -31,23 +35,62 @@ void CheckUrlAndFetch(catalog::Kind kind, HttpFetchContext& context) {
 
 namespace {
 
-// The body goes to "tmp" and then replaces the catalogue in one rename, so the old catalogue
-// stays whole until the new one is complete on disk. On failure "tmp" is removed, unless it
-// was something this fetch could not open (a directory of that name is not ours to delete).
-void StoreCatalogue(const std::string& body, const std::string& scratch, const std::string& target) {
-    bool created = false;
-    try {
-        fs::OutputFile file(scratch);
-        created = true;
-        file.write(body);
-        file.close();
-        fs::ReplaceFile(scratch, target);
-    } catch (...) {
-        if (created)
-            fs::RemoveFile(scratch);
-        throw;
+// The body goes to "tmp" as it arrives and then replaces the catalogue in one rename, so the
+// old catalogue stays whole until the new one is complete on disk and nothing large is left to
+// write at the end. "tmp" is opened with the first write (or at the end of an empty body), so a
+// refused reply never touches it. On failure "tmp" is removed, but only when this fetch opened it
+// (a directory of that name is not ours to delete).
+class ScratchCatalogue : public net::BodySink {
+public:
+    ScratchCatalogue(std::string scratch, std::string target)
+        : scratch_(std::move(scratch)), target_(std::move(target)) {}
+    ~ScratchCatalogue() override {
+        if (file_ && !committed_) {
+            file_.reset();
+            fs::RemoveIfRegularFile(scratch_);
+        }
     }
-}
+
+    void write(std::string_view block) override {
+        if (pending_.capacity() < kWriteSize)
+            pending_.reserve(kWriteSize);
+        pending_.append(block);
+        size_ += block.size();
+        if (pending_.size() >= kWriteSize)
+            flush();
+    }
+    std::uint64_t size() const { return size_; }
+
+    void commit() {
+        flush();
+        open().close();
+        fs::ReplaceFile(scratch_, target_);
+        committed_ = true;
+    }
+
+private:
+    // Blocks arrive 8 KiB at a time; one system call per block would cost more than the copy.
+    static constexpr std::size_t kWriteSize = 256 * 1024;
+
+    void flush() {
+        fs::OutputFile& file = open();
+        file.write(pending_);
+        pending_.clear();
+    }
+
+    fs::OutputFile& open() {
+        if (!file_)
+            file_ = std::make_unique<fs::OutputFile>(scratch_);
+        return *file_;
+    }
+
+    std::string scratch_;
+    std::string target_;
+    std::unique_ptr<fs::OutputFile> file_;
+    std::string pending_;
+    std::uint64_t size_ = 0;
+    bool committed_ = false;
+};
 
 }  // namespace
 
@@ -57,11 +100,12 @@ void GetHTTP(const std::string& url, catalog::Kind kind, HttpFetchContext& conte
     const std::string target = fs::JoinPath(context.downloadPath, fileName);
     const std::string scratch = fs::JoinPath(context.downloadPath, "tmp");
     try {
-        std::size_t size = 0;
+        std::uint64_t size = 0;
         {
-            const std::string body = context.client.get(url);
-            size = body.size();
-            StoreCatalogue(body, scratch, target);
+            ScratchCatalogue catalogue(scratch, target);
+            context.client.get(url, catalogue);
+            catalogue.commit();
+            size = catalogue.size();
         }
         context.log.appendLine(std::to_string(size));
         context.log.appendToLastLine(" bytes downloaded (" + fileName + ")");

@@ -52,7 +52,27 @@ void OutputFile::write(const void* data, std::size_t size) {
             throw FileError("Write error on file " + path_ + ": " + std::strerror(written < 0 ? errno : ENOSPC));
         bytes += written;
         size -= static_cast<std::size_t>(written);
+        size_ += static_cast<std::uint64_t>(written);
     }
+    startWriteBack();
+}
+
+void OutputFile::startWriteBack() {
+#ifdef __linux__
+    // A large file flushed only at close() stalls its caller for as long as the whole file takes
+    // to reach the disk. Each finished stretch is started on its way, and the one before it is
+    // waited for, so at most two stretches are ever left for close() and no single wait is long.
+    constexpr std::uint64_t kStretch = 4u << 20;
+    if (size_ - writeBackStart_ < kStretch)
+        return;
+    if (writeBackStart_ > waitedUpTo_)
+        ::sync_file_range(fd_, static_cast<off_t>(waitedUpTo_), static_cast<off_t>(writeBackStart_ - waitedUpTo_),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    ::sync_file_range(fd_, static_cast<off_t>(writeBackStart_), static_cast<off_t>(size_ - writeBackStart_),
+                      SYNC_FILE_RANGE_WRITE);  // advice only: close() still flushes everything
+    waitedUpTo_ = writeBackStart_;
+    writeBackStart_ = size_;
+#endif
 }
 
 void OutputFile::close() {

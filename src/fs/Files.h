@@ -27,7 +27,8 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Throws FileError when the bytes cannot all be written.
+    // Throws FileError when the bytes cannot all be written. Every few MiB the finished stretch
+    // is handed to the disk, so that close() has little left to flush.
     void write(const void* data, std::size_t size);
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
     // Flushes and closes; throws FileError when the data did not reach the disk.
@@ -35,8 +36,13 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    void startWriteBack();
+
     std::string path_;
     int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint64_t writeBackStart_ = 0;
+    std::uint64_t waitedUpTo_ = 0;
 };
 
 // Writes the bytes to path in one go (create, write, close); throws FileError.

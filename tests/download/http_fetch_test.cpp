@@ -230,6 +230,54 @@ TEST_F(HttpFetchTest, FullDiskKeepsTheOldCatalogueAndRemovesTheScratchFile) {
     EXPECT_FALSE(fs::exists(full / "tmp"));
 }
 
+// While the body arrives, "tmp" already fills (nothing large waits in memory for the end) and
+// the old catalogue is untouched until the rename.
+TEST_F(HttpFetchTest, WritesTheBodyToTheScratchFileAsItArrives) {
+    const std::string body = SampleBody(4 << 20);
+    std::uintmax_t scratchBeforeTheEnd = 0;
+    bool scratchAhead = false;
+    bool catalogueWhole = true;
+    orbitrove::ports::CallbackPump watching([&] {
+        if (events.events.empty() || events.events.back().rfind("work ", 0) != 0)
+            return;
+        std::error_code error;
+        const std::uintmax_t scratch = fs::exists(download / "tmp") ? fs::file_size(download / "tmp", error) : 0;
+        const auto count = static_cast<std::uintmax_t>(events.lastCount);
+        scratchAhead = scratchAhead || scratch > count;
+        if (count < body.size())
+            scratchBeforeTheEnd = std::max(scratchBeforeTheEnd, scratch);
+        catalogueWhole = catalogueWhole && ReadFile(download / "comet.cat") == "old comets";
+    });
+    HttpClient streaming{watching, events, builtins.timeouts, builtins.httpBodyLimit};
+    HttpFetchContext streamingContext{download.string(), dialogs, log, streaming, builtins};
+    ScriptedHttpServer server({HttpReply::raw(HttpResponse(200, "OK", body))});
+    GetHTTP(server.url("/comet.cat"), orbitrove::catalog::Kind::Comet, streamingContext);
+    EXPECT_GE(scratchBeforeTheEnd, body.size() / 2);
+    EXPECT_FALSE(scratchAhead);
+    EXPECT_TRUE(catalogueWhole);
+    EXPECT_EQ(ReadFile(download / "comet.cat"), body);
+    EXPECT_FALSE(fs::exists(download / "tmp"));
+}
+
+// The body limit still ends the fetch, also after part of the body is already in "tmp".
+TEST_F(HttpFetchTest, BodyOverTheLimitKeepsTheOldCatalogue) {
+    builtins.httpBodyLimit = 1 << 20;
+    HttpClient limited{pump, events, builtins.timeouts, builtins.httpBodyLimit};
+    HttpFetchContext limitedContext{download.string(), dialogs, log, limited, builtins};
+    const std::string over = SampleBody(3 << 19);
+    for (const std::string& reply :
+         {ChunkedResponse(200, "OK", over, 65536), std::string("HTTP/1.1 200 OK\r\n\r\n") + over}) {
+        dialogs.shown.clear();
+        log.setText("start");
+        ScriptedHttpServer server({HttpReply::raw(reply)});
+        GetHTTP(server.url("/comet.cat"), orbitrove::catalog::Kind::Comet, limitedContext);
+        EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kUrlWrong});
+        EXPECT_EQ(log.text(), "start");
+        EXPECT_EQ(ReadFile(download / "comet.cat"), "old comets");
+        EXPECT_FALSE(fs::exists(download / "tmp"));
+    }
+}
+
 TEST_F(HttpFetchTest, FloppyCopyFollowsTheKindsBoxAndTheAnswer) {
     struct Case {
         const char* name;

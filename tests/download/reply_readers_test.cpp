@@ -53,6 +53,7 @@ TEST(FtpReplyReader, RefusesWhatNoServerSends) {
 std::string HttpBody(const std::string& bytes, std::size_t piece, std::uint64_t limit = 1 << 20) {
     HttpReplyReader reader(limit);
     std::size_t at = 0;
+    std::string body;
     try {
         for (;;) {
             switch (reader.next()) {
@@ -69,10 +70,12 @@ std::string HttpBody(const std::string& bytes, std::size_t piece, std::uint64_t 
                 break;
             }
             case HttpReplyReader::Step::Header:
+                break;
             case HttpReplyReader::Step::Block:
+                body += reader.lastBlockData();
                 break;
             case HttpReplyReader::Step::Done:
-                return std::to_string(reader.status()) + ":" + reader.takeBody();
+                return std::to_string(reader.status()) + ":" + body;
             }
         }
     } catch (const HttpProtocolError& error) {

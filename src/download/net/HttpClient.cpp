@@ -242,19 +242,20 @@ public:
     }
 
     // The body, also of a failing status, as one transfer whatever its framing: one progress event
-    // and one pump per block.
-    std::string readBody() {
+    // and one pump per block. Each block goes to sink, when there is one, before its event.
+    void readBody(BodySink* sink) {
         const auto declared = reader_.contentLength();
         TransferScope transfer(client_.events_, declared ? TransferScope::Clamp(*declared) : 0);
         for (;;) {
             const HttpReplyReader::Step next = step();
             if (next == HttpReplyReader::Step::Done)
                 break;
+            if (sink)
+                sink->write(reader_.lastBlockData());
             transfer.progress(reader_.received());
             client_.pump_.pump();
         }
         transfer.end();
-        return reader_.takeBody();
     }
 
     const HttpReplyReader& reply() const { return reader_; }
@@ -326,19 +327,35 @@ HttpClient::HttpClient(ports::Pump& pump, ports::TransferEvents& events, NetTime
 
 HttpClient::~HttpClient() = default;
 
+namespace {
+
+class StringSink : public BodySink {
+public:
+    void write(std::string_view block) override { body.append(block); }
+    std::string body;
+};
+
+}  // namespace
+
 std::string HttpClient::get(const std::string& url) {
+    StringSink sink;
+    get(url, sink);
+    return std::move(sink.body);
+}
+
+void HttpClient::get(const std::string& url, BodySink& sink) {
     const ParsedUrl parsed = ParseHttpUrl(url);
     Exchange exchange(*this, parsed);
     exchange.connect();
     exchange.send(BuildHttpRequest(parsed));
     exchange.readHeader();
-    std::string body = exchange.readBody();
-    exchange.close();
-
     const HttpReplyReader& reply = exchange.reply();
     const int status = reply.status();
-    if (status / 100 == 2 && !reply.hasLocation())
-        return body;
+    const bool accepted = status / 100 == 2 && !reply.hasLocation();
+    exchange.readBody(accepted ? &sink : nullptr);
+    exchange.close();
+    if (accepted)
+        return;
     HttpProtocolError error("HTTP/1.1 " + std::to_string(status) + " " + reply.reason());
     error.status = status;
     throw error;

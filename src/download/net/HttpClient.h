@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "download/net/NetErrors.h"
 #include "download/net/Timeouts.h"
@@ -28,6 +29,13 @@ ParsedUrl ParseHttpUrl(const std::string& url);
 // port only when the URL names one other than 80.
 std::string BuildHttpRequest(const ParsedUrl& url);
 
+// Where a body goes as it arrives. A throw from write ends the fetch with that exception.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    virtual void write(std::string_view block) = 0;
+};
+
 class HttpClient {
 public:
     HttpClient(ports::Pump& pump, ports::TransferEvents& events, NetTimeouts timeouts = {},
@@ -43,6 +51,11 @@ public:
     // The connection is closed after every fetch. A reply that arrives slower than the speed
     // floor (NetTimeouts) fails as a socket-level time limit.
     std::string get(const std::string& url);
+
+    // The same fetch with every block of the body handed to sink as it arrives, so nothing of
+    // size is held in memory. Only a reply that get() would return reaches the sink; a failing
+    // status's body is read and dropped. Progress and errors as get().
+    void get(const std::string& url, BodySink& sink);
 
     // Tests shorten the time limits.
     void setTimeouts(NetTimeouts timeouts) { timeouts_ = timeouts; }

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <boost/beast/http/error.hpp>
 
 #include "download/net/NetErrors.h"
@@ -16,34 +12,6 @@ namespace http = boost::beast::http;
 using boost::system::error_code;
 
 namespace {
-
-// A large body is advised into transparent huge pages where the system offers them: on some
-// virtual machines the page fault of every 4 KiB costs more than receiving its bytes.
-void AdviseHugePages(std::string& body) {
-#ifdef __linux__
-    constexpr std::uintptr_t kHugePage = 2u << 20;
-    if (body.capacity() < 4 * kHugePage)
-        return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
-    const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t to = (begin + body.capacity()) & ~(kHugePage - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // advice only: failure is harmless
-#else
-    (void)body;
-#endif
-}
-
-// Room for at least `wanted` bytes: doubling when the length is unknown, but never far past the
-// body limit, which the parser enforces.
-void MakeRoom(std::string& body, std::size_t wanted, std::uint64_t limit) {
-    if (wanted <= body.capacity())
-        return;
-    std::size_t capacity = std::max<std::size_t>(wanted, 2 * body.capacity());
-    capacity = std::max<std::size_t>(wanted, std::min<std::uint64_t>(capacity, limit));
-    body.reserve(capacity);
-    AdviseHugePages(body);
-}
 
 [[noreturn]] void FailReading(const error_code& ec) {
     if (ec == http::error::end_of_stream || ec == http::error::partial_message)
@@ -102,8 +70,6 @@ HttpReplyReader::Step HttpReplyReader::readHeader() {
                 continue;
             }
             headerDone_ = true;
-            if (const auto declared = parser_->content_length())
-                MakeRoom(body_, static_cast<std::size_t>(std::min<std::uint64_t>(*declared, bodyLimit_)), bodyLimit_);
             parser_->eager(true);
             return Step::Header;
         }
@@ -135,8 +101,7 @@ HttpReplyReader::Step HttpReplyReader::readBody() {
         lastBlock_ = sizeof block_ - body.size;
         const bool failed = ec && ec != http::error::need_more && ec != http::error::need_buffer;
         if (lastBlock_ > 0) {
-            MakeRoom(body_, body_.size() + lastBlock_, bodyLimit_);
-            body_.append(block_, lastBlock_);
+            received_ += lastBlock_;
             if (failed)
                 pendingFailure_ = ec;  // the bytes that came first still count
             return Step::Block;

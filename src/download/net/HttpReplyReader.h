@@ -1,6 +1,7 @@
 #pragma once
 // Reads one HTTP/1.1 reply out of the bytes a stream delivers, on Boost.Beast's parser: the
 // header (skipping informational 1xx replies), then the body in blocks, whatever its framing.
+// The body is handed out block by block and never gathered here.
 // The bytes waiting to be parsed are held in a buffer of bounded size, so a line that never
 // ends (a chunk extension, a trailer, a chunk size of endless zeros) fails instead of growing.
 // The reader does no input itself: its caller reads into readSpace() and commits.
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -57,8 +59,10 @@ public:
     }
 
     std::size_t lastBlock() const { return lastBlock_; }
-    std::uint64_t received() const { return body_.size(); }
-    std::string takeBody() { return std::move(body_); }
+    // The block's bytes stay valid until the next call of next(); the reader keeps no body, its
+    // caller decides where the bytes go.
+    std::string_view lastBlockData() const { return {block_, lastBlock_}; }
+    std::uint64_t received() const { return received_; }
 
 private:
     using Parser = boost::beast::http::response_parser<boost::beast::http::buffer_body>;
@@ -76,7 +80,7 @@ private:
     std::optional<boost::system::error_code> pendingFailure_;
     char block_[kBlockSize];
     std::size_t lastBlock_ = 0;
-    std::string body_;
+    std::uint64_t received_ = 0;
 };
 
 }  // namespace orbitrove::download::net
