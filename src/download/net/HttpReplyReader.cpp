@@ -55,7 +55,12 @@ void MakeRoom(std::string& body, std::size_t wanted, std::uint64_t limit) {
 
 }  // namespace
 
-HttpReplyReader::HttpReplyReader(std::uint64_t bodyLimit) : bodyLimit_(bodyLimit) { newParser(); }
+HttpReplyReader::HttpReplyReader(std::uint64_t bodyLimit) : bodyLimit_(bodyLimit) {
+    // The whole bound at once: grown on demand, the buffer would be reallocated and copied on
+    // every read while a header or a chunk line arrives in small pieces.
+    buffer_.reserve(kBufferLimit);
+    newParser();
+}
 
 void HttpReplyReader::newParser() {
     parser_.emplace();
