@@ -47,6 +47,11 @@ TEST(FtpReplyReader, RefusesWhatNoServerSends) {
     while (endless.size() <= FtpReplyReader::kReplyLimit + 100)
         endless += "more text\r\n";
     EXPECT_THROW(FtpReplies(endless, 4096), FtpError);
+    // The same long reply fails when it arrives whole in one read.
+    endless += "220 end\r\n";
+    EXPECT_THROW(FtpReplies(endless, 4096), FtpError);
+    EXPECT_THROW(FtpReplies(endless, endless.size()), FtpError);
+    EXPECT_THROW(FtpReplies("220 " + std::string(FtpReplyReader::kReplyLimit, 'x') + "\r\n", 1 << 20), FtpError);
 }
 
 // The body of one reply fed in pieces of the given size; "" plus the error text when it fails.

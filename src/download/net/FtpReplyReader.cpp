@@ -45,6 +45,10 @@ std::optional<FtpReply> FtpReplyReader::next() {
             break;
         }
     }
+    // Refused whole as well as in pieces: otherwise whether a long reply passes would depend on
+    // how the network happened to cut it.
+    if (position > kReplyLimit)
+        throw FtpError("Reply too long");
     inbox_.erase(0, position);
     return reply;
 }

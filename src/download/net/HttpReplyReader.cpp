@@ -23,7 +23,12 @@ namespace {
 
 }  // namespace
 
-HttpReplyReader::HttpReplyReader(std::uint64_t bodyLimit) : bodyLimit_(bodyLimit) { newParser(); }
+HttpReplyReader::HttpReplyReader(std::uint64_t bodyLimit) : bodyLimit_(bodyLimit) {
+    // The whole bound at once: grown on demand, the buffer would be reallocated and copied on
+    // every read while a header or a chunk line arrives in small pieces.
+    buffer_.reserve(kBufferLimit);
+    newParser();
+}
 
 void HttpReplyReader::newParser() {
     parser_.emplace();
