@@ -30,6 +30,7 @@ Reply Read(std::string_view stream, std::size_t piece, std::uint64_t bodyLimit) 
     HttpReplyReader reader(bodyLimit);
     std::size_t at = 0;
     bool header = false;
+    std::string body;
     try {
         for (;;) {
             const HttpReplyReader::Step step = reader.next();
@@ -58,10 +59,12 @@ Reply Read(std::string_view stream, std::size_t piece, std::uint64_t bodyLimit) 
             }
             case HttpReplyReader::Step::Block:
                 Require(header, "the body comes after the header");
+                body += reader.lastBlockData();
+                Require(body.size() <= bodyLimit, "the body stays within its limit");
                 break;
             case HttpReplyReader::Step::Done: {
                 Require(header, "a reply has a header");
-                Reply reply{false, reader.status(), reader.takeBody()};
+                Reply reply{false, reader.status(), std::move(body)};
                 Require(reply.body.size() <= bodyLimit, "the body stays within its limit");
                 return reply;
             }

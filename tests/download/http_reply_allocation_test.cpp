@@ -33,6 +33,7 @@ using orbitrove::download::net::HttpReplyReader;
 std::string ReadInPieces(const std::string& bytes, std::size_t piece) {
     HttpReplyReader reader(1 << 20);
     std::size_t at = 0;
+    std::string body;
     for (;;) {
         switch (reader.next()) {
         case HttpReplyReader::Step::NeedBytes: {
@@ -48,10 +49,12 @@ std::string ReadInPieces(const std::string& bytes, std::size_t piece) {
             break;
         }
         case HttpReplyReader::Step::Header:
+            break;
         case HttpReplyReader::Step::Block:
+            body += reader.lastBlockData();
             break;
         case HttpReplyReader::Step::Done:
-            return reader.takeBody();
+            return body;
         }
     }
 }
