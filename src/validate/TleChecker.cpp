@@ -25,14 +25,13 @@ bool IsCatalogueNumber(std::string_view field) {
     return AllDigits(field.substr(i));
 }
 
-// The modulo-10 checksum: digits count their value, a minus sign counts one.
+// The modulo-10 checksum: digits count their value, a minus sign counts one. Branch-free, since
+// a catalogue has millions of lines.
 int Checksum(std::string_view line) {
     int sum = 0;
     for (char c : line.substr(0, kTleLength - 1)) {
-        if (IsDigit(c))
-            sum += c - '0';
-        else if (c == '-')
-            sum += 1;
+        const unsigned digit = unsigned(c - '0');
+        sum += digit < 10 ? int(digit) : int(c == '-');
     }
     return sum % 10;
 }
@@ -43,18 +42,19 @@ std::string_view TrimRight(std::string_view text) {
     return text;
 }
 
-// Empty when the line is a sound line 1 or 2 (which), else what is wrong.
+// Empty when the line is a sound line 1 or 2 (which), else what is wrong. The sound case
+// builds no text.
 std::string CheckLine(std::string_view line, char which) {
-    const std::string label = std::string("line ") + which + " of the set";
+    const auto label = [which] { return std::string("line ") + which + " of the set"; };
     if (line.size() != kTleLength)
-        return label + " is " + std::to_string(line.size()) + " characters long, not 69";
+        return label() + " is " + std::to_string(line.size()) + " characters long, not 69";
     if (!IsCatalogueNumber(line.substr(2, 5)))
-        return label + " has no catalogue number in columns 3-7: \"" + std::string(line.substr(2, 5)) + "\"";
+        return label() + " has no catalogue number in columns 3-7: \"" + std::string(line.substr(2, 5)) + "\"";
     if (!IsDigit(line[68]))
-        return label + " has no checksum digit in column 69";
+        return label() + " has no checksum digit in column 69";
     const int expected = Checksum(line);
     if (line[68] - '0' != expected)
-        return label + " fails its checksum: column 69 says " + std::string(1, line[68]) + ", the line sums to " +
+        return label() + " fails its checksum: column 69 says " + std::string(1, line[68]) + ", the line sums to " +
                std::to_string(expected);
     return {};
 }
