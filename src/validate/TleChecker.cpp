@@ -25,15 +25,17 @@ bool IsCatalogueNumber(std::string_view field) {
     return AllDigits(field.substr(i));
 }
 
-// The modulo-10 checksum: digits count their value, a minus sign counts one. Branch-free, since
-// a catalogue has millions of lines.
+// The modulo-10 checksum: digits count their value, a minus sign counts one. Written on bytes
+// and without branches so that the compiler can do it in vector registers: a catalogue has
+// millions of lines.
 int Checksum(std::string_view line) {
-    int sum = 0;
-    for (char c : line.substr(0, kTleLength - 1)) {
-        const unsigned digit = unsigned(c - '0');
-        sum += digit < 10 ? int(digit) : int(c == '-');
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < kTleLength - 1; ++i) {
+        const auto digit = static_cast<unsigned char>(bytes[i] - '0');
+        sum += (digit < 10 ? digit : 0) + (bytes[i] == '-');
     }
-    return sum % 10;
+    return static_cast<int>(sum % 10);
 }
 
 std::string_view TrimRight(std::string_view text) {
