@@ -1,8 +1,9 @@
 // The comet command through the real window, offscreen: a click on "Download COMET data" fetches a
 // 128 MiB body from a loopback server into comet.cat ("tmp" written, synced, renamed), against
-// `curl -s -o /dev/null` from the same server in the same run. Prints both throughputs, their
-// ratio (target: at least 0.5 x curl), the pumps and bar paints per fetch, and the longest pause
-// in the window's event processing during the fetch (target: under 50 ms), taken from a 1 ms
+// `curl -s -o /dev/null` from the same server in the same run, and against curl writing a file
+// in the same folder followed by `sync FILE` (the same end result as the command). Prints the
+// throughputs, the ratios (target: at least 0.5 x curl), the pumps and bar paints per fetch, and
+// the longest pause in the window's event processing (target: under 50 ms), taken from a 1 ms
 // timer that records how late it fires.
 //   window_http_bench [MiB] [rounds]
 #include <QApplication>
@@ -10,10 +11,13 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "support/FindControl.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MainFormFixture.h"
 #include "ui/HoverLabel.h"
@@ -43,7 +47,7 @@ protected:
 
 struct Round {
     double seconds = 0;
-    double transferSeconds = 0;  // click to the last pump, after the last block
+    double transferSeconds = 0;  // click to the pump after the last block
     double longestPauseMs = 0;
     double transferPauseMs = 0;
     long pumps = 0;
@@ -67,12 +71,18 @@ Round FetchThroughWindow(testing::MainFormFixture& fixture, std::size_t size) {
     ui::TMainForm& form = fixture.form();
     Round round;
     QElapsedTimer clock;
-    qint64 lastPump = 0;
+    auto* bar = testing::Control<ui::TransferProgressBar>(form, "ProgressBar1");
+    // The window also pumps while the file is flushed: the transfer ends with the last block's pump.
+    qint64 lastBlock = 0;
+    std::int32_t lastPosition = -1;
     form.setPumpHook([&] {
         ++round.pumps;
-        lastPump = clock.nsecsElapsed();
+        if (bar->transferPosition() != lastPosition) {
+            lastPosition = bar->transferPosition();
+            lastBlock = clock.nsecsElapsed();
+        }
     });
-    PaintCounter paints(form.ProgressBar1);
+    PaintCounter paints(bar);
 
     // The timer fires whenever events are processed and 1 ms has passed: the gaps between its
     // firings are the times the window took no events.
@@ -86,21 +96,33 @@ Round FetchThroughWindow(testing::MainFormFixture& fixture, std::size_t size) {
     fixture.dialogs.shown.clear();
 
     clock.start();
-    QTest::mouseClick(form.CometLoad, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<ui::HoverLabel>(form, "CometLoad"), Qt::LeftButton);
     const qint64 end = clock.nsecsElapsed();
     probe.stop();
     form.setPumpHook({});
 
     round.seconds = static_cast<double>(end) / 1e9;
-    round.transferSeconds = static_cast<double>(lastPump) / 1e9;
+    round.transferSeconds = static_cast<double>(lastBlock) / 1e9;
     round.longestPauseMs = LongestGapMs(fired, end);
-    round.transferPauseMs = LongestGapMs(fired, lastPump);
+    round.transferPauseMs = LongestGapMs(fired, lastBlock);
     round.paints = paints.paints;
     const auto file = std::filesystem::path(fixture.downloadDir()) / "comet.cat";
     std::error_code error;
     round.ok = fixture.dialogs.shown.empty() && std::filesystem::file_size(file, error) == size;
     std::filesystem::remove(file, error);
     return round;
+}
+
+// curl writing a file in folder and then `sync FILE`: what the command leaves, a flushed file.
+double CurlToDiskSeconds(const std::string& url, std::size_t size, const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "curl.out";
+    const double seconds = bench::CurlSeconds(url, size, file.string());
+    const auto start = std::chrono::steady_clock::now();
+    const bool synced = std::system(("sync '" + file.string() + "'").c_str()) == 0;
+    const double syncSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    return seconds > 0 && synced ? seconds + syncSeconds : -1;
 }
 
 }  // namespace
@@ -125,7 +147,7 @@ int main(int argc, char** argv) {
     fixture.start();
 
     std::vector<Round> ours;
-    std::vector<double> curl;
+    std::vector<double> curl, curlToDisk;
     for (int i = 0; i < rounds; ++i) {
         const Round round = FetchThroughWindow(fixture, size);
         if (!round.ok) {
@@ -139,11 +161,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         curl.push_back(seconds);
+        const double toDisk = CurlToDiskSeconds(server.url("/comets.txt"), size, fixture.downloadDir());
+        if (toDisk <= 0) {
+            std::fprintf(stderr, "curl into a file failed\n");
+            return 1;
+        }
+        curlToDisk.push_back(toDisk);
         if (qEnvironmentVariableIsSet("WINDOW_BENCH_VERBOSE"))
             std::printf("round %d: window %.3f s (transfer %.3f s), longest pause %.1f ms (in the transfer %.1f ms), "
-                        "%ld pumps, %d paints; curl %.3f s\n",
+                        "%ld pumps, %d paints; curl %.3f s, curl into a file and sync %.3f s\n",
                         i, round.seconds, round.transferSeconds, round.longestPauseMs, round.transferPauseMs,
-                        round.pumps, round.paints, seconds);
+                        round.pumps, round.paints, seconds, toDisk);
     }
 
     std::vector<double> whole, transfer, pauses, transferPauses;
@@ -159,6 +187,8 @@ int main(int argc, char** argv) {
     std::printf("body: %zu MiB over loopback, %d rounds (alternating), offscreen\n", mebibytes, rounds);
     std::printf("%-44s %10s %10s\n", "", "best", "median");
     std::printf("%-44s %7.0f MiB/s %7.0f MiB/s\n", "curl -s -o /dev/null", mib / best(curl), mib / Median(curl));
+    std::printf("%-44s %7.0f MiB/s %7.0f MiB/s\n", "curl -s -o FILE, then sync FILE", mib / best(curlToDisk),
+                mib / Median(curlToDisk));
     std::printf("%-44s %7.0f MiB/s %7.0f MiB/s\n", "window: click to the last block", mib / best(transfer),
                 mib / Median(transfer));
     std::printf("%-44s %7.0f MiB/s %7.0f MiB/s\n", "window: click to comet.cat synced and renamed",
@@ -166,12 +196,16 @@ int main(int argc, char** argv) {
     const double ratio = Median(curl) / Median(transfer);
     std::printf("ratio (window transfer / curl): best %.2f, median %.2f (target >= 0.50): %s\n",
                 best(curl) / best(transfer), ratio, ratio >= 0.5 ? "met" : "NOT met");
-    std::printf("ratio (whole command / curl): best %.2f, median %.2f\n", best(curl) / best(whole),
+    std::printf("ratio (whole command / curl into /dev/null): best %.2f, median %.2f\n", best(curl) / best(whole),
                 Median(curl) / Median(whole));
+    const double wholeRatio = Median(curlToDisk) / Median(whole);
+    std::printf("ratio (whole command / curl into a file and sync): best %.2f, median %.2f (target >= 0.50): %s\n",
+                best(curlToDisk) / best(whole), wholeRatio, wholeRatio >= 0.5 ? "met" : "NOT met");
     std::printf("per fetch: %ld pumps, %d bar paints\n", ours.back().pumps, ours.back().paints);
     std::printf("longest pause in event processing, transfer: %.1f ms (target < 50 ms): %s\n", worst(transferPauses),
                 worst(transferPauses) < 50 ? "met" : "NOT met");
-    std::printf("longest pause in event processing, whole command (file written and synced in one step): %.1f ms\n",
-                worst(pauses));
+    std::printf("longest pause in event processing, whole command (with the final flush and rename): %.1f ms "
+                "(target < 50 ms): %s\n",
+                worst(pauses), worst(pauses) < 50 ? "met" : "NOT met");
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "fs/Files.h"
+#include "download/WhilePumping.h"
 #include "download/net/HttpClient.h"
 #include "settings/AppSettings.h"
 #include "fs/Paths.h"
@@ -36,8 +37,8 @@ void CheckUrlAndFetch(catalog::Kind kind, HttpFetchContext& context) {
 namespace {
 
 // The body goes to "tmp" as it arrives and then replaces the catalogue in one rename, so the
-// old catalogue stays whole until the new one is complete on disk and nothing large is left to
-// write at the end. "tmp" is opened with the first write (or at the end of an empty body), so a
+// old catalogue stays whole until the new one is complete on disk and little is left to write
+// at the end. "tmp" is opened with the first write (or at the end of an empty body), so a
 // refused reply never touches it. On failure "tmp" is removed, but only when this fetch opened it
 // (a directory of that name is not ours to delete).
 class ScratchCatalogue : public net::BodySink {
@@ -61,10 +62,15 @@ public:
     }
     std::uint64_t size() const { return size_; }
 
-    void commit() {
+    // The flush to the disk takes as long as the disk needs for what is still unwritten; the
+    // window keeps pumping meanwhile instead of freezing.
+    void commit(ports::Pump& pump) {
         flush();
-        open().close();
-        fs::ReplaceFile(scratch_, target_);
+        fs::OutputFile& file = open();
+        RunWhilePumping(pump, [&] {
+            file.close();
+            fs::ReplaceFile(scratch_, target_);
+        });
         committed_ = true;
     }
 
@@ -104,7 +110,7 @@ void GetHTTP(const std::string& url, catalog::Kind kind, HttpFetchContext& conte
         {
             ScratchCatalogue catalogue(scratch, target);
             context.client.get(url, catalogue);
-            catalogue.commit();
+            catalogue.commit(context.client.pump());
             size = catalogue.size();
         }
         context.log.appendLine(std::to_string(size));

@@ -59,6 +59,8 @@ public:
 
     // Tests shorten the time limits.
     void setTimeouts(NetTimeouts timeouts) { timeouts_ = timeouts; }
+    // What the client pumps while it waits; the fetch waits for the disk with it too.
+    ports::Pump& pump() { return pump_; }
 
 private:
     class Exchange;
