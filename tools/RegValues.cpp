@@ -11,16 +11,6 @@ using settings::RootKey;
 using settings::Value;
 using settings::ValueType;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 namespace {
 
 std::string Upper(std::string text) {

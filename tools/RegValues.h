@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/HexDigit.h"
 #include "settings/Hive.h"
 #include "settings/Stores.h"
 
@@ -51,7 +52,6 @@ std::string PrintableName(std::string_view name);
 // InputError "the WHAT \"NAME\" holds a control character (U+NNNN), ..." when it holds one.
 void RefuseControlCharacters(const std::string& what, std::string_view name);
 
-// The value of a hexadecimal digit in either case; -1 for any other character.
-int HexDigit(char c);
+using settings::HexDigit;
 
 }  // namespace orbitrove::regtool

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "settings/HexDigit.h"
 #include "settings/SqliteHive.h"
 #include "settings/Utf8.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 bool IsStringType(ValueType type) {
     return type == ValueType::String || type == ValueType::ExpandString || type == ValueType::MultiString;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Reads a string with Wine's escapes from text[i] up to the unescaped terminator; i ends past it.
