@@ -1,11 +1,10 @@
 // The two reply readers on their own, fed bytes as a stream would deliver them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "HttpReplyFeed.h"
 #include "ScriptedHttpServer.h"
 #include "download/net/FtpReplyReader.h"
 #include "download/net/HttpReplyReader.h"
@@ -56,33 +55,9 @@ TEST(FtpReplyReader, RefusesWhatNoServerSends) {
 
 // The body of one reply fed in pieces of the given size; "" plus the error text when it fails.
 std::string HttpBody(const std::string& bytes, std::size_t piece, std::uint64_t limit = 1 << 20) {
-    HttpReplyReader reader(limit);
-    std::size_t at = 0;
-    std::string body;
     try {
-        for (;;) {
-            switch (reader.next()) {
-            case HttpReplyReader::Step::NeedBytes: {
-                if (at == bytes.size()) {
-                    reader.endOfStream();
-                    break;
-                }
-                auto space = reader.readSpace();
-                const std::size_t n = std::min({piece, space.size(), bytes.size() - at});
-                std::memcpy(space.data(), bytes.data() + at, n);
-                reader.commit(n);
-                at += n;
-                break;
-            }
-            case HttpReplyReader::Step::Header:
-                break;
-            case HttpReplyReader::Step::Block:
-                body += reader.lastBlockData();
-                break;
-            case HttpReplyReader::Step::Done:
-                return std::to_string(reader.status()) + ":" + body;
-            }
-        }
+        const auto reply = orbitrove::testing::FeedHttpReply(bytes, piece, limit);
+        return std::to_string(reply.status) + ":" + reply.body;
     } catch (const HttpProtocolError& error) {
         return std::string("error: ") + error.what();
     }
