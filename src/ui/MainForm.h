@@ -86,6 +86,13 @@ public:
     BasicColourDialog* ColorDialog1 = nullptr;
     BackgroundFill LMDFormFill1;
 
+    // The state carried between handlers, to read only; the controls are found by object name.
+    const std::string& downloadPath() const { return DownloadPath; }
+    const std::string& skymapVersion() const { return SkymapVersion; }
+    // False while a download command runs: the popup menu then stays shut.
+    bool popupAutoPopup() const { return PopupAutoPopup; }
+    const BackgroundFill& backgroundFill() const { return LMDFormFill1; }
+
     // The further-info window, created hidden by the process entry after this window.
     void setFurtherInfoWindow(TFormAbout2* window) { FormAbout2 = window; }
     TFormAbout2* furtherInfoWindow() const { return FormAbout2; }
