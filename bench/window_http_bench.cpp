@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/FindControl.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MainFormFixture.h"
 #include "ui/HoverLabel.h"
@@ -72,7 +73,7 @@ Round FetchThroughWindow(testing::MainFormFixture& fixture, std::size_t size) {
         ++round.pumps;
         lastPump = clock.nsecsElapsed();
     });
-    PaintCounter paints(form.ProgressBar1);
+    PaintCounter paints(testing::Control<ui::TransferProgressBar>(form, "ProgressBar1"));
 
     // The timer fires whenever events are processed and 1 ms has passed: the gaps between its
     // firings are the times the window took no events.
@@ -84,9 +85,10 @@ Round FetchThroughWindow(testing::MainFormFixture& fixture, std::size_t size) {
     QObject::connect(&probe, &QTimer::timeout, [&] { fired.push_back(clock.nsecsElapsed()); });
     probe.start();
     fixture.dialogs.shown.clear();
+    auto* cometLoad = testing::Control<ui::HoverLabel>(form, "CometLoad");
 
     clock.start();
-    QTest::mouseClick(form.CometLoad, Qt::LeftButton);
+    QTest::mouseClick(cometLoad, Qt::LeftButton);
     const qint64 end = clock.nsecsElapsed();
     probe.stop();
     form.setPumpHook({});
