@@ -94,9 +94,10 @@ Round FetchThroughWindow(testing::MainFormFixture& fixture, std::size_t size) {
     QObject::connect(&probe, &QTimer::timeout, [&] { fired.push_back(clock.nsecsElapsed()); });
     probe.start();
     fixture.dialogs.shown.clear();
+    auto* cometLoad = testing::Control<ui::HoverLabel>(form, "CometLoad");
 
     clock.start();
-    QTest::mouseClick(testing::Control<ui::HoverLabel>(form, "CometLoad"), Qt::LeftButton);
+    QTest::mouseClick(cometLoad, Qt::LeftButton);
     const qint64 end = clock.nsecsElapsed();
     probe.stop();
     form.setPumpHook({});

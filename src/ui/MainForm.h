@@ -48,43 +48,12 @@ public:
     explicit TMainForm(ports::Dialogs& dialogs, download::BuiltinSettings builtins = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // ---- state carried between handlers ----
-    std::string DownloadPath;
-    std::string SkymapVersion;
-
-    // ---- controls of the window ----
-    QWidget* SkyMapForm = nullptr;  // background image control: outline, drag area, popup owner
-    QLabel* LMDLabel1 = nullptr;    // title
-    QFrame* Panel2 = nullptr;       // command area
-    QFrame* Bevel1 = nullptr;
-    QFrame* Panel14 = nullptr;
-    QFrame* Panel13 = nullptr;
-    QFrame* Panel12 = nullptr;
-    QFrame* Bevel2 = nullptr;
-    QFrame* Panel10 = nullptr;
-    QFrame* Panel11 = nullptr;
-    HoverLabel* CometLoad = nullptr;
-    HoverLabel* AsteroidLoad = nullptr;
-    HoverLabel* AbortLoad = nullptr;
-    HoverLabel* SatelliteLoad = nullptr;
-    HoverLabel* URLConfig = nullptr;
-    HoverLabel* LocalConfig = nullptr;
-    CaptionButton* CloseApp = nullptr;
-    CaptionButton* MinApp = nullptr;
-    QFrame* Panel1 = nullptr;  // status area
-    QLabel* StaticText1 = nullptr;
-    StatusMemo* OutputMemo = nullptr;
-    QFrame* Panel5 = nullptr;
-    TransferProgressBar* ProgressBar1 = nullptr;
-
-    // The catalogue panel's floppy boxes, which the download commands read.
-    QCheckBox* CometFloppyCheck = nullptr;
-    QCheckBox* SatelliteFloppyCheck = nullptr;
-    QCheckBox* AsteroidFloppyCheck = nullptr;
-
-    bool PopupAutoPopup = true;  // PopupMenu1's AutoPopup flag
-    BasicColourDialog* ColorDialog1 = nullptr;
-    BackgroundFill LMDFormFill1;
+    // The state carried between handlers, to read only; the controls are found by object name.
+    const std::string& downloadPath() const { return DownloadPath; }
+    const std::string& skymapVersion() const { return SkymapVersion; }
+    // False while a download command runs: the popup menu then stays shut.
+    bool popupAutoPopup() const { return PopupAutoPopup; }
+    const BackgroundFill& backgroundFill() const { return LMDFormFill1; }
 
     // The further-info window, created hidden by the process entry after this window.
     void setFurtherInfoWindow(TFormAbout2* window) { FormAbout2 = window; }
@@ -189,6 +158,44 @@ private:
     void setGradientColours(settings::Colour top, settings::Colour bottom) override;
     void setBackgroundBitmap(bool bitmap) override;
     void setFloppyChecked(settings::FloppyChoice choice, bool checked) override;
+
+    // ---- state carried between handlers ----
+    std::string DownloadPath;
+    std::string SkymapVersion;
+
+    // ---- controls of the window (each one's objectName is its member name) ----
+    QWidget* SkyMapForm = nullptr;  // background image control: outline, drag area, popup owner
+    QLabel* LMDLabel1 = nullptr;    // title
+    QFrame* Panel2 = nullptr;       // command area
+    QFrame* Bevel1 = nullptr;
+    QFrame* Panel14 = nullptr;
+    QFrame* Panel13 = nullptr;
+    QFrame* Panel12 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QFrame* Panel10 = nullptr;
+    QFrame* Panel11 = nullptr;
+    HoverLabel* CometLoad = nullptr;
+    HoverLabel* AsteroidLoad = nullptr;
+    HoverLabel* AbortLoad = nullptr;
+    HoverLabel* SatelliteLoad = nullptr;
+    HoverLabel* URLConfig = nullptr;
+    HoverLabel* LocalConfig = nullptr;
+    CaptionButton* CloseApp = nullptr;
+    CaptionButton* MinApp = nullptr;
+    QFrame* Panel1 = nullptr;  // status area
+    QLabel* StaticText1 = nullptr;
+    StatusMemo* OutputMemo = nullptr;
+    QFrame* Panel5 = nullptr;
+    TransferProgressBar* ProgressBar1 = nullptr;
+
+    // The catalogue panel's floppy boxes, which the download commands read.
+    QCheckBox* CometFloppyCheck = nullptr;
+    QCheckBox* SatelliteFloppyCheck = nullptr;
+    QCheckBox* AsteroidFloppyCheck = nullptr;
+
+    bool PopupAutoPopup = true;  // PopupMenu1's AutoPopup flag
+    BasicColourDialog* ColorDialog1 = nullptr;
+    BackgroundFill LMDFormFill1;
 
     ports::Dialogs& dialogs_;
     std::unique_ptr<download::DownloadSession> session_;

@@ -75,25 +75,26 @@ private slots:
         MainFormFixture f;
         f.provision();
         ui::TMainForm& form = f.start();
-        QAccessibleInterface* command = Accessible(form.URLConfig);
+        auto* urlConfig = Control<ui::HoverLabel>(form, "URLConfig");
+        QAccessibleInterface* command = Accessible(urlConfig);
         QCOMPARE(command->role(), QAccessible::Button);
         QCOMPARE(command->text(QAccessible::Name), QString("Catalog Configuration"));
         QCOMPARE(command->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
 
         auto* panel = Control<QWidget>(form, "URLConfigPanel");
-        Press(form.URLConfig);
+        Press(urlConfig);
         QTRY_VERIFY(panel->isVisible());
         Press(Control<QWidget>(form, "CancelURLConfigBtn"));
         QTRY_VERIFY(!panel->isVisible());
 
-        form.URLConfig->setEnabled(false);
-        Press(form.URLConfig);
-        Press(form.AbortLoad);  // hidden while no asteroid transfer runs
+        urlConfig->setEnabled(false);
+        Press(urlConfig);
+        Press(Control<ui::HoverLabel>(form, "AbortLoad"));  // hidden while no asteroid transfer runs
         bool settled = false;
         QTimer::singleShot(0, [&] { settled = true; });
         QTRY_VERIFY(settled);
         QVERIFY(!panel->isVisible());
-        form.URLConfig->setEnabled(true);
+        urlConfig->setEnabled(true);
         QCOMPARE(testing::ControlStates(form), testing::IdleStates());
     }
 
@@ -114,12 +115,20 @@ private slots:
         QFETCH(bool, opens);
         MainFormFixture f;
         f.provision();
+        f.storeDownloadPath(f.downloadDir() + "-gone");  // a command stops at its warning
         ui::TMainForm& form = f.start();
-        form.PopupAutoPopup = autoPopup;
-        QTest::keyClick(&form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         auto* menu = Control<QMenu>(form, "PopupMenu1");
-        QCOMPARE(menu->isVisible(), opens);
-        menu->hide();
+        bool shown = false;
+        const auto pressKey = [&] {
+            QTest::keyClick(&form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            shown = menu->isVisible();
+            menu->hide();
+        };
+        if (autoPopup)
+            pressKey();
+        else
+            QVERIFY(testing::WhileCommandWaits(form, f.dialogs, pressKey));
+        QCOMPARE(shown, opens);
     }
 };
 

@@ -20,6 +20,7 @@
 #include "ui/StarChart.h"
 #include "ui/StatusMemo.h"
 #include "support/FindControl.h"
+#include "support/MainFormFixture.h"
 
 using namespace orbitrove;
 namespace keys = orbitrove::settings::keys;
@@ -199,7 +200,7 @@ private slots:
         Applet applet;  // no stored look: the restore fails and the design state stays
         CheckGradient(applet.shot(), kBlue, kPurple);
         QCOMPARE(applet.menuStates(), (QList<bool>{true, true, true}));
-        QVERIFY(!applet.form->LMDFormFill1.bitmapKind);
+        QVERIFY(!applet.form->backgroundFill().bitmapKind);
     }
 
     void restoreShowsTheStoredKind_data() {
@@ -249,7 +250,7 @@ private slots:
             QVERIFY(applet.form->FormClose());
             QCOMPARE(applet.store.dword(keys::kFC, "st").value_or(99), 1u);
             ui::TMainForm next(applet.dialogs);
-            QCOMPARE(next.LMDFormFill1.bitmapKind, true);
+            QCOMPARE(next.backgroundFill().bitmapKind, true);
             QVERIFY(!testing::Control<QAction>(next, "LoadSkyMapBitMap1")->isEnabled());
             CheckTiled(next.grab().toImage().convertToFormat(QImage::Format_RGB32), ui::StarChart());
         }
@@ -308,7 +309,7 @@ private slots:
         testing::Control<QAction>(*applet.form, "LoadSkyMapBitMap1")->trigger();
 
         QCOMPARE(applet.appErrors(), QStringList{message});
-        QVERIFY(!applet.form->LMDFormFill1.bitmapKind);
+        QVERIFY(!applet.form->backgroundFill().bitmapKind);
         QCOMPARE(applet.menuStates(), menuBefore);
         QVERIFY(applet.shot() == before);
     }
@@ -334,7 +335,7 @@ private slots:
         QFETCH(QColor, top);
         QFETCH(QColor, bottom);
         Applet applet(StoredLook{0xFF0000, 0x800080, 0});
-        ui::BasicColourDialog* chooser = applet.form->ColorDialog1;
+        ui::BasicColourDialog* chooser = testing::Control<ui::BasicColourDialog>(*applet.form, "ColorDialog1");
         int shownSelection = -2;
         int buttons = 0;
         AnswerChooser(chooser, [&](ui::BasicColourDialog* dialog) {
@@ -351,8 +352,8 @@ private slots:
 
         QCOMPARE(shownSelection, preselected);
         QCOMPARE(buttons, 2);  // OK and Cancel: no way to define custom colours
-        QCOMPARE(applet.form->LMDFormFill1.topColour, top);
-        QCOMPARE(applet.form->LMDFormFill1.bottomColour, bottom);
+        QCOMPARE(applet.form->backgroundFill().topColour, top);
+        QCOMPARE(applet.form->backgroundFill().bottomColour, bottom);
         QCOMPARE(applet.menuStates(), (QList<bool>{true, false, true}));
         if (top == bottom) {
             const std::vector<Band> bands = BandsDown(applet.shot());
@@ -366,12 +367,13 @@ private slots:
     // A colour outside the grid: nothing is highlighted and OK keeps it.
     void chooserKeepsAColourOutsideTheGrid() {
         Applet applet(StoredLook{0x123456, 0x800080, 0});
-        AnswerChooser(applet.form->ColorDialog1, [](ui::BasicColourDialog* dialog) {
+        auto* chooser = testing::Control<ui::BasicColourDialog>(*applet.form, "ColorDialog1");
+        AnswerChooser(chooser, [](ui::BasicColourDialog* dialog) {
             QCOMPARE(dialog->selectedIndex(), -1);
             QTest::keyClick(dialog, Qt::Key_Return);
         });
         testing::Control<QAction>(*applet.form, "topcolour1")->trigger();
-        QCOMPARE(applet.form->LMDFormFill1.topColour, QColor(0x56, 0x34, 0x12));
+        QCOMPARE(applet.form->backgroundFill().topColour, QColor(0x56, 0x34, 0x12));
     }
 
     void popupOpensWhereTheRequestReachesTheWindow_data() {
@@ -395,15 +397,23 @@ private slots:
             target == "MainForm" ? applet.form.get() : applet.form->findChild<QWidget*>(target);
         QVERIFY(receiver);
         if (target == "OutputMemo")
-            receiver = applet.form->OutputMemo->viewport();
-        applet.form->PopupAutoPopup = autoPopup;
+            receiver = testing::Control<ui::StatusMemo>(*applet.form, "OutputMemo")->viewport();
 
-        const QPoint local(receiver->width() / 2, receiver->height() / 2);
-        QContextMenuEvent request(QContextMenuEvent::Mouse, local, receiver->mapToGlobal(local));
-        QApplication::sendEvent(receiver, &request);
-
-        QCOMPARE(testing::Control<QMenu>(*applet.form, "PopupMenu1")->isVisible(), opens);
-        testing::Control<QMenu>(*applet.form, "PopupMenu1")->hide();
+        auto* menu = testing::Control<QMenu>(*applet.form, "PopupMenu1");
+        bool shown = false;
+        const auto requestMenu = [&] {
+            const QPoint local(receiver->width() / 2, receiver->height() / 2);
+            QContextMenuEvent request(QContextMenuEvent::Mouse, local, receiver->mapToGlobal(local));
+            QApplication::sendEvent(receiver, &request);
+            shown = menu->isVisible();
+            menu->hide();
+        };
+        // No download directory is stored: a command stops at its warning.
+        if (autoPopup)
+            requestMenu();
+        else
+            QVERIFY(testing::WhileCommandWaits(*applet.form, applet.dialogs, requestMenu));
+        QCOMPARE(shown, opens);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "download/net/FtpClient.h"
 #include "settings/AppSettings.h"
 #include "fs/Paths.h"
+#include "support/FindControl.h"
 #include "support/MainFormFixture.h"
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
@@ -117,18 +118,19 @@ void TestDownloadCommands::httpFetchRunsLockedWithoutAbort() {
     f.provision();
     f.storeUrl(kind.toStdString(), server.url("/" + kind.toStdString()));
     auto& form = f.start();
+    auto* bar = testing::Control<ui::TransferProgressBar>(form, "ProgressBar1");
     int pumps = 0;
     QStringList unexpected;
     form.setPumpHook([&] {
-        if (form.ProgressBar1->transferPosition() > 0 && pumps++ == 0) {
-            QTest::mouseClick(form.MinApp, Qt::LeftButton);
+        if (bar->transferPosition() > 0 && pumps++ == 0) {
+            QTest::mouseClick(testing::Control<ui::CaptionButton>(form, "MinApp"), Qt::LeftButton);
             server.signal();
         }
         if (testing::ControlStates(form) != testing::HttpCommandStates())
             unexpected << testing::ControlStates(form);
     });
 
-    QTest::mouseClick(kind == "comet" ? form.CometLoad : form.SatelliteLoad, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<ui::HoverLabel>(form, kind == "comet" ? "CometLoad" : "SatelliteLoad"), Qt::LeftButton);
 
     QVERIFY(pumps > 0);
     QCOMPARE(unexpected, QStringList());
@@ -136,7 +138,7 @@ void TestDownloadCommands::httpFetchRunsLockedWithoutAbort() {
     QCOMPARE(f.dialogs.texts(), std::vector<std::string>{});
     const std::string file = kind == "comet" ? "comet.cat" : "satellite.tle";
     QVERIFY(ReadFile(fs::JoinPath(f.downloadDir(), file)) == body);
-    QVERIFY(form.OutputMemo->text().ends_with("\r\n50000 bytes downloaded (" + file + ")"));
+    QVERIFY(testing::Control<ui::StatusMemo>(form, "OutputMemo")->text().ends_with("\r\n50000 bytes downloaded (" + file + ")"));
     QCOMPARE(testing::ControlStates(form), testing::IdleStates());
 }
 
@@ -164,7 +166,9 @@ void TestDownloadCommands::abortEndsTheAsteroidRetrieval() {
     MainFormFixture f;
     UseFtpServer(f, server);
     auto& form = f.start();
-    const std::string logBefore = form.OutputMemo->text();
+    auto* memo = testing::Control<ui::StatusMemo>(form, "OutputMemo");
+    auto* bar = testing::Control<ui::TransferProgressBar>(form, "ProgressBar1");
+    const std::string logBefore = memo->text();
     bool aborted = false;
     int heldPumps = 0;
     std::int32_t maximumSeen = -1;
@@ -172,16 +176,16 @@ void TestDownloadCommands::abortEndsTheAsteroidRetrieval() {
     Watchdog watchdog(form);
     form.setPumpHook([&] {
         watchdog.tick();
-        const bool ready = dataFlows ? form.ProgressBar1->transferPosition() > 0 : server.holdingData() && ++heldPumps > 3;
+        const bool ready = dataFlows ? bar->transferPosition() > 0 : server.holdingData() && ++heldPumps > 3;
         if (aborted || !ready)
             return;
         aborted = true;
-        maximumSeen = form.ProgressBar1->transferMaximum();
+        maximumSeen = bar->transferMaximum();
         statesAtAbort = testing::ControlStates(form);
-        QTest::mouseClick(form.AbortLoad, Qt::LeftButton);
+        QTest::mouseClick(testing::Control<ui::HoverLabel>(form, "AbortLoad"), Qt::LeftButton);
     });
 
-    QTest::mouseClick(form.AsteroidLoad, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<ui::HoverLabel>(form, "AsteroidLoad"), Qt::LeftButton);
 
     QVERIFY(!watchdog.fired());
     QVERIFY(aborted);
@@ -189,12 +193,12 @@ void TestDownloadCommands::abortEndsTheAsteroidRetrieval() {
     if (dataFlows)  // the size the server announced, not the client's own unknown length
         QCOMPARE(maximumSeen, std::int32_t(data.size()));
     QCOMPARE(f.dialogs.texts(), std::vector<std::string>{download::kHostUnreachable});
-    QCOMPARE(Text(form.OutputMemo->text()), Text(logBefore + "\r\n" + download::kAsteroidFailureLine));
+    QCOMPARE(Text(memo->text()), Text(logBefore + "\r\n" + download::kAsteroidFailureLine));
     QCOMPARE(testing::ControlStates(form), testing::IdleStates());
     QVERIFY(!form.downloadSession().IdFTP1().connected());
     const std::vector<std::string> commands = server.commands();  // returns once the client has hung up
     QVERIFY(std::find(commands.begin(), commands.end(), "ABOR") != commands.end());
-    QCOMPARE(form.ProgressBar1->transferPosition(), 0);
+    QCOMPARE(bar->transferPosition(), 0);
 }
 
 // The window manager's close while the server holds the data connection back: the appearance
@@ -229,7 +233,7 @@ void TestDownloadCommands::systemCloseWhileTheServerHoldsTheDataConnection() {
                         .arg(form.endPending())
                         .arg(ending.count());
             stage = Stage::Aborted;
-            QTest::mouseClick(form.AbortLoad, Qt::LeftButton);
+            QTest::mouseClick(testing::Control<ui::HoverLabel>(form, "AbortLoad"), Qt::LeftButton);
             return;
         case Stage::Aborted:
             return;
@@ -237,7 +241,7 @@ void TestDownloadCommands::systemCloseWhileTheServerHoldsTheDataConnection() {
     });
     f.dialogs.onShow = [&](const testing::ShownDialog&) { seen << QString("box ended=%1").arg(ending.count()); };
 
-    QTest::mouseClick(form.AsteroidLoad, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<ui::HoverLabel>(form, "AsteroidLoad"), Qt::LeftButton);
 
     QVERIFY(!watchdog.fired());
     QCOMPARE(seen, QStringList({"tc=16711680", "visible=1 pending=1 ended=0", "box ended=0"}));
@@ -259,7 +263,7 @@ void TestDownloadCommands::localFileFailureIsShownThenEverythingEnds() {
     const std::string local = fs::JoinPath(f.downloadDir(), "SkyMap.zip");
     stdfs::create_directories(local);  // a folder where the archive should go
     auto& form = f.start();
-    const std::string logBefore = form.OutputMemo->text();
+    const std::string logBefore = testing::Control<ui::StatusMemo>(form, "OutputMemo")->text();
     QString states;
     bool connected = false;
     f.dialogs.onShow = [&](const testing::ShownDialog&) {
@@ -267,7 +271,7 @@ void TestDownloadCommands::localFileFailureIsShownThenEverythingEnds() {
         connected = form.downloadSession().IdFTP1().connected();
     };
 
-    QTest::mouseClick(form.AsteroidLoad, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<ui::HoverLabel>(form, "AsteroidLoad"), Qt::LeftButton);
 
     QCOMPARE(f.dialogs.shown.size(), std::size_t(1));
     QCOMPARE(f.dialogs.shown[0].kind, ports::DialogKind::AppError);
@@ -276,7 +280,7 @@ void TestDownloadCommands::localFileFailureIsShownThenEverythingEnds() {
     QVERIFY(connected);
     QCOMPARE(testing::ControlStates(form), testing::IdleStates());
     QVERIFY(!form.downloadSession().IdFTP1().connected());
-    QCOMPARE(Text(form.OutputMemo->text()), Text(logBefore));
+    QCOMPARE(Text(testing::Control<ui::StatusMemo>(form, "OutputMemo")->text()), Text(logBefore));
     server.commands();  // returns once the client has hung up
     QVERIFY(stdfs::is_directory(local));
 }
@@ -302,17 +306,17 @@ void TestDownloadCommands::transferOfUnknownLength() {
     UseFtpServer(f, ftpServer);
     f.storeUrl("comet", httpServer.url("/comets.txt"));
     auto& form = f.start();
-    ui::TransferProgressBar* bar = form.ProgressBar1;
+    ui::TransferProgressBar* bar = testing::Control<ui::TransferProgressBar>(form, "ProgressBar1");
     std::vector<int> painted;
     PaintRecorder recorder(bar, painted);
 
-    QTest::mouseClick(http ? form.CometLoad : form.AsteroidLoad, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<ui::HoverLabel>(form, http ? "CometLoad" : "AsteroidLoad"), Qt::LeftButton);
 
     QVERIFY(!painted.empty());
     const auto full = std::find(painted.begin(), painted.end(), bar->maximum());
     QVERIFY(std::count(painted.begin(), full, bar->minimum()) == full - painted.begin());
     QCOMPARE(full != painted.end(), http);
-    QCOMPARE(form.ProgressBar1->transferPosition(), 0);
+    QCOMPARE(bar->transferPosition(), 0);
     if (http)
         QVERIFY(ReadFile(fs::JoinPath(f.downloadDir(), "comet.cat")) == body);
     else

@@ -11,6 +11,7 @@
 #include "download/AsteroidFetch.h"
 #include "download/HttpFetch.h"
 #include "settings/AppSettings.h"
+#include "support/FindControl.h"
 #include "support/MainFormFixture.h"
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
@@ -28,9 +29,9 @@ enum class Cmd { Comet, Satellite, Asteroid };
 
 ui::HoverLabel* Label(ui::TMainForm& form, Cmd command) {
     switch (command) {
-    case Cmd::Comet: return form.CometLoad;
-    case Cmd::Satellite: return form.SatelliteLoad;
-    case Cmd::Asteroid: return form.AsteroidLoad;
+    case Cmd::Comet: return testing::Control<ui::HoverLabel>(form, "CometLoad");
+    case Cmd::Satellite: return testing::Control<ui::HoverLabel>(form, "SatelliteLoad");
+    case Cmd::Asteroid: return testing::Control<ui::HoverLabel>(form, "AsteroidLoad");
     }
     return nullptr;
 }
@@ -71,12 +72,10 @@ private:
 // menu's flag (seen at the next widget change), and "box" for a message box.
 class ChangeRecorder : public QObject {
 public:
-    explicit ChangeRecorder(ui::TMainForm& form) : form_(form), popup_(form.PopupAutoPopup) {
-        for (QWidget* widget : {static_cast<QWidget*>(form.CloseApp), static_cast<QWidget*>(form.CometLoad),
-                                static_cast<QWidget*>(form.SatelliteLoad), static_cast<QWidget*>(form.AsteroidLoad),
-                                static_cast<QWidget*>(form.AbortLoad), static_cast<QWidget*>(form.URLConfig),
-                                static_cast<QWidget*>(form.LocalConfig)})
-            widget->installEventFilter(this);
+    explicit ChangeRecorder(ui::TMainForm& form) : form_(form), popup_(form.popupAutoPopup()) {
+        for (const char* name : {"CloseApp", "CometLoad", "SatelliteLoad", "AsteroidLoad", "AbortLoad", "URLConfig",
+                                 "LocalConfig"})
+            testing::Control<QWidget>(form, name)->installEventFilter(this);
     }
     void mark(const QString& what) {
         notePopup();
@@ -98,8 +97,8 @@ protected:
 
 private:
     void notePopup() {
-        if (form_.PopupAutoPopup != popup_) {
-            popup_ = form_.PopupAutoPopup;
+        if (form_.popupAutoPopup() != popup_) {
+            popup_ = form_.popupAutoPopup();
             changes << (popup_ ? "popup+" : "popup-");
         }
     }
@@ -157,7 +156,8 @@ void TestDownloadFrame::directoryWarning() {
     }
     f.storeDownloadPath(path);
     auto& form = f.start();
-    const std::string logBefore = form.OutputMemo->text();
+    auto* memo = testing::Control<ui::StatusMemo>(form, "OutputMemo");
+    const std::string logBefore = memo->text();
     std::vector<SeenBox> seen;
     RecordBoxes(f, seen);
 
@@ -171,7 +171,7 @@ void TestDownloadFrame::directoryWarning() {
     // The asteroid command never shows its abort label for a missing directory.
     QCOMPARE(seen[0].controls, LockedStates(command));
     QCOMPARE(testing::ControlStates(form), testing::IdleStates());
-    QCOMPARE(QString::fromStdString(form.OutputMemo->text()), QString::fromStdString(logBefore));
+    QCOMPARE(QString::fromStdString(memo->text()), QString::fromStdString(logBefore));
 }
 
 void TestDownloadFrame::bodyRunsLockedAndEndsUnlocked_data() {
@@ -231,7 +231,7 @@ void TestDownloadFrame::bodyRunsLockedAndEndsUnlocked() {
                                                         : testing::HttpCommandStates());
     QCOMPARE(testing::ControlStates(form), testing::IdleStates());
     // The popup menu opens again: a right click reaches it.
-    QVERIFY(form.PopupAutoPopup);
+    QVERIFY(form.popupAutoPopup());
 }
 
 void TestDownloadFrame::unhandledFailureIsShownBeforeTheUnlock_data() {
@@ -279,11 +279,11 @@ void TestDownloadFrame::abortWithoutConnectionFreesTheCommandsOnly() {
     auto& form = f.start();
     QString afterAbort;
     f.dialogs.onShow = [&](const testing::ShownDialog&) {
-        QTest::mouseClick(form.AbortLoad, Qt::LeftButton);
+        QTest::mouseClick(testing::Control<ui::HoverLabel>(form, "AbortLoad"), Qt::LeftButton);
         afterAbort = testing::ControlStates(form);
     };
 
-    QTest::mouseClick(form.AsteroidLoad, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<ui::HoverLabel>(form, "AsteroidLoad"), Qt::LeftButton);
 
     QCOMPARE(afterAbort, QStringList({"CometLoad=shown/enabled", "SatelliteLoad=shown/enabled",
                                       "AsteroidLoad=hidden/enabled", "AbortLoad=hidden/enabled",
@@ -311,7 +311,7 @@ void TestDownloadFrame::progressBarShowsTheTransfer() {
     MainFormFixture f;
     f.provision();
     auto& form = f.start();
-    ui::TransferProgressBar* bar = form.ProgressBar1;
+    ui::TransferProgressBar* bar = testing::Control<ui::TransferProgressBar>(form, "ProgressBar1");
     form.transferBegin(maximum, ports::UnknownLength::EndsFull);  // as the HTTP client begins
     QCOMPARE(bar->value(), bar->minimum());
     form.transferProgress(count);
@@ -338,7 +338,7 @@ void TestDownloadFrame::endOfTransferHoldsTheFullBarWithoutEvents() {
     f.provision();
     f.builtins.endOfTransferHold = 60ms;
     auto& form = f.start();
-    ui::TransferProgressBar* bar = form.ProgressBar1;
+    ui::TransferProgressBar* bar = testing::Control<ui::TransferProgressBar>(form, "ProgressBar1");
     form.transferBegin(maximum, ports::UnknownLength::EndsFull);  // as the HTTP client begins
     form.transferProgress(count);
     if (maximum == 0)
@@ -363,12 +363,13 @@ void TestDownloadFrame::statusLogKeepsItsTextAndShowsLines() {
     MainFormFixture f;
     f.provision();
     auto& form = f.start();
-    ports::StatusLog& log = *form.OutputMemo;
+    auto* memo = testing::Control<ui::StatusMemo>(form, "OutputMemo");
+    ports::StatusLog& log = *memo;
     log.setText("first");
     log.appendLine("12345");
     log.appendToLastLine(" bytes downloaded (comet.cat)");
     QCOMPARE(QString::fromStdString(log.text()), QString("first\r\n12345 bytes downloaded (comet.cat)"));
-    QTextDocument* shown = form.OutputMemo->document();
+    QTextDocument* shown = memo->document();
     QCOMPARE(shown->blockCount(), 2);
     QCOMPARE(shown->firstBlock().text(), QString("first"));
     QCOMPARE(shown->lastBlock().text(), QString("12345 bytes downloaded (comet.cat)"));

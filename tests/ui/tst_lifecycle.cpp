@@ -47,7 +47,9 @@ char* toString(const std::vector<Box>& boxes) {
 
 const Box kHostWarning{DialogKind::Warning, host::kVersionWarning};
 
-QString Memo(ui::TMainForm& form) { return QString::fromStdString(form.OutputMemo->text()); }
+QString Memo(ui::TMainForm& form) {
+    return QString::fromStdString(testing::Control<ui::StatusMemo>(form, "OutputMemo")->text());
+}
 
 // Stored values as text, so that a failed comparison shows them.
 QString Stored(const std::optional<std::uint32_t>& value) { return value ? QString::number(*value) : "<missing>"; }
@@ -89,7 +91,7 @@ void TestLifecycle::emptySettingsEndAtTheAppearanceValues() {
     QVERIFY(f.store.keyExists(keys::kFC));
     QVERIFY(settings::OpenHive(settings::RootKey::CurrentUser, f.store.locations())->values(keys::kFC).empty());
     // Step 4 ran before the failing step.
-    QVERIFY(form.ColorDialog1->basicOnly());
+    QVERIFY(testing::Control<ui::BasicColourDialog>(form, "ColorDialog1")->basicOnly());
 }
 
 void TestLifecycle::closeSavesTheAppearanceAndTheNextStartRegisters() {
@@ -130,11 +132,12 @@ void TestLifecycle::storedDirectoryIsShownWithoutATest() {
     const std::string path = exists ? f.downloadDir() : f.downloadDir() + "-gone";
     f.storeDownloadPath(path);
     auto& form = f.start();
-    QCOMPARE(QString::fromStdString(form.DownloadPath), QString::fromStdString(path));
+    QCOMPARE(QString::fromStdString(form.downloadPath()), QString::fromStdString(path));
     QCOMPARE(Memo(form), QString::fromStdString("Current Download Directory is set to:\r\n" + path));
     // The widget shows the "\r\n" as one line break.
-    QCOMPARE(form.OutputMemo->document()->blockCount(), 2);
-    QCOMPARE(form.OutputMemo->document()->lastBlock().text(), QString::fromStdString(path));
+    const QTextDocument* shown = testing::Control<ui::StatusMemo>(form, "OutputMemo")->document();
+    QCOMPARE(shown->blockCount(), 2);
+    QCOMPARE(shown->lastBlock().text(), QString::fromStdString(path));
     QCOMPARE(Boxes(f.dialogs), std::vector<Box>{});
 }
 
@@ -145,8 +148,8 @@ void TestLifecycle::bitmapKindIsRestoredAndSavedAsOne() {
     f.store.setDword(keys::kFC, values::kBackgroundKind, 7);
     auto& form = f.start();
     QCOMPARE(Boxes(f.dialogs), std::vector<Box>{});
-    QVERIFY(form.LMDFormFill1.bitmapKind);
-    QCOMPARE(ui::ToStoredColour(form.LMDFormFill1.topColour), 0x00336699u);
+    QVERIFY(form.backgroundFill().bitmapKind);
+    QCOMPARE(ui::ToStoredColour(form.backgroundFill().topColour), 0x00336699u);
     QVERIFY(f.systemClose());
     QCOMPARE(Stored(f.store.dword(keys::kFC, values::kBackgroundKind)), QString("1"));
     QCOMPARE(Stored(f.store.dword(keys::kFC, values::kTopColour)), QString::number(0x00336699));
@@ -176,7 +179,7 @@ void TestLifecycle::downloadPathOfAnotherTypeEndsStartUpAtStepTwo() {
     QCOMPARE(Boxes(f.dialogs), (std::vector<Box>{{DialogKind::AppError, "Invalid data type for 'setpath'"}}));
     // Steps 3 to 6 did not run.
     QCOMPARE(Memo(form), QString());
-    QVERIFY(!form.ColorDialog1->basicOnly());
+    QVERIFY(!testing::Control<ui::BasicColourDialog>(form, "ColorDialog1")->basicOnly());
 }
 
 void TestLifecycle::closeCommandsAreRefusedWhileTheButtonIsDisabled() {
@@ -185,15 +188,16 @@ void TestLifecycle::closeCommandsAreRefusedWhileTheButtonIsDisabled() {
     auto& form = f.start();
     QSignalSpy ending(&form, &ui::TMainForm::applicationEnding);
     f.store.setDword(keys::kFC, values::kTopColour, 5);  // a close would overwrite it
-    form.CloseApp->setEnabled(false);
+    auto* closeButton = testing::Control<ui::CaptionButton>(form, "CloseApp");
+    closeButton->setEnabled(false);
     form.CloseAppClick();
     testing::Control<QAction>(form, "Exitapplet1")->trigger();
-    QTest::mouseClick(form.CloseApp, Qt::LeftButton);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
     QVERIFY(form.isVisible());
     QCOMPARE(ending.count(), 0);
     QCOMPARE(Stored(f.store.dword(keys::kFC, values::kTopColour)), QString("5"));
 
-    form.CloseApp->setEnabled(true);
+    closeButton->setEnabled(true);
     testing::Control<QAction>(form, "Exitapplet1")->trigger();
     QCOMPARE(ending.count(), 1);
     QVERIFY(!form.isVisible());
@@ -206,9 +210,10 @@ void TestLifecycle::systemCloseDuringAWaitingHandlerEndsAfterIt() {
     MainFormFixture f;
     f.provision();
     f.storeDownloadPath(f.downloadDir() + "-gone");  // the command shows its warning and waits there
+    f.store.setDword(keys::kFC, values::kTopColour, 0x00332211);  // the window starts with it
     auto& form = f.start();
     QSignalSpy ending(&form, &ui::TMainForm::applicationEnding);
-    form.LMDFormFill1.topColour = QColor(0x11, 0x22, 0x33);
+    f.store.setDword(keys::kFC, values::kTopColour, 5);  // only the close's save writes it back
     bool checked = false;
     f.dialogs.onShow = [&](const testing::ShownDialog&) {
         // What the network client does while it waits: pump, with the close event queued.
@@ -221,7 +226,7 @@ void TestLifecycle::systemCloseDuringAWaitingHandlerEndsAfterIt() {
         QCOMPARE(testing::ControlStates(form), testing::HttpCommandStates());
         checked = true;
     };
-    QTest::mouseClick(form.CometLoad, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<ui::HoverLabel>(form, "CometLoad"), Qt::LeftButton);
     QVERIFY(checked);
     QCOMPARE(ending.count(), 1);
     QVERIFY(!form.isVisible());
@@ -232,7 +237,8 @@ void TestLifecycle::systemCloseWithNothingRunningEndsAtOnce() {
     f.provision();
     auto& form = f.start();
     QSignalSpy ending(&form, &ui::TMainForm::applicationEnding);
-    form.CloseApp->setEnabled(false);  // the system's close takes no notice of the button
+    // The system's close takes no notice of the button.
+    testing::Control<ui::CaptionButton>(form, "CloseApp")->setEnabled(false);
     QVERIFY(f.systemClose());
     QCOMPARE(ending.count(), 1);
     QVERIFY(!form.isVisible());
@@ -246,7 +252,7 @@ void TestLifecycle::failedSaveKeepsTheWindowOpen() {
     f.store.locations().currentUserReadOnly = true;
     f.store.apply();
     QVERIFY(!f.systemClose());
-    QTest::mouseClick(form.CloseApp, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<ui::CaptionButton>(form, "CloseApp"), Qt::LeftButton);
     QVERIFY(form.isVisible());
     QCOMPARE(ending.count(), 0);
     const std::vector<Box> expected(2, Box{DialogKind::AppError, "Failed to set data for 'tc'"});
@@ -257,7 +263,7 @@ void TestLifecycle::minimiseButton() {
     MainFormFixture f;
     f.provision();
     auto& form = f.start();
-    QTest::mouseClick(form.MinApp, Qt::LeftButton);
+    QTest::mouseClick(testing::Control<ui::CaptionButton>(form, "MinApp"), Qt::LeftButton);
     QTRY_VERIFY(form.isMinimized());
 }
 

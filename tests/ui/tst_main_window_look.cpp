@@ -1,6 +1,8 @@
 // The main window's composition: title, commands, caption buttons, outline, drag area, centring.
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFrame>
+#include <QLabel>
 #include <QScreen>
 #include <QtTest>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "ui/HoverLabel.h"
 #include "ui/MainForm.h"
 #include "ui/WindowOutline.h"
+#include "support/FindControl.h"
 
 using namespace orbitrove;
 
@@ -39,11 +42,12 @@ class TestMainWindowLook : public QObject {
 private slots:
     void titleIsRedOnBlackWithAShadow() {
         Applet applet;
-        QCOMPARE(applet.form.LMDLabel1->text(), QString("Orbitrove"));
-        const QImage title = Shot(applet.form.LMDLabel1);
+        auto* heading = testing::Control<QLabel>(applet.form, "LMDLabel1");
+        QCOMPARE(heading->text(), QString("Orbitrove"));
+        const QImage title = Shot(heading);
         QCOMPARE(title.size(), QSize(165, 31));
-        QCOMPARE(applet.form.LMDLabel1->font().pixelSize(), 21);
-        QVERIFY(!applet.form.LMDLabel1->font().bold());
+        QCOMPARE(heading->font().pixelSize(), 21);
+        QVERIFY(!heading->font().bold());
         QVERIFY(Count(title, qRgb(0, 0, 0)) > 165 * 31 / 2);
         QVERIFY(Count(title, qRgb(255, 0, 0)) > 100);
         QVERIFY(Count(title, qRgb(128, 128, 128)) > 30);  // the shadow (and the edge's dark lines)
@@ -52,10 +56,12 @@ private slots:
     // Every text command fits inside its panel with the window's fonts.
     void commandsFitTheirPanels() {
         Applet applet;
+        QList<QWidget*> commandPanels;
+        for (const char* name : {"Panel14", "Panel13", "Panel12", "Panel10", "Panel11"})
+            commandPanels << testing::Control<QFrame>(applet.form, name);
         for (ui::HoverLabel* label : applet.form.findChildren<ui::HoverLabel*>()) {
             QWidget* panel = label->parentWidget();
-            if (panel != applet.form.Panel14 && panel != applet.form.Panel13 && panel != applet.form.Panel12 &&
-                panel != applet.form.Panel10 && panel != applet.form.Panel11)
+            if (!commandPanels.contains(panel))
                 continue;
             const QRect text(label->pos(), label->sizeHint());
             QVERIFY2(panel->rect().adjusted(2, 2, -2, -2).contains(text),
@@ -98,8 +104,10 @@ private slots:
 
     void captionButtonsShowTheirPictures() {
         Applet applet;
-        QCOMPARE(applet.form.CloseApp->toolTip(), QString("close"));
-        QCOMPARE(applet.form.MinApp->toolTip(), QString("minimise"));
+        auto* closeButton = testing::Control<ui::CaptionButton>(applet.form, "CloseApp");
+        auto* minimiseButton = testing::Control<ui::CaptionButton>(applet.form, "MinApp");
+        QCOMPARE(closeButton->toolTip(), QString("close"));
+        QCOMPARE(minimiseButton->toolTip(), QString("minimise"));
 
         const QImage cross = ui::CaptionButton::picture(ui::CaptionButton::Glyph::Close);
         QCOMPARE(cross.size(), QSize(16, 16));
@@ -113,8 +121,8 @@ private slots:
         QCOMPARE(arrow.pixelColor(1, 1).alpha(), 0);
 
         // Centred on the button's face.
-        QCOMPARE(Shot(applet.form.CloseApp).pixelColor(12, 12), QColor(128, 0, 0));
-        QCOMPARE(Shot(applet.form.MinApp).pixelColor(12, 9), QColor(0, 128, 128));
+        QCOMPARE(Shot(closeButton).pixelColor(12, 12), QColor(128, 0, 0));
+        QCOMPARE(Shot(minimiseButton).pixelColor(12, 9), QColor(0, 128, 128));
     }
 
     void dragOnlyOnTheUncoveredBackground_data() {

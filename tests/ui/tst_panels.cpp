@@ -2,6 +2,7 @@
 // temporary registry and folders under /tmp.
 #include <QCheckBox>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -157,27 +158,31 @@ private slots:
         QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isHidden());
         QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isHidden());
         for (QWidget* panel : {static_cast<QWidget*>(testing::Control<QWidget>(f, "URLConfigPanel")), static_cast<QWidget*>(testing::Control<QWidget>(f, "FileConfigPanel"))}) {
-            for (QWidget* covered : {f.Panel2, f.Panel5, f.Panel1})
+            for (QWidget* covered : {testing::Control<QFrame>(f, "Panel2"), testing::Control<QFrame>(f, "Panel5"),
+                                     testing::Control<QFrame>(f, "Panel1")})
                 QVERIFY(panel->geometry().contains(covered->geometry()));
-            for (QWidget* free : {static_cast<QWidget*>(f.CloseApp), static_cast<QWidget*>(f.MinApp)})
+            for (QWidget* free : {testing::Control<QWidget>(f, "CloseApp"), testing::Control<QWidget>(f, "MinApp")})
                 QVERIFY(!panel->geometry().intersects(free->geometry()));
         }
         // Stacking: the later child lies above.
         const QObjectList order = f.children();
-        QVERIFY(order.indexOf(f.Panel1) < order.indexOf(testing::Control<QWidget>(f, "FileConfigPanel")));
+        QVERIFY(order.indexOf(testing::Control<QFrame>(f, "Panel1")) < order.indexOf(testing::Control<QWidget>(f, "FileConfigPanel")));
         QVERIFY(order.indexOf(testing::Control<QWidget>(f, "FileConfigPanel")) < order.indexOf(testing::Control<QWidget>(f, "URLConfigPanel")));
 
-        Click(f.URLConfig);
+        auto* urlConfig = testing::Control<ui::HoverLabel>(f, "URLConfig");
+        Click(urlConfig);
         QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isVisible());
-        const QPoint opener = f.URLConfig->mapTo(&f, f.URLConfig->rect().center());
+        const QPoint opener = urlConfig->mapTo(&f, urlConfig->rect().center());
         QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isAncestorOf(f.childAt(opener)));
         Click(testing::Control<ui::HoverLabel>(f, "CancelURLConfigBtn"));
-        Click(f.LocalConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "LocalConfig"));
         QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isVisible());
-        const QPoint log = f.OutputMemo->mapTo(&f, f.OutputMemo->rect().center());
+        auto* memo = testing::Control<ui::StatusMemo>(f, "OutputMemo");
+        const QPoint log = memo->mapTo(&f, memo->rect().center());
         QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isAncestorOf(f.childAt(log)));
-        QVERIFY(f.CloseApp->isVisible());
-        QCOMPARE(f.childAt(f.CloseApp->geometry().center()), static_cast<QWidget*>(f.CloseApp));
+        auto* close = testing::Control<ui::CaptionButton>(f, "CloseApp");
+        QVERIFY(close->isVisible());
+        QCOMPARE(f.childAt(close->geometry().center()), static_cast<QWidget*>(close));
     }
 
     void catalogueControlsState() {
@@ -262,7 +267,7 @@ private slots:
         ui::TMainForm& f = form();
         testing::Control<QLineEdit>(f, "CometURLEdit")->setText("kept");
         testing::Control<QLineEdit>(f, "SatelliteURLEdit")->setText("kept");
-        Click(f.URLConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isVisible());
         QCOMPARE(testing::Control<QLineEdit>(f, "CometURLEdit")->text(), cometEdit);
         QCOMPARE(testing::Control<QLineEdit>(f, "SatelliteURLEdit")->text(), satelliteEdit);
@@ -297,7 +302,7 @@ private slots:
         }
         const QString otherBefore = stored(comet ? keys::kSatelliteUrl : keys::kCometUrl, "current");
         ui::TMainForm& f = form();
-        Click(f.URLConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         QLineEdit* own = comet ? testing::Control<QLineEdit>(f, "CometURLEdit") : testing::Control<QLineEdit>(f, "SatelliteURLEdit");
         QLineEdit* other = comet ? testing::Control<QLineEdit>(f, "SatelliteURLEdit") : testing::Control<QLineEdit>(f, "CometURLEdit");
         if (!typed.isEmpty())
@@ -309,7 +314,7 @@ private slots:
         QCOMPARE(stored(comet ? keys::kCometUrl : keys::kSatelliteUrl, "current"), expected);
         QCOMPARE(stored(comet ? keys::kSatelliteUrl : keys::kCometUrl, "current"), otherBefore);
         // The next opening refills the other edit from the settings.
-        Click(f.URLConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         QCOMPARE(other->text(), currentStored ? otherBefore : (comet ? kSatellitePrompt : kCometPrompt));
     }
 
@@ -321,7 +326,7 @@ private slots:
     void changeWithoutItsUrlKeyKeepsThePanelOpen() {
         QFETCH(bool, comet);
         ui::TMainForm& f = form();
-        Click(f.URLConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         dialogs_->shown.clear();
         (comet ? testing::Control<QLineEdit>(f, "CometURLEdit") : testing::Control<QLineEdit>(f, "SatelliteURLEdit"))->setText("http://x/y");
         Click(comet ? testing::Control<ui::HoverLabel>(f, "ChangeCometURLBtn") : testing::Control<ui::HoverLabel>(f, "ChangeSatelliteURLBTn"));
@@ -363,7 +368,7 @@ private slots:
         testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->setItemIndex(startIndex);
         // Stored after start-up, so that only the opening can tick the box.
         store_->setDword(keys::kFD, "AstSave", astSave ? 1 : 0);
-        Click(f.URLConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         QVERIFY(dialogs_->shown.empty());
         QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->itemIndex(), index);
         QVERIFY(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(index)->isChecked());
@@ -381,7 +386,7 @@ private slots:
         testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->setItemIndex(1);
         testing::Control<QLineEdit>(f, "CometURLEdit")->setText("old comet");
         testing::Control<QLineEdit>(f, "SatelliteURLEdit")->setText("old satellite");
-        Click(f.URLConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         QCOMPARE(shownTexts(), QStringList{"Failed to get data for 'AstSave'"});
         QCOMPARE(shownKinds().value(0), ports::DialogKind::AppError);
         QVERIFY(testing::Control<QWidget>(f, "URLConfigPanel")->isVisible());
@@ -401,7 +406,7 @@ private slots:
         provisionUrls();
         provisionFloppyChoices(false);
         ui::TMainForm& f = form();
-        Click(f.URLConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         if (ticked)
             Click(testing::Control<QCheckBox>(f, "AsteroidFloppyCheck"));
         QCOMPARE(store_->dword(keys::kFD, "AstSave"), std::optional<std::uint32_t>(ticked ? 1 : 0));
@@ -428,7 +433,7 @@ private slots:
         QFETCH(QString, value);
         provisionUrls();
         ui::TMainForm& f = form();
-        Click(f.URLConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         auto* check = f.findChild<QCheckBox*>(box);
         Click(check);
         QVERIFY(store_->keyExists(keys::kFD));
@@ -470,7 +475,7 @@ private slots:
         if (type != kMissing)
             setStored(keys::kAst, "type", type);
         ui::TMainForm& f = form();
-        Click(f.URLConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         Click(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(2));
         testing::Control<QLineEdit>(f, "CometURLEdit")->setText("http://typed/comet");
         testing::Control<QLineEdit>(f, "SatelliteURLEdit")->setText("http://typed/satellite");
@@ -479,7 +484,7 @@ private slots:
         QCOMPARE(stored(keys::kAst, "type"), type);
         QCOMPARE(stored(keys::kCometUrl, "current"), QString("http://example.org/comet.cat"));
         QCOMPARE(stored(keys::kSatelliteUrl, "current"), QString("http://example.org/satellite.tle"));
-        Click(f.URLConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         QCOMPARE(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->itemIndex(), reopened);
         QCOMPARE(testing::Control<QLineEdit>(f, "CometURLEdit")->text(), QString("http://example.org/comet.cat"));
         QVERIFY(dialogs_->shown.empty());
@@ -502,8 +507,8 @@ private slots:
         if (hostError)  // SkyMap Pro's program path of the wrong type
             store_->setDword(settings::RootKey::LocalMachine, host::kAppPathsKey, "", 1);
         ui::TMainForm& f = form();
-        QCOMPARE(f.SkymapVersion, std::string("SkyMap Pro v7"));
-        Click(f.URLConfig);
+        QCOMPARE(f.skymapVersion(), std::string("SkyMap Pro v7"));
+        Click(testing::Control<ui::HoverLabel>(f, "URLConfig"));
         Click(testing::Control<ui::RadioGroup>(f, "AsteroidRadioGroup")->item(index));
         dialogs_->shown.clear();
         Click(testing::Control<ui::HoverLabel>(f, "ChangeAsteroidBtn"));
@@ -544,13 +549,13 @@ private slots:
         if (stored != kMissing)
             setStored(keys::kPath, "setpath", stored);
         testing::Control<ui::DirectoryTree>(f, "PathDir")->selectDirectory("/tmp");  // the tree's selection before the opening
-        Click(f.LocalConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "LocalConfig"));
         QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isVisible());
         QCOMPARE(testing::Control<ui::DirectoryTree>(f, "PathDir")->selectedDirectory(), selected.replace("@", base()));
         QCOMPARE(shownTexts(), error.isEmpty() ? QStringList{} : QStringList{error});
         if (!error.isEmpty())
             QCOMPARE(shownKinds().value(0), ports::DialogKind::AppError);
-        QCOMPARE(QString::fromStdString(f.DownloadPath), stored == kMissing ? QString() : stored);
+        QCOMPARE(QString::fromStdString(f.downloadPath()), stored == kMissing ? QString() : stored);
     }
 
     void pathChangeStoresTheSelectedDirectory_data() {
@@ -566,7 +571,7 @@ private slots:
         if (version)
             provisionHost();
         ui::TMainForm& f = form();
-        Click(f.LocalConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "LocalConfig"));
         QCOMPARE(testing::Control<ui::DirectoryTree>(f, "PathDir")->selectedDirectory(), base());
         const QString chosen = base() + "/new";
         testing::Control<ui::DirectoryTree>(f, "PathDir")->selectDirectory(chosen);
@@ -574,8 +579,8 @@ private slots:
         QVERIFY(dialogs_->shown.empty());
         QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isHidden());
         QCOMPARE(stored(keys::kPath, "setpath"), chosen);
-        QCOMPARE(QString::fromStdString(f.OutputMemo->text()), "Current Download Directory is " + chosen);
-        QCOMPARE(QString::fromStdString(f.DownloadPath), chosen);
+        QCOMPARE(QString::fromStdString(testing::Control<ui::StatusMemo>(f, "OutputMemo")->text()), "Current Download Directory is " + chosen);
+        QCOMPARE(QString::fromStdString(f.downloadPath()), chosen);
         if (version) {
             QCOMPARE(stored(kV7 + "\\Comet", "Catalog"), chosen + "/comet.cat");
             QCOMPARE(stored(kV7 + "\\Asteroid", "Catalog"), chosen + "/SkyMap.cat");
@@ -587,12 +592,12 @@ private slots:
 
     void pathChangeWithNothingSelectedStoresEmpty() {
         ui::TMainForm& f = form();
-        Click(f.LocalConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "LocalConfig"));
         QVERIFY(testing::Control<ui::DirectoryTree>(f, "PathDir")->selectedDirectory().isEmpty());
         Click(testing::Control<ui::HoverLabel>(f, "ChangeLocalConfigBtn"));
         QVERIFY(dialogs_->shown.empty());
         QCOMPARE(stored(keys::kPath, "setpath"), QString(""));
-        QCOMPARE(QString::fromStdString(f.OutputMemo->text()), QString("Current Download Directory is "));
+        QCOMPARE(QString::fromStdString(testing::Control<ui::StatusMemo>(f, "OutputMemo")->text()), QString("Current Download Directory is "));
         QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isHidden());
     }
 
@@ -600,29 +605,29 @@ private slots:
         // SkyMap Pro v7 with its guard but without the comet subkey.
         store_->createKey(settings::RootKey::CurrentUser, kV7 + "\\AltAzGrid");
         ui::TMainForm& f = form();
-        const std::string statusBefore = f.OutputMemo->text();
-        Click(f.LocalConfig);
+        const std::string statusBefore = testing::Control<ui::StatusMemo>(f, "OutputMemo")->text();
+        Click(testing::Control<ui::HoverLabel>(f, "LocalConfig"));
         testing::Control<ui::DirectoryTree>(f, "PathDir")->selectDirectory(base());
         Click(testing::Control<ui::HoverLabel>(f, "ChangeLocalConfigBtn"));
         QCOMPARE(shownTexts(), QStringList{"Failed to set data for 'Catalog'"});
         QCOMPARE(stored(keys::kPath, "setpath"), base());  // stored before the registration failed
         QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isVisible());
-        QCOMPARE(f.OutputMemo->text(), statusBefore);
-        QVERIFY(f.DownloadPath.empty());
+        QCOMPARE(testing::Control<ui::StatusMemo>(f, "OutputMemo")->text(), statusBefore);
+        QVERIFY(f.downloadPath().empty());
     }
 
     void pathCancelStoresNothing() {
         setStored(keys::kPath, "setpath", base());
         ui::TMainForm& f = form();
-        Click(f.LocalConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "LocalConfig"));
         testing::Control<ui::DirectoryTree>(f, "PathDir")->selectDirectory("/tmp");
         Click(testing::Control<ui::HoverLabel>(f, "CancelFileConfigBtn"));
         QVERIFY(testing::Control<QWidget>(f, "FileConfigPanel")->isHidden());
         QCOMPARE(stored(keys::kPath, "setpath"), base());
-        QCOMPARE(QString::fromStdString(f.DownloadPath), base());
+        QCOMPARE(QString::fromStdString(f.downloadPath()), base());
         // The tree keeps its state until the next opening selects the stored directory again.
         QCOMPARE(testing::Control<ui::DirectoryTree>(f, "PathDir")->selectedDirectory(), QString("/tmp"));
-        Click(f.LocalConfig);
+        Click(testing::Control<ui::HoverLabel>(f, "LocalConfig"));
         QCOMPARE(testing::Control<ui::DirectoryTree>(f, "PathDir")->selectedDirectory(), base());
     }
 };

@@ -9,6 +9,7 @@
 #include "settings/AppSettings.h"
 #include "ui/MainForm.h"
 #include "ui/StatusMemo.h"
+#include "support/FindControl.h"
 
 using namespace orbitrove;
 namespace keys = settings::keys;
@@ -53,9 +54,9 @@ private slots:
         QCOMPARE(dialogs.texts(), std::vector<std::string>{host::kVersionWarning});
         QCOMPARE(dialogs.shown[0].kind, ports::DialogKind::Warning);
         QVERIFY(!shownWhileWindowVisible);
-        QVERIFY(form.SkymapVersion.empty());
+        QVERIFY(form.skymapVersion().empty());
         // The rest of the sequence ran after the warning was answered.
-        QCOMPARE(form.OutputMemo->text(), std::string("PLEASE SET DOWNLOAD PATH"));
+        QCOMPARE(testing::Control<ui::StatusMemo>(form, "OutputMemo")->text(), std::string("PLEASE SET DOWNLOAD PATH"));
     }
 
     void registrationIsTheLastStep() {
@@ -69,7 +70,7 @@ private slots:
         ui::TMainForm form(dialogs);
 
         QVERIFY(dialogs.shown.empty());
-        QCOMPARE(form.SkymapVersion, kV9);
+        QCOMPARE(form.skymapVersion(), kV9);
         QCOMPARE(store.string(host::HostKey(kV9, host::kCometKey), host::kCatalogValue), std::optional<std::string>("/srv/sky/comet.cat"));
         QCOMPARE(store.string(host::HostKey(kV9, host::kAsteroidKey), host::kCatalogValue), std::optional<std::string>("/srv/sky/SkyMap.cat"));
         QCOMPARE(store.string(host::HostKey(kV9, host::kEarthSatKey), host::kTleFileValue), std::optional<std::string>("/srv/sky/satellite.tle"));
@@ -108,8 +109,8 @@ private slots:
         QCOMPARE(dialogs.shown[0].kind, ports::DialogKind::AppError);
         QCOMPARE(store.string(host::HostKey(kV9, host::kCometKey), host::kCatalogValue), std::optional<std::string>("/srv/sky/comet.cat"));
         // Steps before the registration all ran.
-        QCOMPARE(form.OutputMemo->text(), std::string("Current Download Directory is set to:\r\n/srv/sky"));
-        QCOMPARE(form.LMDFormFill1.topColour, QColor(255, 0, 0));
+        QCOMPARE(testing::Control<ui::StatusMemo>(form, "OutputMemo")->text(), std::string("Current Download Directory is set to:\r\n/srv/sky"));
+        QCOMPARE(form.backgroundFill().topColour, QColor(255, 0, 0));
     }
 };
 

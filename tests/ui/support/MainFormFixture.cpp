@@ -4,9 +4,11 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "fs/Files.h"
 #include "settings/AppSettings.h"
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
+#include "FindControl.h"
 
 namespace orbitrove::testing {
 
@@ -91,14 +93,28 @@ QString Join(const QStringList& items) { return items.join(' '); }
 
 QString ControlStates(const ui::TMainForm& form) {
     QStringList items;
-    for (const QWidget* label : {static_cast<const QWidget*>(form.CometLoad), static_cast<const QWidget*>(form.SatelliteLoad),
-                                 static_cast<const QWidget*>(form.AsteroidLoad), static_cast<const QWidget*>(form.AbortLoad),
-                                 static_cast<const QWidget*>(form.URLConfig), static_cast<const QWidget*>(form.LocalConfig)})
-        items << LabelState(label);
-    items << QString("CloseApp=%1").arg(form.CloseApp->isEnabled() ? "enabled" : "disabled");
-    items << QString("MinApp=%1").arg(form.MinApp->isEnabled() ? "enabled" : "disabled");
-    items << QString("popup=%1").arg(form.PopupAutoPopup ? "on" : "off");
+    for (const char* name : {"CometLoad", "SatelliteLoad", "AsteroidLoad", "AbortLoad", "URLConfig", "LocalConfig"})
+        items << LabelState(Control<ui::HoverLabel>(form, name));
+    items << QString("CloseApp=%1").arg(Control<ui::CaptionButton>(form, "CloseApp")->isEnabled() ? "enabled" : "disabled");
+    items << QString("MinApp=%1").arg(Control<ui::CaptionButton>(form, "MinApp")->isEnabled() ? "enabled" : "disabled");
+    items << QString("popup=%1").arg(form.popupAutoPopup() ? "on" : "off");
     return Join(items);
+}
+
+bool WhileCommandWaits(ui::TMainForm& form, RecordingDialogs& dialogs, const std::function<void()>& action) {
+    if (fs::IsExistingDirectory(form.downloadPath()))
+        return false;
+    bool ran = false;
+    auto earlier = std::move(dialogs.onShow);
+    dialogs.onShow = [&](const ShownDialog&) {
+        if (!ran) {
+            ran = true;
+            action();
+        }
+    };
+    QTest::mouseClick(Control<ui::HoverLabel>(form, "CometLoad"), Qt::LeftButton);
+    dialogs.onShow = std::move(earlier);
+    return ran;
 }
 
 QString IdleStates() {

@@ -3,6 +3,7 @@
 // tests (no end-of-transfer hold, short time limits).
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,11 @@ private:
 // The command controls as the user sees them, one "name=shown/enabled" item per control, e.g.
 // "CometLoad=shown/enabled ... CloseApp=enabled MinApp=enabled popup=on".
 QString ControlStates(const ui::TMainForm& form);
+
+// Runs `action` once inside a comet command, while it shows its warning that the download
+// directory is missing: the window is locked then as during any download. The window's download
+// path must not be a directory (nothing is fetched); false when the command did not get there.
+bool WhileCommandWaits(ui::TMainForm& form, RecordingDialogs& dialogs, const std::function<void()>& action);
 
 // Expected states of the frame.
 QString IdleStates();
