@@ -501,8 +501,9 @@ TEST_F(AsteroidFetchTest, UnwritableEntriesAreSkippedAndOnlyTheCatalogueEntryFai
         EXPECT_NE(dialogs.shown[0].text.find(longName), std::string::npos);
         EXPECT_EQ(dialogs.shown[0].text.find("SkyMap.cat") != std::string::npos, c.catalogueBlocked);
         EXPECT_EQ(log.text(), std::string(kStart) + c.logAfter);
-        if (!c.catalogueBlocked)
+        if (!c.catalogueBlocked) {
             EXPECT_EQ(ReadFile(downloadPath / "SkyMap.cat"), "new catalogue");
+        }
     }
 }
 

@@ -71,7 +71,7 @@ protected:
 
 TEST_F(TimerFilesTest, InstallWritesTheUnitsIntoTheConfigDirectoryAndEnablesTheTimer) {
     FakeRunner systemctl;
-    const TimerOutcome outcome = InstallTimer({configHome_.string(), executable_.string(), hours(6)}, systemctl.runner());
+    const TimerOutcome outcome = InstallTimer({configHome_.string(), executable_.string(), hours(6), std::nullopt}, systemctl.runner());
     EXPECT_TRUE(outcome.ok);
     EXPECT_TRUE(outcome.systemd);
     EXPECT_EQ(systemctl.commands, (std::vector<std::string>{"systemctl --user daemon-reload",
@@ -112,7 +112,7 @@ TEST_F(TimerFilesTest, SystemdAcceptsTheUnitFiles) {
 TEST_F(TimerFilesTest, WithoutSystemdTheCrontabLineIsGiven) {
     FakeRunner systemctl;
     systemctl.status = -1;
-    const TimerOutcome outcome = InstallTimer({configHome_.string(), executable_.string(), hours(6)}, systemctl.runner());
+    const TimerOutcome outcome = InstallTimer({configHome_.string(), executable_.string(), hours(6), std::nullopt}, systemctl.runner());
     EXPECT_TRUE(outcome.ok);
     EXPECT_FALSE(outcome.systemd);
     EXPECT_EQ(systemctl.commands.size(), 1u);  // daemon-reload failed: no enable attempted
@@ -122,7 +122,7 @@ TEST_F(TimerFilesTest, WithoutSystemdTheCrontabLineIsGiven) {
 
 TEST_F(TimerFilesTest, RemoveUndoesTheInstall) {
     FakeRunner systemctl;
-    ASSERT_TRUE(InstallTimer({configHome_.string(), executable_.string(), hours(6)}, systemctl.runner()).ok);
+    ASSERT_TRUE(InstallTimer({configHome_.string(), executable_.string(), hours(6), std::nullopt}, systemctl.runner()).ok);
     fs::create_directories(unitDir() / "timers.target.wants");
     fs::create_symlink(unitDir() / "orbitrove-update.timer", unitDir() / "timers.target.wants" / "orbitrove-update.timer");
     systemctl.commands.clear();
@@ -159,14 +159,14 @@ TEST(TimerText, RefusesPathsAndPlacesThatCannotBeWrittenSafely) {
     const fs::path home = fs::path(::testing::TempDir()) / ("timer_refuse_" + std::to_string(getpid()));
     for (const std::string executable : {"/opt/a\nExecStartPre=/bin/evil", "/opt/a\" \"--b/orbitrove-update",
                                          "/opt/a\\x/orbitrove-update", "relative/orbitrove-update", ""}) {
-        const TimerOutcome outcome = InstallTimer({home.string(), executable, hours(6)}, systemctl.runner());
+        const TimerOutcome outcome = InstallTimer({home.string(), executable, hours(6), std::nullopt}, systemctl.runner());
         EXPECT_FALSE(outcome.ok) << executable;
     }
-    EXPECT_FALSE(InstallTimer({"relative", "/usr/bin/orbitrove-update", hours(6)}, systemctl.runner()).ok);
+    EXPECT_FALSE(InstallTimer({"relative", "/usr/bin/orbitrove-update", hours(6), std::nullopt}, systemctl.runner()).ok);
     EXPECT_FALSE(
         InstallTimer({home.string(), "/usr/bin/orbitrove-update", hours(6), "/p\nExecStartPre=/bin/evil"}, systemctl.runner())
             .ok);
-    EXPECT_FALSE(InstallTimer({home.string(), "/usr/bin/orbitrove-update", minutes(90)}, systemctl.runner()).ok);
+    EXPECT_FALSE(InstallTimer({home.string(), "/usr/bin/orbitrove-update", minutes(90), std::nullopt}, systemctl.runner()).ok);
     EXPECT_FALSE(fs::exists(home));
     EXPECT_TRUE(systemctl.commands.empty());
 }

@@ -82,7 +82,7 @@ TEST_F(Settings, UnknownOrMissingAsteroidTypeMeansTheStandardForm) {
 }
 
 TEST_F(Settings, MissingDownloadDirectoryIsASettingsError) {
-    for (const std::string dir : {std::string(), (downloads_ / "gone").string()}) {
+    for (const std::string& dir : {std::string(), (downloads_ / "gone").string()}) {
         store_.setString(settings::keys::kPath, settings::values::kSetPath, dir);
         EXPECT_THROW(ResolveTarget(Kind::Comet, dialogs_), SettingsError);
         std::string error;
