@@ -114,16 +114,25 @@ Round FetchThroughWindow(testing::MainFormFixture& fixture, std::size_t size) {
     return round;
 }
 
-// curl writing a file in folder and then `sync FILE`: what the command leaves, a flushed file.
-double CurlToDiskSeconds(const std::string& url, std::size_t size, const std::filesystem::path& folder) {
+// curl writing a file in folder (its own time), and that plus `sync FILE`: what the command
+// leaves, a flushed file.
+struct CurlToDisk {
+    double written = -1;
+    double synced = -1;
+};
+
+CurlToDisk CurlToDiskSeconds(const std::string& url, std::size_t size, const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / "curl.out";
+    CurlToDisk result;
     const double seconds = bench::CurlSeconds(url, size, file.string());
     const auto start = std::chrono::steady_clock::now();
     const bool synced = std::system(("sync '" + file.string() + "'").c_str()) == 0;
     const double syncSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::error_code error;
     std::filesystem::remove(file, error);
-    return seconds > 0 && synced ? seconds + syncSeconds : -1;
+    if (seconds > 0 && synced)
+        result = {seconds, seconds + syncSeconds};
+    return result;
 }
 
 }  // namespace
@@ -148,7 +157,7 @@ int main(int argc, char** argv) {
     fixture.start();
 
     std::vector<Round> ours;
-    std::vector<double> curl, curlToDisk;
+    std::vector<double> curl, curlToFile, curlToDisk;
     for (int i = 0; i < rounds; ++i) {
         const Round round = FetchThroughWindow(fixture, size);
         if (!round.ok) {
@@ -162,17 +171,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         curl.push_back(seconds);
-        const double toDisk = CurlToDiskSeconds(server.url("/comets.txt"), size, fixture.downloadDir());
-        if (toDisk <= 0) {
+        const CurlToDisk toDisk = CurlToDiskSeconds(server.url("/comets.txt"), size, fixture.downloadDir());
+        if (toDisk.synced <= 0) {
             std::fprintf(stderr, "curl into a file failed\n");
             return 1;
         }
-        curlToDisk.push_back(toDisk);
+        curlToFile.push_back(toDisk.written);
+        curlToDisk.push_back(toDisk.synced);
         if (qEnvironmentVariableIsSet("WINDOW_BENCH_VERBOSE"))
             std::printf("round %d: window %.3f s (transfer %.3f s), longest pause %.1f ms (in the transfer %.1f ms), "
-                        "%ld pumps, %d paints; curl %.3f s, curl into a file and sync %.3f s\n",
+                        "%ld pumps, %d paints; curl %.3f s, into a file %.3f s, and sync %.3f s\n",
                         i, round.seconds, round.transferSeconds, round.longestPauseMs, round.transferPauseMs,
-                        round.pumps, round.paints, seconds, toDisk);
+                        round.pumps, round.paints, seconds, toDisk.written, toDisk.synced);
     }
 
     std::vector<double> whole, transfer, pauses, transferPauses;
@@ -188,6 +198,7 @@ int main(int argc, char** argv) {
     std::printf("body: %zu MiB over loopback, %d rounds (alternating), offscreen\n", mebibytes, rounds);
     std::printf("%-44s %10s %10s\n", "", "best", "median");
     std::printf("%-44s %7.0f MiB/s %7.0f MiB/s\n", "curl -s -o /dev/null", mib / best(curl), mib / Median(curl));
+    std::printf("%-44s %7.0f MiB/s %7.0f MiB/s\n", "curl -s -o FILE", mib / best(curlToFile), mib / Median(curlToFile));
     std::printf("%-44s %7.0f MiB/s %7.0f MiB/s\n", "curl -s -o FILE, then sync FILE", mib / best(curlToDisk),
                 mib / Median(curlToDisk));
     std::printf("%-44s %7.0f MiB/s %7.0f MiB/s\n", "window: click to the last block", mib / best(transfer),
@@ -197,6 +208,8 @@ int main(int argc, char** argv) {
     const double ratio = Median(curl) / Median(transfer);
     std::printf("ratio (window transfer / curl): best %.2f, median %.2f (target >= 0.50): %s\n",
                 best(curl) / best(transfer), ratio, ratio >= 0.5 ? "met" : "NOT met");
+    std::printf("ratio (window transfer / curl -o FILE): best %.2f, median %.2f\n", best(curlToFile) / best(transfer),
+                Median(curlToFile) / Median(transfer));
     std::printf("ratio (whole command / curl into /dev/null): best %.2f, median %.2f\n", best(curl) / best(whole),
                 Median(curl) / Median(whole));
     const double wholeRatio = Median(curlToDisk) / Median(whole);
