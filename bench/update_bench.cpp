@@ -4,7 +4,7 @@
 //     the disk, also against curl followed by `sync FILE`;
 //   - peak memory (ru_maxrss) for a 16 MiB and a 256 MiB file (target: within 8 MiB);
 //   - a 64 MiB .gz source fetched and unpacked, against `curl | gzip -dc > file` (target: 0.8).
-//   update_bench [rounds]      (default 3)
+//   update_bench [rounds]      (default 5)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,7 +133,7 @@ fs::path RamDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     if (!NginxServer::installed()) {
         std::printf("nginx is not installed: nothing measured\n");
         return 0;

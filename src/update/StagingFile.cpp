@@ -46,7 +46,28 @@ StagingFile::~StagingFile() {
         ::unlink(path_.c_str());
 }
 
+namespace {
+constexpr std::size_t kGather = 1u << 20;
+}
+
 void StagingFile::write(const char* data, std::size_t size) {
+    if (gathered_.empty() && size >= kGather)
+        return writeOut(data, size);
+    if (gathered_.capacity() < kGather)
+        gathered_.reserve(kGather);
+    gathered_.append(data, size);
+    if (gathered_.size() >= kGather)
+        drain();
+}
+
+void StagingFile::drain() {
+    if (gathered_.empty())
+        return;
+    writeOut(gathered_.data(), gathered_.size());
+    gathered_.clear();
+}
+
+void StagingFile::writeOut(const char* data, std::size_t size) {
     if (watcher_)
         watcher_(std::string_view(data, size));
     while (size > 0) {
@@ -79,6 +100,13 @@ void StagingFile::startWriteBack() {
 void StagingFile::close() {
     if (fd_ < 0)
         return;
+    try {
+        drain();
+    } catch (...) {
+        ::close(fd_);
+        fd_ = -1;
+        throw;
+    }
     const int fd = fd_;
     fd_ = -1;
     // Delayed allocation can report a full disk only here.

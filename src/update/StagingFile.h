@@ -17,25 +17,32 @@ public:
     StagingFile(const StagingFile&) = delete;
     StagingFile& operator=(const StagingFile&) = delete;
 
-    void write(const char* data, std::size_t size);  // throws fs::FileError
+    // Gathers the bytes and writes them in large pieces: a transfer delivers them a TLS record
+    // (16 KiB) at a time, and a system call for each would cost more than the copy. Throws
+    // fs::FileError.
+    void write(const char* data, std::size_t size);
     // Sees every byte in order as it is written: lets a check run
     // while the file arrives instead of reading it all again afterwards.
     void watch(std::function<void(std::string_view)> watcher) { watcher_ = std::move(watcher); }
-    // Flushes to the disk and closes; throws fs::FileError when the data did not land.
+    // Writes what is gathered, flushes to the disk and closes; throws fs::FileError when the data
+    // did not land.
     void close();
     // After close: renames the file over target.
     void commitTo(const std::string& target);
 
     const std::string& path() const { return path_; }
-    std::size_t size() const { return size_; }
+    std::size_t size() const { return size_ + gathered_.size(); }
 
 private:
+    void writeOut(const char* data, std::size_t size);
+    void drain();
     void startWriteBack();
 
     std::string path_;
     int fd_ = -1;
-    std::size_t size_ = 0;
+    std::size_t size_ = 0;  // written to the file
     std::size_t writeBackStart_ = 0;
+    std::string gathered_;  // not yet written
     bool committed_ = false;
     std::function<void(std::string_view)> watcher_;
 };
