@@ -36,6 +36,13 @@ void BackgroundCheck::feed(std::string_view bytes) {
     }
 }
 
+void BackgroundCheck::take(std::string& piece) {
+    if (!filling_.empty() || piece.size() < kChunk / 2)
+        return feed(piece);
+    filling_.swap(piece);  // piece gets the empty buffer that was filling
+    handOver();
+}
+
 void BackgroundCheck::handOver() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queued_.size() < kMaxQueued || done_; });

@@ -23,6 +23,8 @@ public:
 
     // Copies the bytes; waits only while the check is several MiB behind.
     void feed(std::string_view bytes) override;
+    // Keeps a large piece as it is, handing it over without a copy.
+    void take(std::string& piece) override;
     // Waits for the check to see every byte; rethrows what the check threw.
     ValidationOutcome finish() override;
 

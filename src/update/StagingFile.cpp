@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -51,25 +52,23 @@ constexpr std::size_t kGather = 1u << 20;
 }
 
 void StagingFile::write(const char* data, std::size_t size) {
-    if (gathered_.empty() && size >= kGather)
-        return writeOut(data, size);
-    if (gathered_.capacity() < kGather)
-        gathered_.reserve(kGather);
-    gathered_.append(data, size);
-    if (gathered_.size() >= kGather)
-        drain();
+    while (size > 0) {
+        if (gathered_.capacity() < kGather)
+            gathered_.reserve(kGather);
+        const std::size_t take = std::min(size, kGather - gathered_.size());
+        gathered_.append(data, take);
+        data += take;
+        size -= take;
+        if (gathered_.size() == kGather)
+            drain();
+    }
 }
 
 void StagingFile::drain() {
     if (gathered_.empty())
         return;
-    writeOut(gathered_.data(), gathered_.size());
-    gathered_.clear();
-}
-
-void StagingFile::writeOut(const char* data, std::size_t size) {
-    if (watcher_)
-        watcher_(std::string_view(data, size));
+    const char* data = gathered_.data();
+    std::size_t size = gathered_.size();
     while (size > 0) {
         const ssize_t written = ::write(fd_, data, size);
         if (written < 0 && errno == EINTR)
@@ -81,6 +80,10 @@ void StagingFile::writeOut(const char* data, std::size_t size) {
         size_ += static_cast<std::size_t>(written);
     }
     startWriteBack();
+    // Written: the watcher may keep the bytes instead of copying them.
+    if (watcher_)
+        watcher_(gathered_);
+    gathered_.clear();
 }
 
 void StagingFile::startWriteBack() {

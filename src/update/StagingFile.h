@@ -21,9 +21,11 @@ public:
     // (16 KiB) at a time, and a system call for each would cost more than the copy. Throws
     // fs::FileError.
     void write(const char* data, std::size_t size);
-    // Sees every byte in order as it is written: lets a check run
-    // while the file arrives instead of reading it all again afterwards.
-    void watch(std::function<void(std::string_view)> watcher) { watcher_ = std::move(watcher); }
+    // Is handed every piece in order once it is written: lets a check run while the file arrives
+    // instead of reading it all again afterwards. The watcher may keep a piece's bytes by
+    // swapping another string (emptied) into it.
+    using Watcher = std::function<void(std::string& piece)>;
+    void watch(Watcher watcher) { watcher_ = std::move(watcher); }
     // Writes what is gathered, flushes to the disk and closes; throws fs::FileError when the data
     // did not land.
     void close();
@@ -34,7 +36,6 @@ public:
     std::size_t size() const { return size_ + gathered_.size(); }
 
 private:
-    void writeOut(const char* data, std::size_t size);
     void drain();
     void startWriteBack();
 
@@ -44,7 +45,7 @@ private:
     std::size_t writeBackStart_ = 0;
     std::string gathered_;  // not yet written
     bool committed_ = false;
-    std::function<void(std::string_view)> watcher_;
+    Watcher watcher_;
 };
 
 }  // namespace orbitrove::update

@@ -29,7 +29,7 @@ std::unique_ptr<StagingFile> CatalogueFile(const Target& target, const UpdateOpt
     auto file = std::make_unique<StagingFile>(target.directory, target.fileName);
     fetched.check = options.validate ? options.validate(target) : nullptr;
     if (fetched.check)
-        file->watch([check = fetched.check.get()](std::string_view bytes) { check->feed(bytes); });
+        file->watch([check = fetched.check.get()](std::string& piece) { check->take(piece); });
     return file;
 }
 

@@ -22,6 +22,9 @@ class ContentCheck {
 public:
     virtual ~ContentCheck() = default;
     virtual void feed(std::string_view bytes) = 0;
+    // The same for bytes the caller no longer needs: a check may keep them by swapping another
+    // string (emptied) into piece, instead of copying.
+    virtual void take(std::string& piece) { feed(piece); }
     // The whole file was fed: the verdict. A failed outcome keeps the old catalogue.
     virtual ValidationOutcome finish() = 0;
 };

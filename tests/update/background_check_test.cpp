@@ -30,14 +30,23 @@ TEST(BackgroundCheck, SeesEveryByteInOrderWhateverThePieces) {
     std::string sent;
     for (std::size_t i = 0; sent.size() < (7u << 20) + 12345; ++i)
         sent += std::to_string(i) + '\n';
+    // Pieces copied (feed) or handed over whole (take), mixed as the staging file may mix them.
     for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{16384}, std::size_t{1000003}}) {
-        std::string seen;
-        BackgroundCheck check(std::make_unique<RecordingCheck>(seen));
-        for (std::size_t at = 0; at < sent.size(); at += piece)
-            check.feed(std::string_view(sent).substr(at, piece));
-        const ValidationOutcome outcome = check.finish();
-        EXPECT_EQ(outcome.records, sent.size()) << "pieces of " << piece;
-        EXPECT_TRUE(seen == sent) << "pieces of " << piece;
+        for (const bool handOver : {false, true}) {
+            std::string seen;
+            BackgroundCheck check(std::make_unique<RecordingCheck>(seen));
+            for (std::size_t at = 0; at < sent.size(); at += piece) {
+                std::string bytes = sent.substr(at, piece);
+                if (handOver)
+                    check.take(bytes);
+                else
+                    check.feed(bytes);
+                EXPECT_TRUE(!handOver || bytes.empty() || bytes == sent.substr(at, piece));
+            }
+            const ValidationOutcome outcome = check.finish();
+            EXPECT_EQ(outcome.records, sent.size()) << "pieces of " << piece << (handOver ? ", handed over" : "");
+            EXPECT_TRUE(seen == sent) << "pieces of " << piece << (handOver ? ", handed over" : "");
+        }
     }
 }
 
