@@ -5,16 +5,11 @@
 namespace orbitrove::download {
 
 void RunWhilePumping(ports::Pump& pump, const std::function<void()>& work, std::chrono::milliseconds slice) {
+    // A future from std::async waits for its work when destroyed, so even a pump that throws
+    // never leaves the work running unobserved.
     std::future<void> done = std::async(std::launch::async, work);
-    // The future's destructor would wait too, but a pump that throws must not leave the work
-    // running unobserved: it is waited for before anything leaves.
-    try {
-        while (done.wait_for(slice) != std::future_status::ready)
-            pump.pump();
-    } catch (...) {
-        done.wait();
-        throw;
-    }
+    while (done.wait_for(slice) != std::future_status::ready)
+        pump.pump();
     done.get();
 }
 

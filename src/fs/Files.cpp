@@ -43,18 +43,23 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd_, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw FileError("Write error on file " + path_ + ": " + std::strerror(written < 0 ? errno : ENOSPC));
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-        size_ += static_cast<std::uint64_t>(written);
-    }
+    if (const int error = WriteAll(fd_, static_cast<const char*>(data), size, size_))
+        throw FileError("Write error on file " + path_ + ": " + std::strerror(error));
     startWriteBack();
+}
+
+int WriteAll(int fd, const char* data, std::size_t size, std::uint64_t& written) noexcept {
+    while (size > 0) {
+        const ssize_t result = ::write(fd, data, size);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return result < 0 ? errno : ENOSPC;
+        data += result;
+        size -= static_cast<std::size_t>(result);
+        written += static_cast<std::uint64_t>(result);
+    }
+    return 0;
 }
 
 void OutputFile::startWriteBack() {

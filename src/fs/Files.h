@@ -45,6 +45,10 @@ private:
     std::uint64_t waitedUpTo_ = 0;
 };
 
+// Writes all size bytes to fd, retrying short and interrupted writes; written grows by what
+// landed. 0, or the errno of the failure (ENOSPC when the file system takes no more).
+int WriteAll(int fd, const char* data, std::size_t size, std::uint64_t& written) noexcept;
+
 // Writes the bytes to path in one go (create, write, close); throws FileError.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 

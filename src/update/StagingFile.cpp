@@ -67,18 +67,8 @@ void StagingFile::write(const char* data, std::size_t size) {
 void StagingFile::drain() {
     if (gathered_.empty())
         return;
-    const char* data = gathered_.data();
-    std::size_t size = gathered_.size();
-    while (size > 0) {
-        const ssize_t written = ::write(fd_, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw FileError("Write error on " + path_ + ": " + std::strerror(written < 0 ? errno : ENOSPC));
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        size_ += static_cast<std::size_t>(written);
-    }
+    if (const int error = fs::WriteAll(fd_, gathered_.data(), gathered_.size(), size_))
+        throw FileError("Write error on " + path_ + ": " + std::strerror(error));
     startWriteBack();
     // Written: the watcher may keep the bytes instead of copying them.
     if (watcher_)

@@ -2,9 +2,10 @@
 // A new catalogue on its way in: a fresh file beside the target that either replaces the
 // target in one rename or is removed, so no half-written file is ever left behind.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
+#include <utility>
 
 namespace orbitrove::update {
 
@@ -33,7 +34,7 @@ public:
     void commitTo(const std::string& target);
 
     const std::string& path() const { return path_; }
-    std::size_t size() const { return size_ + gathered_.size(); }
+    std::uint64_t size() const { return size_ + gathered_.size(); }
 
 private:
     void drain();
@@ -41,8 +42,8 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    std::size_t size_ = 0;  // written to the file
-    std::size_t writeBackStart_ = 0;
+    std::uint64_t size_ = 0;  // written to the file
+    std::uint64_t writeBackStart_ = 0;
     std::string gathered_;  // not yet written
     bool committed_ = false;
     Watcher watcher_;
