@@ -20,6 +20,7 @@ struct SourceRecord {
     int lastStatus = 0;                  // HTTP status of the last reply; 0 when none came
     std::optional<TimePoint> heldUntil;  // no fetch before this, unless forced
     std::string holdReason;              // "HTTP 429", "redirect loop", ...
+    std::optional<TimePoint> failingSince;  // the first of the failures since the last success
 };
 
 struct PolicySettings {

@@ -1,6 +1,8 @@
 #pragma once
 // One catalogue fetched over libcurl: http, https or ftp, redirects followed by hand so that
 // each hop is checked, conditional on the validators of the file already in place.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +17,10 @@ struct NetworkOptions {
     long lowSpeedBytesPerSecond = 1024;  // slower than this ...
     long lowSpeedSeconds = 60;           // ... for this long ends the transfer
     int maxRedirects = 5;
+    // One catalogue's whole fetch, every hop included, ends after this.
+    std::chrono::seconds deadline = std::chrono::minutes(30);
+    // When set and it turns true (a signal asked the run to stop), the transfer ends at once.
+    const std::atomic<bool>* interrupted = nullptr;
 };
 
 struct TransferRequest {

@@ -3,6 +3,7 @@
 // registered with the host, and the source's state kept for the next run.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ struct UpdateOptions {
     // The minimum interval and the hold after a refusal; its force is taken from force above.
     schedule::PolicySettings policy;
     NetworkOptions network;
+    // No catalogue grows past this, unpacked or not: a compressed bomb stops here.
+    std::uint64_t maxCatalogueBytes = std::uint64_t{2} << 30;
     Validator validate = CheckCatalogueFormat;
     ProgressCallback progress;
     // Called after the new file is in place; throws when the registration failed.
@@ -41,6 +44,10 @@ struct UpdateReport {
     std::string movedTo;      // a permanent redirect's target, remembered for the next run
     std::string reason;       // why it failed or was skipped, or a note on a success
     ValidationOutcome validation;
+    bool wasFailing = false;  // the run before this one failed or was held back
+    // Since when the source has been failing or held back, this run included; empty when it succeeded.
+    std::optional<schedule::TimePoint> failingSince;
+    std::string droppedMove;  // a remembered move given up this run because its address failed
 };
 
 // Never throws: every failure comes back as Failed with a reason, the old file in place unless
