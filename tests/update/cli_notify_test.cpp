@@ -5,6 +5,7 @@
 #include <systemd/sd-bus.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
