@@ -100,9 +100,10 @@ int StoreDownloadDir(const std::string& directory, std::ostream& out, std::ostre
     return kAllCurrent;
 }
 
-// Long enough for a run that fetches every catalogue up to its deadline.
-std::chrono::milliseconds DefaultLockWait(const Options& options, const UpdateOptions& update) {
-    const auto kinds = static_cast<long>(std::max<std::size_t>(options.kinds.size(), catalog::kCatalogues.size()));
+// Long enough for a holder that fetches every catalogue up to its deadline, whichever this
+// run asks for.
+std::chrono::milliseconds DefaultLockWait(const UpdateOptions& update) {
+    const auto kinds = static_cast<long>(catalog::kCatalogues.size());
     return std::chrono::duration_cast<std::chrono::milliseconds>(update.network.deadline * kinds + kLockWaitSlack);
 }
 
@@ -244,7 +245,7 @@ int Fetch(const Options& options, std::ostream& out, std::ostream& err, bool err
     update.network.interrupted = &interruption.flag();
     // A second run waits for the first rather than fetching the same sources beside it; once
     // it is let in, the sources the first one fetched are not due.
-    const schedule::LockWait wait{services.lockWait.value_or(DefaultLockWait(options, update)), kLockPoll,
+    const schedule::LockWait wait{services.lockWait.value_or(DefaultLockWait(update)), kLockPoll,
                                   &interruption.flag()};
     std::optional<schedule::RunLock> lock;
     try {
