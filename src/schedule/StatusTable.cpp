@@ -22,10 +22,11 @@ std::size_t Width(const std::string& text) {
 }
 
 std::string LastError(const StatusRow& row, TimePoint now) {
-    std::string text = row.lastError.empty() ? "-" : PrintableText(row.lastError);
-    if (row.failingSince)
-        text += "; failing for " + HowLong(std::chrono::duration_cast<std::chrono::seconds>(now - *row.failingSince));
-    return text;
+    if (!row.failingSince)
+        return row.lastError.empty() ? "-" : PrintableText(row.lastError);
+    const std::string howLong =
+        "failing for " + HowLong(std::chrono::duration_cast<std::chrono::seconds>(now - *row.failingSince));
+    return row.lastError.empty() ? howLong : PrintableText(row.lastError) + "; " + howLong;
 }
 
 }  // namespace

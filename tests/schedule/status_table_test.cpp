@@ -55,6 +55,10 @@ TEST(StatusTable, SaysHowLongASourceHasBeenFailing) {
         const std::string table = FormatStatusTable({row}, now);
         EXPECT_NE(table.find("HTTP 404; failing for " + std::string(c.note) + "\n"), std::string::npos) << table;
     }
+    // A held-back source has no error of its own to show.
+    StatusRow held{"comet.cat", std::nullopt, std::nullopt, "", std::nullopt, std::nullopt, "", At("2026-12-15T08:00:00Z")};
+    EXPECT_NE(FormatStatusTable({held}, now).find("  now       failing for 24 hours\n"), std::string::npos)
+        << FormatStatusTable({held}, now);
     StatusRow once{"comet.cat", std::nullopt, std::nullopt, "", std::nullopt, std::nullopt, "HTTP 404", std::nullopt};
     EXPECT_EQ(FormatStatusTable({once}, now).find("failing for"), std::string::npos);
 }
