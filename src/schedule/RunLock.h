@@ -1,6 +1,9 @@
 #pragma once
 // One updater run at a time. The lock is flock(2) on a file beside the updater's state, so the
-// system releases it when the holding process ends in any way, a crash or a kill included.
+// system releases it when the holding process ends in any way, a crash or a kill included. A
+// run that hangs or is stopped still holds it, so a waiting run gives up after a bound.
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -19,14 +22,36 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The other run held the lock past the wait's bound; the text names it and since when.
+class RunLockGaveUp : public RunLockBusy {
+public:
+    using RunLockBusy::RunLockBusy;
+};
+
+// The wait was asked to stop (a signal set the flag).
+class RunLockInterrupted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 enum class WhenBusy { Wait, Fail };
+
+// How long WhenBusy::Wait waits. The wait tries the lock again every pollEvery; a signal that
+// sets interrupted ends it within that interval (a signal also cuts the pause short).
+struct LockWait {
+    std::chrono::milliseconds limit = std::chrono::milliseconds::max();
+    std::chrono::milliseconds pollEvery = std::chrono::milliseconds(250);
+    const std::atomic<bool>* interrupted = nullptr;
+};
 
 class RunLock {
 public:
-    // Takes the lock on path, creating the file when missing. When another process holds it:
-    // WhenBusy::Fail throws RunLockBusy; WhenBusy::Wait calls onWait once (so the user learns
-    // why nothing happens) and blocks until the other run ends.
-    static RunLock Take(const std::string& path, WhenBusy whenBusy, const std::function<void()>& onWait = {});
+    // Takes the lock on path, creating the file when missing, and writes this process's id
+    // and the time into it. When another process holds it: WhenBusy::Fail throws RunLockBusy;
+    // WhenBusy::Wait calls onWait once (so the user learns why nothing happens) and waits until
+    // the other run ends, RunLockGaveUp after wait.limit, RunLockInterrupted when asked to stop.
+    static RunLock Take(const std::string& path, WhenBusy whenBusy, const std::function<void()>& onWait = {},
+                        const LockWait& wait = {});
 
     RunLock(RunLock&& other) noexcept;
     RunLock& operator=(RunLock&& other) noexcept;

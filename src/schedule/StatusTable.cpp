@@ -1,7 +1,10 @@
 #include "schedule/StatusTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+
+#include "schedule/PrintSafe.h"
 
 namespace orbitrove::schedule {
 
@@ -18,7 +21,27 @@ std::size_t Width(const std::string& text) {
     return width;
 }
 
+std::string LastError(const StatusRow& row, TimePoint now) {
+    if (!row.failingSince)
+        return row.lastError.empty() ? "-" : PrintableText(row.lastError);
+    const std::string howLong =
+        "failing for " + HowLong(std::chrono::duration_cast<std::chrono::seconds>(now - *row.failingSince));
+    return row.lastError.empty() ? howLong : PrintableText(row.lastError) + "; " + howLong;
+}
+
 }  // namespace
+
+std::string HowLong(std::chrono::seconds duration) {
+    using namespace std::chrono;
+    const auto count = [](long n, const char* unit) {
+        return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+    };
+    if (duration >= days(2))
+        return count(duration_cast<days>(duration).count(), "day");
+    if (duration >= hours(2))
+        return count(duration_cast<hours>(duration).count(), "hour");
+    return count(std::max<long>(1, duration_cast<minutes>(duration).count()), "minute");
+}
 
 std::string GroupThousands(std::uint64_t value) {
     std::string digits = std::to_string(value);
@@ -50,12 +73,12 @@ std::string FormatStatusTable(const std::vector<StatusRow>& rows, TimePoint now)
     std::vector<Line> lines{{"file", "size", "objects", "last success", "next due", "last error"}};
     for (const StatusRow& row : rows) {
         lines.push_back({
-            row.file,
+            PrintableText(row.file),
             row.size ? HumanSize(*row.size) : "missing",
-            row.objects ? GroupThousands(*row.objects) + " " + row.unit : "-",
+            row.objects ? GroupThousands(*row.objects) + " " + PrintableText(row.unit) : "-",
             row.lastSuccess ? FormatUtc(*row.lastSuccess) : "never",
             row.nextDue && *row.nextDue > now ? FormatUtc(*row.nextDue) : "now",
-            row.lastError.empty() ? "-" : row.lastError,
+            LastError(row, now),
         });
     }
     std::array<std::size_t, kColumns> widths{};

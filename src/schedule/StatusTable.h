@@ -18,14 +18,19 @@ struct StatusRow {
     std::optional<TimePoint> lastSuccess;
     std::optional<TimePoint> nextDue;      // none, or not after now: due now
     std::string lastError;                 // empty when the last attempt went well
+    // Set when the source has failed on more than one run in a row: the first of those failures.
+    std::optional<TimePoint> failingSince;
 };
 
 // Aligned columns under a heading line, each line ending in "\n"; the last column is not
-// padded, so lines carry no trailing blanks.
+// padded, so lines carry no trailing blanks. Text from the store or a server is escaped
+// (PrintSafe.h); a row failing since earlier runs ends in "; failing for 3 days".
 std::string FormatStatusTable(const std::vector<StatusRow>& rows, TimePoint now);
 
 // "8 812": thousands apart, as the updater's lines show counts.
 std::string GroupThousands(std::uint64_t value);
+// "40 minutes", "5 hours", "3 days": the largest whole unit, at least one minute.
+std::string HowLong(std::chrono::seconds duration);
 // "512 B", "14.2 KiB", "241.6 MiB", "1.3 GiB".
 std::string HumanSize(std::uint64_t bytes);
 

@@ -2,7 +2,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -115,6 +118,51 @@ TEST_F(RunLockTest, AKilledRunLeavesTheLockFree) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     EXPECT_NO_THROW(RunLock::Take(path_, WhenBusy::Fail));
+}
+
+// A run that hangs or was stopped keeps its lock: the next one waits only so long, then says
+// which process holds it and since when. A signal's flag ends the wait at once.
+TEST_F(RunLockTest, AWaitEndsAtItsBoundOrWhenInterrupted) {
+    Pipe locked;
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        RunLock lock = RunLock::Take(path_, WhenBusy::Fail);
+        locked.put('L');
+        for (;;)
+            ::pause();
+    }
+    ASSERT_EQ(locked.get(), 'L');
+
+    int waits = 0;
+    try {
+        RunLock::Take(path_, WhenBusy::Wait, [&] { ++waits; }, LockWait{std::chrono::milliseconds(0)});
+        ADD_FAILURE() << "took a lock another process holds";
+    } catch (const RunLockGaveUp& gaveUp) {
+        const std::string text = gaveUp.what();
+        const std::string named = "another run (process " + std::to_string(holder) + ") has held the lock since 20";
+        EXPECT_EQ(text.find(named), 0u) << text;
+        EXPECT_NE(text.find("Z; giving up (" + path_ + ")"), std::string::npos) << text;
+    }
+    EXPECT_EQ(waits, 1);
+
+    const std::atomic<bool> interrupted{true};
+    EXPECT_THROW(RunLock::Take(path_, WhenBusy::Wait, {}, LockWait{std::chrono::hours(1), std::chrono::hours(1), &interrupted}),
+                 RunLockInterrupted);
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_NO_THROW(RunLock::Take(path_, WhenBusy::Wait, {}, LockWait{std::chrono::milliseconds(0)}));
+}
+
+TEST_F(RunLockTest, TheHolderWritesItsProcessIntoTheFile) {
+    RunLock lock = RunLock::Take(path_, WhenBusy::Fail);
+    char text[64] = {};
+    FILE* file = std::fopen(path_.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    (void)!std::fgets(text, sizeof text, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text).find(std::to_string(::getpid()) + " 20"), 0u) << text;
 }
 
 TEST_F(RunLockTest, ALockFileThatCannotBeMadeIsAClearError) {

@@ -3,6 +3,8 @@
 
 #include "update/cli/ReportText.h"
 
+#include <vector>
+
 namespace orbitrove::update::cli {
 namespace {
 
@@ -33,6 +35,53 @@ TEST(ReportJson, CarriesTheMoveAndTheRecordCount) {
               "satellite.tle: updated, 1.2 KiB, 8 812 element sets from https://a; the source has moved permanently "
               "to https://b, which later runs ask directly (the setting is left as it is)");
 }
+
+// Bytes a server or the store may hold: what a terminal would obey, what a JSON reader refuses.
+struct NastyCase {
+    const char* name;
+    std::string raw;
+    std::string text;  // as a report line shows it
+    std::string json;  // inside the JSON string's quotes
+};
+
+const std::vector<NastyCase> kNasty{
+    {"Plain", "HTTP 404", "HTTP 404", "HTTP 404"},
+    {"Utf8Kept", "zone r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x80", "zone r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x80",
+     "zone r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x80"},
+    {"EscapeSequence", "\x1b]0;pwned\x07\x1b[2J", "\\x1b]0;pwned\\x07\\x1b[2J", "\\u001b]0;pwned\\u0007\\u001b[2J"},
+    {"LineBreaksStayOnOneLine", "a\r\nb\tc", "a\\x0d\\x0ab\\x09c", "a\\r\\nb\\tc"},
+    {"Delete", "a\x7f", "a\\x7f", "a\\u007f"},
+    {"C1AsUtf8", "a\xC2\x9B" "31m", "a\\x9b31m", "a\\u009b31m"},
+    {"C1AsRawByte", "a\x9b" "31m", "a\\x9b31m", "a\xEF\xBF\xBD" "31m"},
+    {"InvalidUtf8", "\xFF\xC3(\xE2\x82", "\\xff\\xc3(\\xe2\\x82", "\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"OverlongAndSurrogate", "\xC0\xAF\xED\xA0\x80", "\\xc0\\xaf\\xed\\xa0\\x80",
+     "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"QuoteAndBackslash", "HKCU\\Software \"x\"", "HKCU\\Software \"x\"", "HKCU\\\\Software \\\"x\\\""},
+    {"Nul", std::string("a\0b", 3), "a\\x00b", "a\\u0000b"},
+};
+
+class NastyText : public ::testing::TestWithParam<NastyCase> {};
+
+TEST_P(NastyText, ReachesTheTerminalAndJsonEscaped) {
+    const NastyCase& c = GetParam();
+    UpdateReport report;
+    report.kind = "comet";
+    report.file = "/d/comet.cat";
+    report.source = "https://s/" + c.raw;
+    report.reason = c.raw;
+    EXPECT_EQ(ReportLine(report), "comet.cat: failed, old file kept (https://s/" + c.text + "): " + c.text);
+    EXPECT_EQ(ReportJson(report), R"({"kind":"comet","file":"/d/comet.cat","outcome":"failed","bytes":0,"source":"https://s/)" +
+                                      c.json + R"(","reason":")" + c.json + R"("})");
+    report.outcome = Outcome::Updated;
+    report.movedTo = c.raw;
+    report.validation = {true, 2, c.raw, ""};
+    EXPECT_EQ(ReportLine(report), "comet.cat: updated, 0 bytes, 2 " + c.text + " from https://s/" + c.text +
+                                      "; the source has moved permanently to " + c.text +
+                                      ", which later runs ask directly (the setting is left as it is): " + c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, NastyText, ::testing::ValuesIn(kNasty),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbitrove::update::cli

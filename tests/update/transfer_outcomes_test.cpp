@@ -101,9 +101,8 @@ TEST_P(TransferOutcomes, LeaveTheRightFileAndReportIt) {
     const OutcomeCase& c = GetParam();
     WriteFile(downloads_ / "comet.cat", kOld);
     setSource(catalog::Kind::Comet, c.arrange(*https_, *http_));
-    ::setenv("ORBITROVE_TEST_LOW_SPEED_TIME", "1", 1);
+    store_.setDword(std::string(kUpdaterKey), "LowSpeedSeconds", 1);
     const RunResult result = run({"comet", "--json"}, c.trustTestCa);
-    ::unsetenv("ORBITROVE_TEST_LOW_SPEED_TIME");
 
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), c.fileAfter);

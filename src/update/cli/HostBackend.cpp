@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "schedule/PrintSafe.h"
 #include "settings/WinePrefix.h"
 
 namespace orbitrove::update::cli {
@@ -10,7 +11,7 @@ bool UseWinePrefix(const std::optional<std::string>& option, std::ostream& note,
     try {
         const auto prefix = settings::SelectWinePrefix(option);
         if (option && !prefix)
-            note << "orbitrove-update: " << *option
+            note << "orbitrove-update: " << schedule::PrintableText(*option)
                  << " holds no SkyMap Pro settings; SkyMap Pro's values go to Orbitrove's own store\n";
         return true;
     } catch (const std::exception& error) {

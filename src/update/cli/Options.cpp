@@ -25,6 +25,10 @@ const char* const kUsage =
     "  --remove-timer      remove that timer\n"
     "  --from-timer        wait a random while (up to 5 minutes) before starting, as\n"
     "                      the timer's runs do, so that users do not all ask at once\n"
+    "  --notify            also tell the desktop how the whole run went (a failure or\n"
+    "                      a recovery is told anyway, once)\n"
+    "  --download-dir DIR  store DIR as the folder the catalogues go to (the applet's\n"
+    "                      download path) and fetch nothing\n"
     "  --ca-file FILE      trust the certificates in FILE instead of the system's\n"
     "                      (also $ORBITROVE_CA_FILE; for private mirrors)\n"
     "  --wine-prefix DIR   SkyMap Pro's Wine prefix\n"
@@ -34,7 +38,11 @@ const char* const kUsage =
     "A source is fetched at most once within the minimum interval (two hours unless\n"
     "HKCU\\Software\\Vantrell\\Orbitrove\\Updater, MinimumIntervalMinutes says otherwise);\n"
     "after a refusal (403, 429, 5xx, a redirect loop) it is held back for a day, or longer\n"
-    "when the server's Retry-After asks. One run at a time: a second run waits for the first.\n"
+    "when the server's Retry-After asks. One run at a time: a second run waits for the first,\n"
+    "for at most the catalogues' fetch deadlines and some slack, then gives up. SIGTERM and\n"
+    "Ctrl-C end a run cleanly, leaving the old files. Limits under the same key, as DWORDs:\n"
+    "ConnectTimeoutSeconds (30), LowSpeedSeconds (60: slower than 1 KiB/s that long ends a\n"
+    "fetch), DeadlineSeconds (1800: one catalogue's whole fetch), MaxCatalogueMegabytes (2048).\n"
     "\n"
     "Exit status: 0 when every catalogue named is current (updated, not modified, or not\n"
     "yet due), 1 when any failed or is held back (its old file kept), 2 for a usage or\n"
@@ -80,6 +88,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.status = true;
         else if (arg == "--from-timer")
             options.fromTimer = true;
+        else if (arg == "--notify")
+            options.notify = true;
         else if (arg == "--force")
             options.force = true;
         else if (arg == "--quiet")
@@ -92,6 +102,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.version = true;
         else if (valueOf(i, "--ca-file", value))
             options.caFile = value;
+        else if (valueOf(i, "--download-dir", value))
+            options.downloadDir = value;
         else if (valueOf(i, "--wine-prefix", value))
             options.winePrefix = value;
         else if (const auto kind = catalog::KindNamed(arg)) {
@@ -105,9 +117,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (!error.empty())
             return std::nullopt;
     }
-    const int actions = options.status + options.installTimer.has_value() + options.removeTimer;
-    if (actions > 1 || (actions == 1 && (namedKinds || options.force || options.fromTimer))) {
-        error = "--status, --install-timer and --remove-timer go alone (the timer refreshes all three catalogues)";
+    const int actions =
+        options.status + options.installTimer.has_value() + options.removeTimer + options.downloadDir.has_value();
+    if (actions > 1 || (actions == 1 && (namedKinds || options.force || options.fromTimer || options.notify))) {
+        error = "--status, --install-timer, --remove-timer and --download-dir go alone (the timer refreshes all "
+                "three catalogues)";
         return std::nullopt;
     }
     if (options.kinds.empty())

@@ -21,6 +21,8 @@ struct Options {
     // --install-timer [EVERY]: the interval, "6h" when EVERY was left out.
     std::optional<std::chrono::minutes> installTimer;
     bool removeTimer = false;
+    bool notify = false;                    // the whole run's outcome also as a desktop notification
+    std::optional<std::string> downloadDir;  // --download-dir: store it and fetch nothing
     std::string caFile;                     // --ca-file, else $ORBITROVE_CA_FILE
     std::optional<std::string> winePrefix;  // --wine-prefix
 };

@@ -2,37 +2,18 @@
 
 #include <cstdio>
 
+#include "schedule/PrintSafe.h"
 #include "schedule/StatusTable.h"
 
 namespace orbitrove::update::cli {
 
 namespace {
 
+using schedule::JsonString;
+
 std::string BaseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
 }
 
 }  // namespace
@@ -52,7 +33,10 @@ std::string HumanSize(std::uint64_t bytes) {
     return text;
 }
 
-std::string ReportLine(const UpdateReport& report) {
+namespace {
+
+// The line as the report's values make it; ReportLine makes it safe to print.
+std::string RawLine(const UpdateReport& report) {
     std::string line = BaseName(report.file) + ": ";
     switch (report.outcome) {
     case Outcome::Updated:
@@ -77,6 +61,10 @@ std::string ReportLine(const UpdateReport& report) {
         line += ": " + report.reason;
     return line;
 }
+
+}  // namespace
+
+std::string ReportLine(const UpdateReport& report) { return schedule::PrintableText(RawLine(report)); }
 
 std::string ReportJson(const UpdateReport& report) {
     std::string json = "{\"kind\":" + JsonString(report.kind) + ",\"file\":" + JsonString(report.file) +

@@ -1,16 +1,21 @@
 #include "update/cli/Run.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "fs/Files.h"
 #include "host/SkymapHost.h"
+#include "schedule/PrintSafe.h"
 #include "schedule/RunLock.h"
+#include "settings/AppSettings.h"
 #include "settings/Stores.h"
 #include "update/Politeness.h"
 #include "update/Registration.h"
 #include "update/Updater.h"
+#include "update/cli/Interruption.h"
+#include "update/cli/LimitSettings.h"
 #include "update/cli/ProgressBar.h"
 #include "update/cli/ReportText.h"
 #include "update/cli/StatusReport.h"
@@ -20,23 +25,17 @@ namespace orbitrove::update::cli {
 
 namespace {
 
-// Time limits shortened by the tests; a person has no reason to set them.
-long LimitFromEnvironment(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    if (!text || !*text)
-        return fallback;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return *end == '\0' && value > 0 ? value : fallback;
-}
+using schedule::PrintableText;
 
-NetworkOptions NetworkFor(const Options& options) {
-    NetworkOptions network;
-    network.caFile = options.caFile;
-    network.connectTimeoutSeconds =
-        LimitFromEnvironment("ORBITROVE_TEST_CONNECT_TIMEOUT", network.connectTimeoutSeconds);
-    network.lowSpeedSeconds = LimitFromEnvironment("ORBITROVE_TEST_LOW_SPEED_TIME", network.lowSpeedSeconds);
-    return network;
+// Beyond the fetches' own deadlines: the registration and the checks of a long run.
+constexpr std::chrono::minutes kLockWaitSlack{10};
+constexpr std::chrono::milliseconds kLockPoll{250};
+
+void SayError(std::ostream& err, const std::string& text) { err << "orbitrove-update: " << PrintableText(text) << '\n'; }
+
+int Interrupted(std::ostream& err) {
+    err << "orbitrove-update: interrupted" << std::endl;
+    return kSomeFailed;
 }
 
 UpdateReport SettingsFailure(catalog::Kind kind, const std::string& reason) {
@@ -60,7 +59,10 @@ int Timer(const Options& options, std::ostream& out, std::ostream& err, const Ru
     } else {
         outcome = schedule::RemoveTimer(schedule::UserConfigHome(), commands);
     }
-    (outcome.ok ? out : err) << (outcome.ok ? "" : "orbitrove-update: ") << outcome.message << '\n';
+    if (!outcome.ok)
+        SayError(err, outcome.message);
+    else
+        out << PrintableText(outcome.message) << '\n';
     return outcome.ok ? kAllCurrent : kSomeFailed;
 }
 
@@ -77,22 +79,189 @@ int Status(std::ostream& out, std::ostream& err) {
         out << schedule::FormatStatusTable(rows, now);
         return kAllCurrent;
     } catch (const std::exception& error) {
-        err << "orbitrove-update: " << error.what() << '\n';
+        SayError(err, error.what());
         return kUsageOrSettings;
     }
 }
 
+// What the applet's Download Path panel stores, for a user without the window.
+int StoreDownloadDir(const std::string& directory, std::ostream& out, std::ostream& err) {
+    if (!fs::IsExistingDirectory(directory)) {
+        SayError(err, "--download-dir: " + directory + " is no existing directory; nothing was stored");
+        return kUsageOrSettings;
+    }
+    try {
+        settings::StoreDownloadPath(directory);
+    } catch (const std::exception& error) {
+        SayError(err, "--download-dir: cannot store " + directory + ": " + error.what());
+        return kUsageOrSettings;
+    }
+    out << "Catalogues now go to " << PrintableText(directory) << '\n';
+    return kAllCurrent;
+}
+
+// Long enough for a holder that fetches every catalogue up to its deadline, whichever this
+// run asks for.
+std::chrono::milliseconds DefaultLockWait(const UpdateOptions& update) {
+    const auto kinds = static_cast<long>(catalog::kCatalogues.size());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(update.network.deadline * kinds + kLockWaitSlack);
+}
+
 // The lock file beside Orbitrove's own settings store, whose folder may not exist yet.
-schedule::RunLock TakeRunLock(const Options& options, std::ostream& err) {
+schedule::RunLock TakeRunLock(const Options& options, std::ostream& err, const schedule::LockWait& wait) {
     const std::filesystem::path store = settings::StoreLocations::current().currentUser;
     std::error_code ignored;
     std::filesystem::create_directories(store.parent_path(), ignored);
     const std::string path = schedule::LockPathBeside(store.string());
-    return schedule::RunLock::Take(path, schedule::WhenBusy::Wait, [&] {
-        if (!options.quiet)
-            err << "orbitrove-update: another run is in progress (it holds " << path
-                << "); waiting for it to finish" << std::endl;
-    });
+    return schedule::RunLock::Take(
+        path, schedule::WhenBusy::Wait,
+        [&] {
+            if (!options.quiet)
+                err << "orbitrove-update: another run is in progress (it holds " << PrintableText(path)
+                    << "); waiting for it to finish" << std::endl;
+        },
+        wait);
+}
+
+// Prints each catalogue's report and tells the desktop what it should hear.
+class Reporter {
+public:
+    Reporter(const Options& options, std::ostream& out, std::ostream& err, NotificationSender& notifier)
+        : options_(options), out_(out), err_(err), notifier_(notifier) {}
+
+    // fromSource: the report of a fetch (not of a setting that stopped it before one).
+    void add(const UpdateReport& report, bool fromSource) {
+        // A held-back source is said every time, also from the timer: a person has to look at it.
+        const bool failed = report.outcome == Outcome::Failed || report.outcome == Outcome::HeldBack;
+        if (options_.json)
+            out_ << ReportJson(report) << '\n';
+        if (failed)
+            err_ << "orbitrove-update: " << ReportLine(report) << '\n';
+        else if (!options_.json && !options_.quiet)
+            out_ << ReportLine(report) << '\n';
+        out_.flush();
+        if (fromSource)
+            if (const auto notification = NotificationFor(report))
+                notifier_.send(*notification);
+        reports_.push_back(report);
+    }
+
+    void finish() {
+        if (options_.notify && !reports_.empty())
+            notifier_.send(RunNotification(reports_));
+    }
+
+private:
+    const Options& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    NotificationSender& notifier_;
+    std::vector<UpdateReport> reports_;
+};
+
+struct FetchContext {
+    UpdateOptions& update;
+    StderrDialogs& dialogs;
+    std::ostream& err;
+    bool showBar;                       // the bar of the file in flight, on a terminal
+    std::unique_ptr<ProgressBar> bar;   // its line makes way for any message
+};
+
+// One catalogue's report; a settings failure raises status to kUsageOrSettings and clears
+// fromSource (the source was never asked, so its history says nothing).
+UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& fromSource) {
+    fromSource = true;
+    try {
+        const Target target = ResolveTarget(kind, run.dialogs);
+        if (run.showBar) {
+            run.bar = std::make_unique<ProgressBar>(run.err, PrintableText(target.fileName));
+            run.update.progress = [&run](std::uint64_t now, std::uint64_t total) { run.bar->update(now, total); };
+        }
+        UpdateReport report = UpdateCatalogue(target, run.update);
+        run.bar.reset();
+        if ((report.outcome == Outcome::Failed || report.outcome == Outcome::HeldBack) && status == kAllCurrent)
+            status = kSomeFailed;
+        return report;
+    } catch (const SettingsError& error) {
+        run.bar.reset();
+        fromSource = false;
+        status = kUsageOrSettings;
+        return SettingsFailure(kind, error.what());
+    }
+}
+
+// Every catalogue named, in turn, under the run lock; a signal stops the run after the
+// catalogue in flight, whose transfer it ends.
+int FetchAll(const Options& options, UpdateOptions& update, const InterruptionScope& interruption,
+             std::ostream& out, std::ostream& err, bool errIsTerminal, NotificationSender& notifier) {
+    StderrDialogs dialogs(err, options.quiet);
+    FetchContext run{update, dialogs, err, errIsTerminal && !options.quiet, nullptr};
+    // Asked once, and only when a catalogue is to be registered.
+    std::optional<std::string> skymapVersion;
+    update.registerWithHost = [&](const Target& target) {
+        if (run.bar)
+            run.bar->clear();
+        if (!skymapVersion)
+            skymapVersion = host::CheckSkymapVersion(dialogs);
+        RegisterWithHost(target, *skymapVersion, dialogs);
+    };
+
+    Reporter reporter(options, out, err, notifier);
+    int status = kAllCurrent;
+    for (const catalog::Kind kind : options.kinds) {
+        if (interruption.interrupted())
+            break;
+        bool fromSource = true;
+        const UpdateReport report = FetchOne(kind, run, status, fromSource);
+        // A fetch the signal ended says nothing new about its source.
+        if (!interruption.interrupted() || report.outcome != Outcome::Failed)
+            reporter.add(report, fromSource);
+    }
+    if (interruption.interrupted())
+        return Interrupted(err);
+    reporter.finish();
+    return status;
+}
+
+// The limits and the schedule from the settings, the timer's start delay, the run lock, then
+// the fetches.
+int Fetch(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal,
+          const RunServices& services) {
+    UpdateOptions update;
+    try {
+        update.policy.minimumInterval = MinimumIntervalSetting();
+        ApplyLimitSettings(update);
+    } catch (const SettingsError& error) {
+        SayError(err, error.what());
+        return kUsageOrSettings;
+    }
+    update.force = options.force;
+    update.network.caFile = options.caFile;
+    schedule::DelayStart(options.fromTimer, schedule::kMaximumStartDelay,
+                         services.random ? services.random : schedule::SystemRandom(),
+                         services.sleep ? services.sleep : schedule::RealSleep());
+
+    InterruptionScope interruption;
+    update.network.interrupted = &interruption.flag();
+    // A second run waits for the first rather than fetching the same sources beside it; once
+    // it is let in, the sources the first one fetched are not due.
+    const schedule::LockWait wait{services.lockWait.value_or(DefaultLockWait(update)), kLockPoll,
+                                  &interruption.flag()};
+    std::optional<schedule::RunLock> lock;
+    try {
+        lock.emplace(TakeRunLock(options, err, wait));
+    } catch (const schedule::RunLockInterrupted&) {
+        return Interrupted(err);
+    } catch (const schedule::RunLockGaveUp& gaveUp) {
+        SayError(err, gaveUp.what());
+        return kSomeFailed;
+    } catch (const std::exception& error) {
+        SayError(err, error.what());
+        return kUsageOrSettings;
+    }
+    const std::shared_ptr<NotificationSender> notifier =
+        services.notifier ? services.notifier : std::shared_ptr<NotificationSender>(DesktopNotifications());
+    return FetchAll(options, update, interruption, out, err, errIsTerminal, *notifier);
 }
 
 }  // namespace
@@ -111,73 +280,9 @@ int Run(const Options& options, std::ostream& out, std::ostream& err, bool errIs
         return Timer(options, out, err, services);
     if (options.status)
         return Status(out, err);
-
-    UpdateOptions update;
-    try {
-        update.policy.minimumInterval = MinimumIntervalSetting();
-    } catch (const SettingsError& error) {
-        err << "orbitrove-update: " << error.what() << '\n';
-        return kUsageOrSettings;
-    }
-    schedule::DelayStart(options.fromTimer, schedule::kMaximumStartDelay,
-                         services.random ? services.random : schedule::SystemRandom(),
-                         services.sleep ? services.sleep : schedule::RealSleep());
-    // A second run waits for the first rather than fetching the same sources beside it; once
-    // it is let in, the sources the first one fetched are not due.
-    std::optional<schedule::RunLock> lock;
-    try {
-        lock.emplace(TakeRunLock(options, err));
-    } catch (const std::exception& error) {
-        err << "orbitrove-update: " << error.what() << '\n';
-        return kUsageOrSettings;
-    }
-
-    StderrDialogs dialogs(err, options.quiet);
-    // Asked once, and only when a catalogue is to be registered.
-    std::optional<std::string> skymapVersion;
-
-    // The bar of the file in flight; its line makes way for any message.
-    std::unique_ptr<ProgressBar> bar;
-
-    update.force = options.force;
-    update.network = NetworkFor(options);
-    update.registerWithHost = [&](const Target& target) {
-        if (bar)
-            bar->clear();
-        if (!skymapVersion)
-            skymapVersion = host::CheckSkymapVersion(dialogs);
-        RegisterWithHost(target, *skymapVersion, dialogs);
-    };
-
-    int status = kAllCurrent;
-    for (const catalog::Kind kind : options.kinds) {
-        UpdateReport report;
-        try {
-            const Target target = ResolveTarget(kind, dialogs);
-            if (errIsTerminal && !options.quiet) {
-                bar = std::make_unique<ProgressBar>(err, target.fileName);
-                update.progress = [&bar](std::uint64_t now, std::uint64_t total) { bar->update(now, total); };
-            }
-            report = UpdateCatalogue(target, update);
-            bar.reset();
-            if ((report.outcome == Outcome::Failed || report.outcome == Outcome::HeldBack) && status == kAllCurrent)
-                status = kSomeFailed;
-        } catch (const SettingsError& error) {
-            report = SettingsFailure(kind, error.what());
-            status = kUsageOrSettings;
-        }
-
-        // A held-back source is said every time, also from the timer: a person has to look at it.
-        const bool failed = report.outcome == Outcome::Failed || report.outcome == Outcome::HeldBack;
-        if (options.json)
-            out << ReportJson(report) << '\n';
-        if (failed)
-            err << "orbitrove-update: " << ReportLine(report) << '\n';
-        else if (!options.json && !options.quiet)
-            out << ReportLine(report) << '\n';
-        out.flush();
-    }
-    return status;
+    if (options.downloadDir)
+        return StoreDownloadDir(*options.downloadDir, out, err);
+    return Fetch(options, out, err, errIsTerminal, services);
 }
 
 }  // namespace orbitrove::update::cli

@@ -22,8 +22,12 @@ schedule::StatusRow StatusOf(const Target& target, const schedule::PolicySetting
     }
     row.lastSuccess = state.lastSuccess.empty() ? std::nullopt : schedule::ParseUtc(state.lastSuccess);
     // A state of another address is started afresh by the next run: due now.
+    const schedule::SourceRecord record = RecordOf(state);
     if (state.source == target.url)
-        row.nextDue = schedule::Decide(RecordOf(state), now, policy).notBefore;
+        row.nextDue = schedule::Decide(record, now, policy).notBefore;
+    // One failure is what the last error says; a run of them is worth its length.
+    if (record.failingSince && record.lastAttempt && *record.failingSince < *record.lastAttempt)
+        row.failingSince = record.failingSince;
     if (state.outcome == "failed")
         row.lastError = state.reason;
     return row;
