@@ -21,11 +21,11 @@ TEST(ReportJson, CarriesTheMoveAndTheRecordCount) {
     UpdateReport report;
     report.kind = "satellite";
     report.file = "satellite.tle";
-    report.outcome = Outcome::Updated;
+    report.outcome = CatalogueOutcome::Updated;
     report.bytes = 1234;
     report.source = "https://a";
     report.movedTo = "https://b";
-    report.validation = {true, 8812, "element sets", ""};
+    report.validation = {true, 8812, 0, "element sets", ""};
     EXPECT_EQ(ReportJson(report), R"({"kind":"satellite","file":"satellite.tle","outcome":"updated","bytes":1234,)"
                                   R"("source":"https://a","reason":"","movedTo":"https://b","records":8812,)"
                                   R"("unit":"element sets"})");

@@ -160,7 +160,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err, bool errIs
             }
             report = UpdateCatalogue(target, update);
             bar.reset();
-            if ((report.outcome == Outcome::Failed || report.outcome == Outcome::HeldBack) && status == kAllCurrent)
+            if ((report.outcome == CatalogueOutcome::Failed || report.outcome == CatalogueOutcome::HeldBack) && status == kAllCurrent)
                 status = kSomeFailed;
         } catch (const SettingsError& error) {
             report = SettingsFailure(kind, error.what());
@@ -168,7 +168,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err, bool errIs
         }
 
         // A held-back source is said every time, also from the timer: a person has to look at it.
-        const bool failed = report.outcome == Outcome::Failed || report.outcome == Outcome::HeldBack;
+        const bool failed = report.outcome == CatalogueOutcome::Failed || report.outcome == CatalogueOutcome::HeldBack;
         if (options.json)
             out << ReportJson(report) << '\n';
         if (failed)

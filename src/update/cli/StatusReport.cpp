@@ -20,10 +20,10 @@ schedule::StatusRow StatusOf(const Target& target, const schedule::PolicySetting
             row.unit = state.unit;
         }
     }
-    row.lastSuccess = state.lastSuccess.empty() ? std::nullopt : schedule::ParseUtc(state.lastSuccess);
+    row.lastSuccess = state.lastSuccess;
     // A state of another address is started afresh by the next run: due now.
     if (state.source == target.url)
-        row.nextDue = schedule::Decide(RecordOf(state), now, policy).notBefore;
+        row.nextDue = schedule::Decide(state, now, policy).notBefore;
     if (state.outcome == "failed")
         row.lastError = state.reason;
     return row;
