@@ -240,9 +240,10 @@ bool RunHop(CURL* handle, const std::string& url, Exchange& exchange, char* erro
     exchange.http = IsHttpScheme(scheme);
     exchange.headerEnded = false;
     errorText[0] = '\0';
-    // libcurl's own limit covers resolving and connecting, where no progress is reported.
+    // The progress callback ends the hop at the deadline; libcurl's own limit, a second later
+    // (its clock rounds), is only the backstop, so that its firing always means the deadline passed.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(exchange.deadlineAt - SteadyClock::now());
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(left.count(), 0) + 1000));
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     const CURLcode code = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.responseCode);
