@@ -5,6 +5,7 @@
 #include "settings/AppSettings.h"
 #include "fs/Paths.h"
 #include "settings/Registry.h"
+#include "settings/Stores.h"
 
 namespace orbitrove::update {
 
@@ -18,6 +19,20 @@ std::string ReadSetting(std::string_view key, std::string_view value) {
     std::string text = registry.readString(std::string(value));
     registry.closeKey();
     return text;
+}
+
+// An empty answer from a store that cannot be read is the store's fault, not a missing
+// setting: say which file failed and why.
+void CheckStoreReadable() {
+    const settings::StoreLocations& locations = settings::StoreLocations::current();
+    try {
+        settings::OpenHive(settings::RootKey::CurrentUser, locations)->keyExists(std::string(settings::keys::kPath));
+    } catch (const std::exception& error) {
+        const std::string reason = error.what();
+        const std::string file = locations.currentUser.string();
+        throw SettingsError("Cannot read the settings store" +
+                            (reason.find(file) == std::string::npos ? " " + file : std::string()) + ": " + reason);
+    }
 }
 
 // The applet's radio group starts on the first form and moves only for a type it knows.
@@ -34,6 +49,8 @@ Target ResolveTarget(catalog::Kind kind, ports::Dialogs& dialogs) {
         Target target{kind, std::string(info.name), std::string(info.fileName), {}, {}, {}, info.packing, {}, {}};
 
         settings::CheckDownloadPath(target.downloadDirectory);
+        if (target.downloadDirectory.empty())
+            CheckStoreReadable();
         if (target.downloadDirectory.empty())
             throw SettingsError("No download directory is set (" + std::string(settings::keys::kPath) + ", \"" +
                                 settings::values::kSetPath + "\"): choose one in Orbitrove or set it with orbitrove-reg");
