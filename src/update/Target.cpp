@@ -35,6 +35,20 @@ void CheckStoreReadable() {
     }
 }
 
+// The applet's download directory, which must exist.
+std::string DownloadDirectory() {
+    std::string directory;
+    settings::CheckDownloadPath(directory);
+    if (directory.empty()) {
+        CheckStoreReadable();
+        throw SettingsError("No download directory is set (" + std::string(settings::keys::kPath) + ", \"" +
+                            settings::values::kSetPath + "\"): choose one in Orbitrove or set it with orbitrove-reg");
+    }
+    if (!fs::IsExistingDirectory(directory))
+        throw SettingsError("The download directory " + directory + " does not exist");
+    return directory;
+}
+
 // The applet's radio group starts on the first form and moves only for a type it knows.
 catalog::AsteroidForm ChosenForm() {
     const auto form = catalog::FormForType(settings::ReadAsteroidType(false));
@@ -48,14 +62,7 @@ Target ResolveTarget(catalog::Kind kind, ports::Dialogs& dialogs) {
         const catalog::Catalogue& info = catalog::Info(kind);
         Target target{kind, std::string(info.name), std::string(info.fileName), {}, {}, {}, info.packing, {}, {}};
 
-        settings::CheckDownloadPath(target.downloadDirectory);
-        if (target.downloadDirectory.empty())
-            CheckStoreReadable();
-        if (target.downloadDirectory.empty())
-            throw SettingsError("No download directory is set (" + std::string(settings::keys::kPath) + ", \"" +
-                                settings::values::kSetPath + "\"): choose one in Orbitrove or set it with orbitrove-reg");
-        if (!fs::IsExistingDirectory(target.downloadDirectory))
-            throw SettingsError("The download directory " + target.downloadDirectory + " does not exist");
+        target.downloadDirectory = DownloadDirectory();
         target.directory = target.downloadDirectory;
 
         std::string_view defaultUrl = info.defaultUrl;
