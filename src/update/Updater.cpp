@@ -79,12 +79,13 @@ struct CatalogueRun {
     std::string notes;          // on damaged state values: added to the reason at the end
     bool askedMove = false;     // the address asked was a remembered move, not the setting
     bool sourceFailed = false;  // the address asked gave no catalogue that passed the check
+    bool interrupted = false;   // stopped on request: no fault of the source, no failure begun
     schedule::Reply reply;      // none, unless a transfer got one
     TransferResult transfer;
 };
 
 CatalogueRun Start(const Target& target, const UpdateOptions& options) {
-    CatalogueRun run{target, options, options.policy, {}, {}, {}, {}, false, false, {}, {}};
+    CatalogueRun run{target, options, options.policy, {}, {}, {}, {}, false, false, false, {}, {}};
     run.policy.force = options.force;
     run.now = std::chrono::floor<std::chrono::seconds>(schedule::Clock::now());
     run.report.kind = target.name;
@@ -178,7 +179,8 @@ void FetchCheckReplace(CatalogueRun& run) {
         case TransferStatus::NotModified: run.report.outcome = CatalogueOutcome::NotModified; break;
         case TransferStatus::Failed:
             run.report.reason = fetched.transfer.reason;
-            run.sourceFailed = true;
+            run.interrupted = fetched.transfer.reason == kInterruptedReason;
+            run.sourceFailed = !run.interrupted;
             break;
         case TransferStatus::Complete:
             run.sourceFailed = !Passed(run, fetched);
@@ -227,7 +229,7 @@ void RecordAttempt(CatalogueRun& run) {
     state.lastSuccess = delivered ? std::optional(run.now) : lastSuccess;
     if (run.report.outcome != CatalogueOutcome::Failed)
         state.failingSince.reset();
-    else if (!state.failingSince)
+    else if (!state.failingSince && !run.interrupted)
         state.failingSince = run.now;
     run.report.failingSince = state.failingSince;
     if (run.report.replaced) {

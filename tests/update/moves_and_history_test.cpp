@@ -211,11 +211,12 @@ struct CutShort {
     const char* name;
     std::function<void(UpdateOptions&, std::atomic<bool>&)> arrange;
     const char* reason;
+    bool startsAFailure;  // a stop request is no fault of the source
 };
 
 const CutShort kCutShort[] = {
     {"Deadline", [](UpdateOptions& options, std::atomic<bool>&) { options.network.deadline = std::chrono::seconds(1); },
-     "took longer than the deadline of 1 s"},
+     "took longer than the deadline of 1 s", true},
     {"StopRequest",
      [](UpdateOptions& options, std::atomic<bool>& stop) {
          options.network.interrupted = &stop;
@@ -224,7 +225,7 @@ const CutShort kCutShort[] = {
                  stop = true;
          };
      },
-     "interrupted"},
+     "interrupted", false},
 };
 
 class RunCutShort : public CometRuns, public ::testing::WithParamInterface<CutShort> {};
@@ -241,10 +242,32 @@ TEST_P(RunCutShort, KeepsTheOldFileAndLeavesNoStagingFile) {
     EXPECT_NE(report.reason.find(GetParam().reason), std::string::npos) << report.reason;
     EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), kOld);
     EXPECT_EQ(strayFiles(), std::vector<std::string>{});
+    EXPECT_EQ(report.failingSince.has_value(), GetParam().startsAFailure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RunCutShort, ::testing::ValuesIn(kCutShort),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CometRuns, StopRequestKeepsTheRememberedMove) {
+    orbitrove::testing::ScriptedHttpServer moved(
+        {orbitrove::testing::HttpReply::raw(orbitrove::testing::HttpResponse(200, "OK", Comets(1))),
+         HttpReply{HttpAction::send("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n"),
+                   HttpAction::repeat(Comets(100), ~std::size_t{0})}});
+    http_->setRoutes("{" + movedTo("/old", moved.url("/c")) + "}");
+    setSource(catalog::Kind::Comet, http_->url("/old"));
+    ASSERT_EQ(update().outcome, CatalogueOutcome::Updated);
+    ASSERT_EQ(state("movedTo"), moved.url("/c"));
+
+    std::atomic<bool> stop{false};
+    const UpdateReport stopped = update(false, [&](UpdateOptions& options) {
+        options.network.interrupted = &stop;
+        options.progress = [&stop](std::uint64_t now, std::uint64_t) { stop = now > 0; };
+    });
+    EXPECT_EQ(stopped.reason, "interrupted");
+    EXPECT_EQ(stopped.droppedMove, "");
+    EXPECT_EQ(state("movedTo"), moved.url("/c"));
+    EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), Comets(1));
+}
 
 }  // namespace
 }  // namespace orbitrove::update::testing
