@@ -124,6 +124,7 @@ TEST(FetchOverHttp, RaisedFlagEndsAStalledTransferFromAnotherThread) {
         if (now > 0)
             std::call_once(once, [&] { started.set_value(); });
     });
+    std::call_once(once, [&] { started.set_value(); });  // releases the thread whatever happened
     signaller.join();
     server.stop();
     EXPECT_EQ(result.reason, kInterruptedReason);
