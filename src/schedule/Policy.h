@@ -4,6 +4,7 @@
 // day has passed, longer when the server's Retry-After asks for it. Plain data in and out: the
 // updater loads and saves the record; time is passed in, so tests choose it.
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,17 @@ struct SourceRecord {
     std::optional<TimePoint> heldUntil;  // no fetch before this, unless forced
     std::string holdReason;              // "HTTP 429", "redirect loop", ...
     std::optional<TimePoint> failingSince;  // the first of the failures since the last success
+
+    // What the updater keeps beside the policy's part, so one record is the whole state.
+    std::string source;        // the configured address the fields belong to
+    std::string movedTo;       // where a permanent redirect sent source, once it delivered
+    std::string etag;          // validators of the file now in place
+    std::string lastModified;
+    std::uint64_t bytes = 0;    // size of the catalogue written last
+    std::uint64_t records = 0;  // objects in it, counted in unit
+    std::string unit;           // "element sets", "comets", "orbits"
+    std::string outcome;        // "updated", "not modified", "failed"
+    std::string reason;
 };
 
 struct PolicySettings {

@@ -5,18 +5,6 @@
 
 namespace orbitrove::update {
 
-namespace {
-
-std::optional<schedule::TimePoint> TimeOf(const std::string& text) {
-    return text.empty() ? std::nullopt : schedule::ParseUtc(text);
-}
-
-std::string TextOf(const std::optional<schedule::TimePoint>& time) {
-    return time ? schedule::FormatUtc(*time) : std::string();
-}
-
-}  // namespace
-
 std::chrono::minutes MinimumIntervalSetting() {
     constexpr std::chrono::minutes kDefault = std::chrono::hours(2);
     try {
@@ -35,23 +23,6 @@ std::chrono::minutes MinimumIntervalSetting() {
         throw SettingsError("The setting " + std::string(kUpdaterKey) + ", \"" + std::string(kMinimumIntervalValue) +
                             "\" must be a DWORD of 0 or more minutes");
     }
-}
-
-schedule::SourceRecord RecordOf(const SourceState& state) {
-    schedule::SourceRecord record;
-    record.lastAttempt = TimeOf(state.lastAttempt);
-    record.lastSuccess = TimeOf(state.lastSuccess);
-    record.lastStatus = state.lastStatus;
-    record.heldUntil = TimeOf(state.heldUntil);
-    record.holdReason = state.holdReason;
-    return record;
-}
-
-void KeepRecord(const schedule::SourceRecord& record, SourceState& state) {
-    state.lastAttempt = TextOf(record.lastAttempt);
-    state.lastStatus = record.lastStatus;
-    state.heldUntil = TextOf(record.heldUntil);
-    state.holdReason = record.holdReason;
 }
 
 schedule::Reply ReplyOf(const TransferResult& transfer) {

@@ -16,11 +16,6 @@ inline constexpr std::string_view kMinimumIntervalValue = "MinimumIntervalMinute
 // Reads kMinimumIntervalValue; throws SettingsError for a value that is not a DWORD of 0 or more.
 std::chrono::minutes MinimumIntervalSetting();
 
-schedule::SourceRecord RecordOf(const SourceState& state);
-// Copies what RecordReply changed back into the state. The last success is left to the
-// updater: a 200 carrying a page of HTML is a good reply but no success.
-void KeepRecord(const schedule::SourceRecord& record, SourceState& state);
-
 // What the policy needs to know of a transfer's last reply. An FTP transfer has no HTTP
 // status: a complete one counts as a 200, a failed one as no reply.
 schedule::Reply ReplyOf(const TransferResult& transfer);

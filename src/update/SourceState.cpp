@@ -1,7 +1,9 @@
 #include "update/SourceState.h"
 
 #include <charconv>
-#include <ctime>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
 
 #include "settings/Registry.h"
 
@@ -9,49 +11,93 @@ namespace orbitrove::update {
 
 namespace {
 
+using schedule::TimePoint;
+
 std::string StateKey(std::string_view kindName) {
     return std::string(kUpdaterKey) + "\\" + std::string(kindName);
 }
 
 // Each field with its value name, so that load and save cannot drift apart.
 template <typename State, typename Visit>
-void ForEachText(State& state, Visit visit) {
+void ForEachField(State& state, Visit visit) {
     visit("source", state.source);
     visit("movedTo", state.movedTo);
     visit("lastAttempt", state.lastAttempt);
     visit("lastSuccess", state.lastSuccess);
+    visit("failingSince", state.failingSince);
     visit("etag", state.etag);
     visit("lastModified", state.lastModified);
+    visit("bytes", state.bytes);
     visit("outcome", state.outcome);
     visit("reason", state.reason);
+    visit("records", state.records);
     visit("unit", state.unit);
+    visit("lastStatus", state.lastStatus);
     visit("heldUntil", state.heldUntil);
     visit("holdReason", state.holdReason);
 }
 
-// Byte counts pass 2 GiB (MPCORB.DAT unpacked is near that), beyond a DWORD's signed range:
-// kept as decimal text.
-constexpr const char* kBytesValue = "bytes";
-constexpr const char* kRecordsValue = "records";
-constexpr const char* kLastStatusValue = "lastStatus";
-
 template <typename Number>
-void ReadNumber(settings::Registry& registry, const char* name, Number& number) {
-    const std::string text = registry.readString(name);
-    std::from_chars(text.data(), text.data() + text.size(), number);
+bool ParseNumber(const std::string& text, Number& number) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The stored text as the field's type; false when it is not one.
+template <typename Field>
+bool Parse(const std::string& text, Field& field) {
+    if constexpr (std::is_same_v<Field, std::string>) {
+        field = text;
+        return true;
+    } else if constexpr (std::is_same_v<Field, std::optional<TimePoint>>) {
+        field = schedule::ParseUtc(text);
+        return field.has_value();
+    } else {
+        return ParseNumber(text, field);
+    }
+}
+
+template <typename Field>
+std::string Text(const Field& field) {
+    if constexpr (std::is_same_v<Field, std::string>)
+        return field;
+    else if constexpr (std::is_same_v<Field, std::optional<TimePoint>>)
+        return field ? schedule::FormatUtc(*field) : std::string();
+    else
+        return std::to_string(field);
+}
+
+void Note(std::string* notes, std::string_view kindName, const char* name) {
+    if (!notes)
+        return;
+    if (!notes->empty())
+        *notes += "; ";
+    *notes += "the updater's state value " + StateKey(kindName) + ", \"" + name + "\" was damaged and is ignored";
 }
 
 }  // namespace
 
-SourceState LoadSourceState(std::string_view kindName) {
+SourceState LoadSourceState(std::string_view kindName, std::string* notes) {
     SourceState state;
     settings::Registry registry;
     if (!registry.openKey(StateKey(kindName), false))
         return state;
-    ForEachText(state, [&](const char* name, std::string& field) { field = registry.readString(name); });
-    ReadNumber(registry, kBytesValue, state.bytes);
-    ReadNumber(registry, kRecordsValue, state.records);
-    ReadNumber(registry, kLastStatusValue, state.lastStatus);
+    ForEachField(state, [&](const char* name, auto& field) {
+        std::string text;
+        try {
+            text = registry.readString(name);
+        } catch (const settings::RegistryError&) {
+            Note(notes, kindName, name);  // not text at all, e.g. a DWORD
+            return;
+        }
+        std::remove_reference_t<decltype(field)> value{};
+        if (text.empty())
+            return;
+        if (Parse(text, value))
+            field = value;
+        else
+            Note(notes, kindName, name);
+    });
     registry.closeKey();
     return state;
 }
@@ -61,24 +107,18 @@ void SaveSourceState(std::string_view kindName, const SourceState& state) {
     if (!registry.openKey(StateKey(kindName), true))
         throw settings::RegistryError("Cannot open " + StateKey(kindName) + " for writing");
     // Each write is a transaction flushed to the disk: values that did not change are left alone.
-    auto write = [&](const char* name, const std::string& text) {
-        if (!registry.valueExists(name) || registry.readString(name) != text)
+    ForEachField(state, [&](const char* name, const auto& field) {
+        const std::string text = Text(field);
+        bool same = false;
+        try {
+            same = registry.valueExists(name) && registry.readString(name) == text;
+        } catch (const settings::RegistryError&) {
+            same = false;  // a damaged value is replaced
+        }
+        if (!same)
             registry.writeString(name, text);
-    };
-    ForEachText(state, write);
-    write(kBytesValue, std::to_string(state.bytes));
-    write(kRecordsValue, std::to_string(state.records));
-    write(kLastStatusValue, std::to_string(state.lastStatus));
+    });
     registry.closeKey();
-}
-
-std::string UtcNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    ::gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
 }
 
 }  // namespace orbitrove::update

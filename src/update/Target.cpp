@@ -5,6 +5,7 @@
 #include "settings/AppSettings.h"
 #include "fs/Paths.h"
 #include "settings/Registry.h"
+#include "settings/Stores.h"
 
 namespace orbitrove::update {
 
@@ -20,6 +21,34 @@ std::string ReadSetting(std::string_view key, std::string_view value) {
     return text;
 }
 
+// An empty answer from a store that cannot be read is the store's fault, not a missing
+// setting: say which file failed and why.
+void CheckStoreReadable() {
+    const settings::StoreLocations& locations = settings::StoreLocations::current();
+    try {
+        settings::OpenHive(settings::RootKey::CurrentUser, locations)->keyExists(std::string(settings::keys::kPath));
+    } catch (const std::exception& error) {
+        const std::string reason = error.what();
+        const std::string file = locations.currentUser.string();
+        throw SettingsError("Cannot read the settings store" +
+                            (reason.find(file) == std::string::npos ? " " + file : std::string()) + ": " + reason);
+    }
+}
+
+// The applet's download directory, which must exist.
+std::string DownloadDirectory() {
+    std::string directory;
+    settings::CheckDownloadPath(directory);
+    if (directory.empty()) {
+        CheckStoreReadable();
+        throw SettingsError("No download directory is set (" + std::string(settings::keys::kPath) + ", \"" +
+                            settings::values::kSetPath + "\"): choose one in Orbitrove or set it with orbitrove-reg");
+    }
+    if (!fs::IsExistingDirectory(directory))
+        throw SettingsError("The download directory " + directory + " does not exist");
+    return directory;
+}
+
 // The applet's radio group starts on the first form and moves only for a type it knows.
 catalog::AsteroidForm ChosenForm() {
     const auto form = catalog::FormForType(settings::ReadAsteroidType(false));
@@ -33,12 +62,7 @@ Target ResolveTarget(catalog::Kind kind, ports::Dialogs& dialogs) {
         const catalog::Catalogue& info = catalog::Info(kind);
         Target target{kind, std::string(info.name), std::string(info.fileName), {}, {}, {}, info.packing, {}, {}};
 
-        settings::CheckDownloadPath(target.downloadDirectory);
-        if (target.downloadDirectory.empty())
-            throw SettingsError("No download directory is set (" + std::string(settings::keys::kPath) + ", \"" +
-                                settings::values::kSetPath + "\"): choose one in Orbitrove or set it with orbitrove-reg");
-        if (!fs::IsExistingDirectory(target.downloadDirectory))
-            throw SettingsError("The download directory " + target.downloadDirectory + " does not exist");
+        target.downloadDirectory = DownloadDirectory();
         target.directory = target.downloadDirectory;
 
         std::string_view defaultUrl = info.defaultUrl;

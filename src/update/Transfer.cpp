@@ -8,11 +8,13 @@
 #include <memory>
 #include <set>
 
-#include "fs/Files.h"
+#include "update/HeaderValues.h"
 
 namespace orbitrove::update {
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -40,16 +42,23 @@ std::string SchemeOf(const std::string& url) {
 
 bool IsHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
+// Why the progress callback ended a transfer.
+enum class Stop { None, Deadline, Interrupted };
+
 // One request's view of the reply: headers of the last response, and the body fed to the sink
 // only when the reply is the one that carries the catalogue.
 struct Exchange {
     CURL* easy = nullptr;
     BodySink* sink = nullptr;
     bool http = true;
+    bool headerEnded = false;  // the current response's empty line came
     std::string etag, lastModified, retryAfter;
     std::uint64_t bodyBytes = 0;
     std::exception_ptr sinkFailure;
     const ProgressCallback* progress = nullptr;
+    SteadyClock::time_point deadlineAt;
+    const std::atomic<bool>* interrupted = nullptr;
+    Stop stop = Stop::None;
 
     bool carriesBody() const {
         if (!http)
@@ -58,6 +67,7 @@ struct Exchange {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         return code == 200;
     }
+    bool interruptRequested() const { return interrupted && interrupted->load(); }
 };
 
 std::string Trim(std::string text) {
@@ -68,6 +78,16 @@ std::string Trim(std::string text) {
     return text.substr(first, last - first + 1);
 }
 
+void KeepHeader(Exchange& exchange, const std::string& name, const std::string& value) {
+    // Validators go back to the server in the next run's request: only clean ones are kept.
+    if (::strcasecmp(name.c_str(), "ETag") == 0)
+        exchange.etag = IsSafeEtag(value) ? value : std::string();
+    else if (::strcasecmp(name.c_str(), "Last-Modified") == 0)
+        exchange.lastModified = IsSafeHttpDate(value) ? value : std::string();
+    else if (::strcasecmp(name.c_str(), "Retry-After") == 0)
+        exchange.retryAfter = value;
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::string line(data, size * count);
@@ -76,19 +96,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         exchange.etag.clear();
         exchange.lastModified.clear();
         exchange.retryAfter.clear();
+        exchange.headerEnded = false;
         return size * count;
     }
+    if (line == "\r\n" || line == "\n")
+        exchange.headerEnded = true;
     const auto colon = line.find(':');
-    if (colon == std::string::npos)
-        return size * count;
-    const std::string name = line.substr(0, colon);
-    const std::string value = Trim(line.substr(colon + 1));
-    if (::strcasecmp(name.c_str(), "ETag") == 0)
-        exchange.etag = value;
-    else if (::strcasecmp(name.c_str(), "Last-Modified") == 0)
-        exchange.lastModified = value;
-    else if (::strcasecmp(name.c_str(), "Retry-After") == 0)
-        exchange.retryAfter = value;
+    if (colon != std::string::npos)
+        KeepHeader(exchange, line.substr(0, colon), Trim(line.substr(colon + 1)));
     return size * count;
 }
 
@@ -107,10 +122,25 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// Runs several times a second during a transfer, also while nothing arrives: where the
+// deadline and an interruption end it.
 int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
     auto& exchange = *static_cast<Exchange*>(user);
+    if (exchange.interruptRequested()) {
+        exchange.stop = Stop::Interrupted;
+        return 1;
+    }
+    if (SteadyClock::now() >= exchange.deadlineAt) {
+        exchange.stop = Stop::Deadline;
+        return 1;
+    }
     if (exchange.progress && *exchange.progress && exchange.carriesBody())
         (*exchange.progress)(static_cast<std::uint64_t>(now), static_cast<std::uint64_t>(total));
+    // The callback may itself have asked to stop.
+    if (exchange.interruptRequested()) {
+        exchange.stop = Stop::Interrupted;
+        return 1;
+    }
     return 0;
 }
 
@@ -124,47 +154,43 @@ std::string ExceptionText(const std::exception_ptr& failure) {
     }
 }
 
-std::string CurlReason(CURLcode code, const char* detail) {
-    std::string text = curl_easy_strerror(code);
-    if (detail && *detail)
-        text += ": " + Trim(detail);
-    return text;
+std::string DeadlineText(std::chrono::seconds deadline) {
+    if (deadline.count() % 60 == 0)
+        return std::to_string(deadline.count() / 60) + " min";
+    return std::to_string(deadline.count()) + " s";
 }
 
-}  // namespace
+// The conditions of the request, safe values only: a stored value that is not one is dropped
+// rather than sent.
+HeaderList ConditionHeaders(const TransferRequest& request) {
+    curl_slist* list = nullptr;
+    if (IsSafeEtag(request.etag))
+        list = curl_slist_append(list, ("If-None-Match: " + request.etag).c_str());
+    if (IsSafeHttpDate(request.lastModified))
+        list = curl_slist_append(list, ("If-Modified-Since: " + request.lastModified).c_str());
+    return HeaderList(list);
+}
 
-std::string UserAgent() { return "Orbitrove/" ORBITROVE_VERSION " orbitrove-update"; }
+void SetCallbacks(CURL* handle, Exchange& exchange) {
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+}
 
-TransferResult Transfer(const TransferRequest& request, const NetworkOptions& options, BodySink& sink,
-                        const ProgressCallback& progress) {
-    EnsureCurlGlobal();
-    TransferResult result;
+Easy SetUpHandle(const TransferRequest& request, const NetworkOptions& options, curl_slist* headers,
+                 Exchange& exchange, char* errorText) {
     Easy easy(curl_easy_init());
-    if (!easy) {
-        result.reason = "Cannot start libcurl";
-        return result;
-    }
-
-    HeaderList headers;
-    {
-        curl_slist* list = nullptr;
-        if (!request.etag.empty())
-            list = curl_slist_append(list, ("If-None-Match: " + request.etag).c_str());
-        if (!request.lastModified.empty())
-            list = curl_slist_append(list, ("If-Modified-Since: " + request.lastModified).c_str());
-        headers.reset(list);
-    }
-
-    char errorText[CURL_ERROR_SIZE] = {};
-    Exchange exchange;
-    exchange.easy = easy.get();
-    exchange.sink = &sink;
-    exchange.progress = &progress;
-
     CURL* handle = easy.get();
+    if (!handle)
+        return easy;
+    exchange.easy = handle;
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-    // Hops are followed below, one request each, so that every one is checked.
+    // Hops are followed by hand, one request each, so that every one is checked.
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, UserAgent().c_str());
     if (request.acceptCompressed)
@@ -179,89 +205,120 @@ TransferResult Transfer(const TransferRequest& request, const NetworkOptions& op
     if (!options.caFile.empty())
         curl_easy_setopt(handle, CURLOPT_CAINFO, options.caFile.c_str());
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    SetCallbacks(handle, exchange);
+    return easy;
+}
 
-    std::string url = request.url;
-    std::set<std::string> visited;
-    bool permanentSoFar = true;
-    for (int hop = 0;; ++hop) {
-        const std::string scheme = SchemeOf(url);
-        if (scheme != "http" && scheme != "https" && scheme != "ftp") {
-            result.reason = "Unsupported address " + url + " (http, https and ftp only)";
-            return result;
-        }
-        visited.insert(url);
-        exchange.http = IsHttpScheme(scheme);
-        errorText[0] = '\0';
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        const CURLcode code = curl_easy_perform(handle);
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.responseCode);
-        result.finalUrl = url;
-        result.etag = exchange.etag;
-        result.lastModified = exchange.lastModified;
-        result.retryAfter = exchange.retryAfter;
-        result.bodyBytes = exchange.bodyBytes;
-        if (exchange.sinkFailure) {
-            result.reason = ExceptionText(exchange.sinkFailure);
-            return result;
-        }
-        if (code != CURLE_OK) {
-            result.reason = CurlReason(code, errorText) + " (" + url + ")";
-            return result;
-        }
-        if (!exchange.http) {
-            break;
-        }
+// What a failed perform means to a person: the deadline, an interruption, an overlong header
+// line (libcurl says "out of memory" for it) or libcurl's own words.
+std::string FailureReason(CURLcode code, const char* errorText, const Exchange& exchange,
+                          const NetworkOptions& options, const std::string& url) {
+    const bool pastDeadline = SteadyClock::now() >= exchange.deadlineAt;
+    if (exchange.stop == Stop::Interrupted)
+        return std::string(kInterruptedReason);
+    if (exchange.stop == Stop::Deadline || (code == CURLE_OPERATION_TIMEDOUT && pastDeadline))
+        return "The transfer took longer than the deadline of " + DeadlineText(options.deadline) + " (" + url + ")";
+    if (code == CURLE_OUT_OF_MEMORY && exchange.http && !exchange.headerEnded)
+        return "The server sent a header line longer than " + std::to_string(CURL_MAX_HTTP_HEADER / 1024) +
+               " KiB (" + url + ")";
+    std::string text = curl_easy_strerror(code);
+    if (errorText && *errorText)
+        text += ": " + Trim(errorText);
+    return text + " (" + url + ")";
+}
 
-        const long status = result.responseCode;
-        if (status == 304) {
-            result.status = TransferStatus::NotModified;
-            return result;
-        }
-        if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
-            char* location = nullptr;
-            curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
-            if (!location) {
-                result.reason = "HTTP " + std::to_string(status) + " without a Location from " + url;
-                return result;
-            }
-            const std::string next = location;
-            if (scheme == "https" && SchemeOf(next) != "https") {
-                result.reason = "Refused redirect from https down to " + next;
-                return result;
-            }
-            if (visited.count(next)) {
-                result.redirectLoop = true;
-                result.reason = "Redirect loop: " + url + " sends back to " + next;
-                return result;
-            }
-            if (hop + 1 > options.maxRedirects) {
-                result.redirectLoop = true;
-                result.reason = "Too many redirects (more than " + std::to_string(options.maxRedirects) +
-                                "), last to " + next;
-                return result;
-            }
-            permanentSoFar = permanentSoFar && (status == 301 || status == 308);
-            if (permanentSoFar)
-                result.movedTo = next;
-            url = next;
-            continue;
-        }
-        if (status != 200) {
-            result.reason = "HTTP " + std::to_string(status) + " from " + url;
-            return result;
-        }
-        break;
+// One request to url; false with the reason in result when it did not get a whole reply.
+bool RunHop(CURL* handle, const std::string& url, Exchange& exchange, char* errorText,
+            const NetworkOptions& options, TransferResult& result) {
+    const std::string scheme = SchemeOf(url);
+    if (scheme != "http" && scheme != "https" && scheme != "ftp") {
+        result.reason = "Unsupported address " + url + " (http, https and ftp only)";
+        return false;
     }
+    exchange.http = IsHttpScheme(scheme);
+    exchange.headerEnded = false;
+    errorText[0] = '\0';
+    // The progress callback ends the hop at the deadline; libcurl's own limit, a second later
+    // (its clock rounds), is only the backstop, so that its firing always means the deadline passed.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(exchange.deadlineAt - SteadyClock::now());
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(left.count(), 0) + 1000));
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    const CURLcode code = curl_easy_perform(handle);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.responseCode);
+    result.finalUrl = url;
+    result.etag = exchange.etag;
+    result.lastModified = exchange.lastModified;
+    result.retryAfter = exchange.retryAfter;
+    result.bodyBytes = exchange.bodyBytes;
+    if (exchange.sinkFailure)
+        result.reason = ExceptionText(exchange.sinkFailure);
+    else if (code != CURLE_OK)
+        result.reason = FailureReason(code, errorText, exchange, options, url);
+    return !exchange.sinkFailure && code == CURLE_OK;
+}
 
+// The redirect chain so far.
+struct Hops {
+    std::string url;
+    std::set<std::string> visited;
+    int count = 0;
+    bool permanentSoFar = true;
+};
+
+enum class Next { Follow, Done, Fail };
+
+// The redirect policy: never from https down, no circles, at most maxRedirects hops. A chain
+// of permanent moves from the first request on gives movedTo.
+Next FollowRedirect(CURL* handle, long status, Hops& hops, const NetworkOptions& options, TransferResult& result) {
+    char* location = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+    if (!location) {
+        result.reason = "HTTP " + std::to_string(status) + " without a Location from " + hops.url;
+        return Next::Fail;
+    }
+    const std::string next = location;
+    if (SchemeOf(hops.url) == "https" && SchemeOf(next) != "https") {
+        result.reason = "Refused redirect from https down to " + next;
+        return Next::Fail;
+    }
+    if (hops.visited.count(next)) {
+        result.redirectLoop = true;
+        result.reason = "Redirect loop: " + hops.url + " sends back to " + next;
+        return Next::Fail;
+    }
+    if (++hops.count > options.maxRedirects) {
+        result.redirectLoop = true;
+        result.reason = "Too many redirects (more than " + std::to_string(options.maxRedirects) + "), last to " + next;
+        return Next::Fail;
+    }
+    hops.permanentSoFar = hops.permanentSoFar && (status == 301 || status == 308);
+    if (hops.permanentSoFar)
+        result.movedTo = next;
+    hops.url = next;
+    return Next::Follow;
+}
+
+// What an HTTP reply's status means for the fetch.
+Next AfterReply(CURL* handle, Hops& hops, const NetworkOptions& options, TransferResult& result) {
+    const long status = result.responseCode;
+    if (status == 304) {
+        result.status = TransferStatus::NotModified;
+        return Next::Done;
+    }
+    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)
+        return FollowRedirect(handle, status, hops, options, result);
+    if (status != 200) {
+        result.reason = "HTTP " + std::to_string(status) + " from " + hops.url;
+        return Next::Fail;
+    }
+    return Next::Done;
+}
+
+TransferResult Finish(BodySink& sink, TransferResult result) {
+    if (result.status == TransferStatus::NotModified)
+        return result;
     try {
         sink.finish();
     } catch (const std::exception& error) {
@@ -270,6 +327,42 @@ TransferResult Transfer(const TransferRequest& request, const NetworkOptions& op
     }
     result.status = TransferStatus::Complete;
     return result;
+}
+
+}  // namespace
+
+std::string UserAgent() { return "Orbitrove/" ORBITROVE_VERSION " orbitrove-update"; }
+
+TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOptions& options, BodySink& sink,
+                             const ProgressCallback& progress) {
+    EnsureCurlGlobal();
+    TransferResult result;
+    Exchange exchange;
+    exchange.sink = &sink;
+    exchange.progress = &progress;
+    exchange.deadlineAt = SteadyClock::now() + options.deadline;
+    exchange.interrupted = options.interrupted;
+    char errorText[CURL_ERROR_SIZE] = {};
+    const HeaderList headers = ConditionHeaders(request);
+    const Easy easy = SetUpHandle(request, options, headers.get(), exchange, errorText);
+    if (!easy) {
+        result.reason = "Cannot start libcurl";
+        return result;
+    }
+    Hops hops{request.url, {}, 0, true};
+    for (;;) {
+        hops.visited.insert(hops.url);
+        if (!RunHop(easy.get(), hops.url, exchange, errorText, options, result))
+            return result;
+        if (!exchange.http)
+            break;
+        const Next next = AfterReply(easy.get(), hops, options, result);
+        if (next == Next::Fail)
+            return result;
+        if (next == Next::Done)
+            break;
+    }
+    return Finish(sink, std::move(result));
 }
 
 }  // namespace orbitrove::update

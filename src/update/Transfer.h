@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "update/BodySink.h"
 
@@ -17,7 +18,7 @@ struct NetworkOptions {
     long lowSpeedBytesPerSecond = 1024;  // slower than this ...
     long lowSpeedSeconds = 60;           // ... for this long ends the transfer
     int maxRedirects = 5;
-    // One catalogue's whole fetch, every hop included, ends after this.
+    // One catalogue's whole fetch, every hop included, fails after this.
     std::chrono::seconds deadline = std::chrono::minutes(30);
     // When set and it turns true (a signal asked the run to stop), the transfer ends at once.
     const std::atomic<bool>* interrupted = nullptr;
@@ -58,9 +59,14 @@ struct TransferResult {
 // Bytes received so far and the announced total (0 when unknown).
 using ProgressCallback = std::function<void(std::uint64_t now, std::uint64_t total)>;
 
+// The reason of a transfer ended by NetworkOptions::interrupted.
+inline constexpr std::string_view kInterruptedReason = "interrupted";
+
 // Never throws for network, status or sink failures: they come back as Failed with a reason.
-TransferResult Transfer(const TransferRequest& request, const NetworkOptions& options, BodySink& sink,
-                        const ProgressCallback& progress = {});
+// Validators of the reply that are not safe header values are left out of the result, and the
+// request's are sent only when they are safe.
+TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOptions& options, BodySink& sink,
+                             const ProgressCallback& progress = {});
 
 // "Orbitrove/<version> orbitrove-update", sent with every request.
 std::string UserAgent();

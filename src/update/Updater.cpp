@@ -18,13 +18,21 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Fetches into a staging file that holds the catalogue itself once the transfer is complete.
+void AddNote(std::string& reason, const std::string& note) {
+    if (!note.empty())
+        reason += (reason.empty() ? "" : "; ") + note;
+}
+
+// --- Fetch: the transfer into a staging file beside the target ---------------------------
+
+// The staging file holds the catalogue itself once the transfer is complete.
 struct Fetched {
     TransferResult transfer;
-    std::unique_ptr<ContentCheck> check;  // fed the catalogue's bytes as they are written
+    std::unique_ptr<ContentCheck> check;  // fed the catalogue's bytes as they are written; null: none
     std::unique_ptr<StagingFile> catalogue;
 };
 
+// The staging file the catalogue is written to, its check watching every written piece.
 std::unique_ptr<StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched) {
     auto file = std::make_unique<StagingFile>(target.directory, target.fileName);
     fetched.check = options.validate ? options.validate(target) : nullptr;
@@ -33,13 +41,14 @@ std::unique_ptr<StagingFile> CatalogueFile(const Target& target, const UpdateOpt
     return file;
 }
 
+// Throws for disk and unpacking failures after the transfer; the staging files go with their owners.
 Fetched Fetch(const Target& target, const TransferRequest& request, const UpdateOptions& options) {
     Fetched fetched;
     if (target.packing == catalog::Packing::Zip) {
         // libzip needs the whole archive: it lands beside the target and goes once unpacked.
         StagingFile archive(target.directory, target.fileName + ".zip");
         FileSink sink(archive);
-        fetched.transfer = Transfer(request, options.network, sink, options.progress);
+        fetched.transfer = FetchOverHttp(request, options.network, sink, options.progress);
         if (fetched.transfer.status != TransferStatus::Complete)
             return fetched;
         archive.close();
@@ -53,143 +62,223 @@ Fetched Fetch(const Target& target, const TransferRequest& request, const Update
         sink = std::make_unique<GunzipSink>(*fetched.catalogue);
     else
         sink = std::make_unique<FileSink>(*fetched.catalogue);
-    fetched.transfer = Transfer(request, options.network, *sink, options.progress);
+    fetched.transfer = FetchOverHttp(request, options.network, *sink, options.progress);
     return fetched;
 }
 
-void Finish(UpdateReport& report, SourceState& state, const std::string& kind) {
-    state.outcome = std::string(OutcomeName(report.outcome));
-    state.reason = report.reason;
+// --- One catalogue's run: decide, fetch, check, replace, register, record -----------------
+
+// The state as loaded, changed by the steps and saved once at the end.
+struct CatalogueRun {
+    const Target& target;
+    const UpdateOptions& options;
+    schedule::PolicySettings policy;
+    schedule::TimePoint now;
+    SourceState state;
+    UpdateReport report;
+    std::string notes;          // on damaged state values: added to the reason at the end
+    bool askedMove = false;     // the address asked was a remembered move, not the setting
+    bool sourceFailed = false;  // the address asked gave no catalogue that passed the check
+    bool interrupted = false;   // stopped on request: no fault of the source, no failure begun
+    schedule::Reply reply;      // none, unless a transfer got one
+    TransferResult transfer;
+};
+
+CatalogueRun Start(const Target& target, const UpdateOptions& options) {
+    CatalogueRun run{target, options, options.policy, {}, {}, {}, {}, false, false, false, {}, {}};
+    run.policy.force = options.force;
+    run.now = std::chrono::floor<std::chrono::seconds>(schedule::Clock::now());
+    run.report.kind = target.name;
+    run.report.file = target.path;
+    run.report.source = target.url;
+    return run;
+}
+
+// False when the store cannot be read at all; a damaged value only adds a note.
+bool LoadState(CatalogueRun& run) {
     try {
-        SaveSourceState(kind, state);
+        run.state = LoadSourceState(run.target.name, &run.notes);
     } catch (const std::exception& error) {
-        report.reason += std::string(report.reason.empty() ? "" : "; ") + "the updater's state was not saved: " +
-                         error.what();
+        run.report.reason = std::string("Cannot read the updater's state: ") + error.what();
+        return false;
+    }
+    const SourceState& state = run.state;
+    run.report.wasFailing = state.failingSince.has_value() || state.heldUntil.has_value() || state.outcome == "failed";
+    // Validators and a remembered move belong to the address they came from.
+    if (state.source != run.target.url) {
+        run.state = SourceState{};
+        run.state.source = run.target.url;
+    }
+    run.report.failingSince = run.state.failingSince;
+    if (!run.options.force && !run.state.movedTo.empty())
+        run.report.source = run.state.movedTo;
+    return true;
+}
+
+bool Due(CatalogueRun& run) {
+    const schedule::Decision decision = schedule::Decide(run.state, run.now, run.policy);
+    if (decision.fetch)
+        return true;
+    // Nothing asked, nothing changed: the state keeps the last attempt's outcome.
+    const bool held = run.state.heldUntil && run.now < *run.state.heldUntil;
+    run.report.outcome = held ? CatalogueOutcome::HeldBack : CatalogueOutcome::NotDue;
+    run.report.reason = decision.message;
+    return false;
+}
+
+TransferRequest RequestFor(CatalogueRun& run) {
+    TransferRequest request;
+    run.askedMove = !run.options.force && !run.state.movedTo.empty();
+    request.url = run.askedMove ? run.state.movedTo : run.target.url;
+    run.report.source = request.url;
+    request.acceptCompressed = run.target.packing == catalog::Packing::Plain;
+    // Without the file in place a 304 would leave no catalogue at all.
+    if (!run.options.force && FileExists(run.target.path)) {
+        request.etag = run.state.etag;
+        request.lastModified = run.state.lastModified;
+    }
+    return request;
+}
+
+// The check's verdict on the complete file; its reason is a note on a success.
+bool Passed(CatalogueRun& run, Fetched& fetched) {
+    fetched.catalogue->close();
+    if (fetched.check)
+        run.report.validation = fetched.check->finish();
+    else
+        run.report.validation.ok = true;
+    run.report.reason = run.report.validation.reason;
+    return run.report.validation.ok;
+}
+
+void Replace(CatalogueRun& run, StagingFile& catalogue) {
+    run.report.bytes = catalogue.size();
+    catalogue.commitTo(run.target.path);
+    run.report.replaced = true;
+    run.report.outcome = CatalogueOutcome::Updated;
+}
+
+void Register(CatalogueRun& run) {
+    if (!run.options.registerWithHost)
+        return;
+    try {
+        run.options.registerWithHost(run.target);
+    } catch (const std::exception& error) {
+        run.report.outcome = CatalogueOutcome::Failed;
+        run.report.reason = std::string("the new file is in place, but SkyMap Pro was not told of it: ") + error.what();
+    }
+}
+
+void FetchCheckReplace(CatalogueRun& run) {
+    const TransferRequest request = RequestFor(run);
+    try {
+        Fetched fetched = Fetch(run.target, request, run.options);
+        run.transfer = fetched.transfer;
+        run.reply = ReplyOf(fetched.transfer);
+        switch (fetched.transfer.status) {
+        case TransferStatus::NotModified: run.report.outcome = CatalogueOutcome::NotModified; break;
+        case TransferStatus::Failed:
+            run.report.reason = fetched.transfer.reason;
+            run.interrupted = fetched.transfer.reason == kInterruptedReason;
+            run.sourceFailed = !run.interrupted;
+            break;
+        case TransferStatus::Complete:
+            run.sourceFailed = !Passed(run, fetched);
+            if (run.sourceFailed)
+                break;
+            Replace(run, *fetched.catalogue);
+            Register(run);
+            break;
+        }
+    } catch (const UnpackError& error) {
+        run.report.outcome = CatalogueOutcome::Failed;
+        run.report.reason = error.what();
+        run.sourceFailed = true;  // an archive without the catalogue is the source's fault
+    } catch (const std::exception& error) {
+        // Disk failures: not the source's fault.
+        run.report.outcome = CatalogueOutcome::Failed;
+        run.report.reason = error.what();
+    }
+}
+
+// A move is remembered only once its address delivered a catalogue that passed the check, and
+// a remembered one whose address fails is given up.
+void RememberMove(CatalogueRun& run) {
+    const bool delivered = run.report.replaced || run.report.outcome == CatalogueOutcome::NotModified;
+    if (delivered) {
+        if (!run.transfer.movedTo.empty())
+            run.state.movedTo = run.report.movedTo = run.transfer.movedTo;
+        else if (!run.askedMove)
+            run.state.movedTo.clear();  // the setting itself delivered: no move stands
+        return;
+    }
+    if (!run.askedMove || !run.sourceFailed)
+        return;
+    run.report.droppedMove = run.state.movedTo;
+    run.state.movedTo.clear();
+    AddNote(run.report.reason, "the remembered move to " + run.report.droppedMove + " failed and is given up: " +
+                                   run.target.url + " is asked next time");
+}
+
+void RecordAttempt(CatalogueRun& run) {
+    SourceState& state = run.state;
+    const bool delivered = run.report.replaced || run.report.outcome == CatalogueOutcome::NotModified;
+    const std::optional<schedule::TimePoint> lastSuccess = state.lastSuccess;
+    schedule::RecordReply(state, run.reply, run.now, run.policy);
+    // A 200 carrying a page of HTML is a good reply but no success.
+    state.lastSuccess = delivered ? std::optional(run.now) : lastSuccess;
+    if (run.report.outcome != CatalogueOutcome::Failed)
+        state.failingSince.reset();
+    else if (!state.failingSince && !run.interrupted)
+        state.failingSince = run.now;
+    run.report.failingSince = state.failingSince;
+    if (run.report.replaced) {
+        state.etag = run.transfer.etag;
+        state.lastModified = run.transfer.lastModified;
+        state.bytes = run.report.bytes;
+        state.records = run.report.validation.records;
+        state.unit = run.report.validation.unit;
+    } else if (run.report.outcome == CatalogueOutcome::NotModified) {
+        if (!run.transfer.etag.empty())
+            state.etag = run.transfer.etag;
+        if (!run.transfer.lastModified.empty())
+            state.lastModified = run.transfer.lastModified;
+    }
+}
+
+void Save(CatalogueRun& run) {
+    run.state.outcome = std::string(OutcomeName(run.report.outcome));
+    run.state.reason = run.report.reason;
+    try {
+        SaveSourceState(run.target.name, run.state);
+    } catch (const std::exception& error) {
+        AddNote(run.report.reason, std::string("the updater's state was not saved: ") + error.what());
     }
 }
 
 }  // namespace
 
-std::string_view OutcomeName(Outcome outcome) {
+std::string_view OutcomeName(CatalogueOutcome outcome) {
     switch (outcome) {
-    case Outcome::Updated: return "updated";
-    case Outcome::NotModified: return "not modified";
-    case Outcome::NotDue: return "not due";
-    case Outcome::HeldBack: return "held back";
-    case Outcome::Failed: return "failed";
+    case CatalogueOutcome::Updated: return "updated";
+    case CatalogueOutcome::NotModified: return "not modified";
+    case CatalogueOutcome::NotDue: return "not due";
+    case CatalogueOutcome::HeldBack: return "held back";
+    case CatalogueOutcome::Failed: return "failed";
     }
     return "failed";
 }
 
 UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options) {
-    UpdateReport report;
-    report.kind = target.name;
-    report.file = target.path;
-    report.source = target.url;
-
-    SourceState state;
-    try {
-        state = LoadSourceState(target.name);
-    } catch (const std::exception& error) {
-        report.reason = std::string("Cannot read the updater's state: ") + error.what();
-        return report;
+    CatalogueRun run = Start(target, options);
+    if (LoadState(run) && Due(run)) {
+        FetchCheckReplace(run);
+        RememberMove(run);
+        RecordAttempt(run);
+        Save(run);
     }
-    // Validators and a remembered move belong to the address they came from.
-    if (state.source != target.url) {
-        state = SourceState{};
-        state.source = target.url;
-    }
-    report.source = state.movedTo.empty() ? target.url : state.movedTo;
-
-    const schedule::TimePoint now = std::chrono::floor<std::chrono::seconds>(schedule::Clock::now());
-    schedule::PolicySettings policy = options.policy;
-    policy.force = options.force;
-    schedule::SourceRecord record = RecordOf(state);
-    const schedule::Decision decision = schedule::Decide(record, now, policy);
-    if (!decision.fetch) {
-        // Nothing asked, nothing changed: the state keeps the last attempt's outcome.
-        const bool held = record.heldUntil && now < *record.heldUntil;
-        report.outcome = held ? Outcome::HeldBack : Outcome::NotDue;
-        report.reason = decision.message;
-        return report;
-    }
-    state.lastAttempt = schedule::FormatUtc(now);
-    schedule::Reply reply;  // none, unless a transfer got one
-
-    TransferRequest request;
-    request.url = state.movedTo.empty() ? target.url : state.movedTo;
-    report.source = request.url;
-    request.acceptCompressed = target.packing == catalog::Packing::Plain;
-    // Without the file in place a 304 would leave no catalogue at all.
-    if (!options.force && FileExists(target.path)) {
-        request.etag = state.etag;
-        request.lastModified = state.lastModified;
-    }
-
-    try {
-        Fetched fetched = Fetch(target, request, options);
-        const TransferResult& transfer = fetched.transfer;
-        reply = ReplyOf(transfer);
-        if (!transfer.movedTo.empty()) {
-            state.movedTo = transfer.movedTo;
-            report.movedTo = transfer.movedTo;
-        } else if (!state.movedTo.empty() && transfer.status == TransferStatus::Failed && transfer.responseCode >= 400) {
-            // The new address went away: ask the configured one again next time.
-            state.movedTo.clear();
-        }
-
-        switch (transfer.status) {
-        case TransferStatus::NotModified:
-            report.outcome = Outcome::NotModified;
-            state.lastSuccess = state.lastAttempt;
-            if (!transfer.etag.empty())
-                state.etag = transfer.etag;
-            if (!transfer.lastModified.empty())
-                state.lastModified = transfer.lastModified;
-            break;
-        case TransferStatus::Failed:
-            report.reason = transfer.reason;
-            break;
-        case TransferStatus::Complete: {
-            StagingFile& catalogue = *fetched.catalogue;
-            catalogue.close();
-            if (fetched.check)
-                report.validation = fetched.check->finish();
-            // A note on tolerated faults on success; why the file was refused otherwise.
-            report.reason = report.validation.reason;
-            if (!report.validation.ok)
-                break;
-            report.bytes = catalogue.size();
-            catalogue.commitTo(target.path);
-            report.replaced = true;
-            report.outcome = Outcome::Updated;
-            state.lastSuccess = state.lastAttempt;
-            state.etag = transfer.etag;
-            state.lastModified = transfer.lastModified;
-            state.bytes = report.bytes;
-            state.records = report.validation.records;
-            state.unit = report.validation.unit;
-            if (options.registerWithHost) {
-                try {
-                    options.registerWithHost(target);
-                } catch (const std::exception& error) {
-                    report.outcome = Outcome::Failed;
-                    report.reason = std::string("the new file is in place, but SkyMap Pro was not told of it: ") +
-                                    error.what();
-                }
-            }
-            break;
-        }
-        }
-    } catch (const std::exception& error) {
-        // Disk and unpacking failures: the staging files are gone with their owners.
-        report.outcome = Outcome::Failed;
-        report.reason = error.what();
-    }
-    schedule::RecordReply(record, reply, now, policy);
-    KeepRecord(record, state);
-    Finish(report, state, target.name);
-    return report;
+    AddNote(run.report.reason, run.notes);
+    return run.report;
 }
 
 }  // namespace orbitrove::update

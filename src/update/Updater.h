@@ -16,19 +16,21 @@ namespace orbitrove::update {
 
 // NotDue: asked within the minimum interval, skipped. HeldBack: the source refused the last
 // time and is left alone until its hold ends or a forced run.
-enum class Outcome { Updated, NotModified, NotDue, HeldBack, Failed };
+enum class CatalogueOutcome { Updated, NotModified, NotDue, HeldBack, Failed };
 
 // "updated", "not modified", "not due", "held back", "failed": the output's and the state's words.
-std::string_view OutcomeName(Outcome outcome);
+std::string_view OutcomeName(CatalogueOutcome outcome);
 
 struct UpdateOptions {
-    bool force = false;  // no conditional request, and the schedule's waits ignored
+    // No conditional request, the schedule's waits ignored, and the configured source asked
+    // rather than a remembered move.
+    bool force = false;
     // The minimum interval and the hold after a refusal; its force is taken from force above.
     schedule::PolicySettings policy;
     NetworkOptions network;
     // No catalogue grows past this, unpacked or not: a compressed bomb stops here.
     std::uint64_t maxCatalogueBytes = std::uint64_t{2} << 30;
-    Validator validate = CheckCatalogueFormat;
+    ContentCheckFactory validate = CheckCatalogueFormat;
     ProgressCallback progress;
     // Called after the new file is in place; throws when the registration failed.
     std::function<void(const Target&)> registerWithHost;
@@ -38,16 +40,16 @@ struct UpdateReport {
     std::string kind;
     std::string file;    // the catalogue's full path
     std::string source;  // the address asked
-    Outcome outcome = Outcome::Failed;
+    CatalogueOutcome outcome = CatalogueOutcome::Failed;
     std::uint64_t bytes = 0;  // the new catalogue's size (updated only)
     bool replaced = false;    // the new file took the catalogue's place (also when registering it failed)
-    std::string movedTo;      // a permanent redirect's target, remembered for the next run
+    std::string movedTo;      // a permanent redirect's target that delivered: asked from the next run on
     std::string reason;       // why it failed or was skipped, or a note on a success
     ValidationOutcome validation;
     bool wasFailing = false;  // the run before this one failed or was held back
     // Since when the source has been failing or held back, this run included; empty when it succeeded.
     std::optional<schedule::TimePoint> failingSince;
-    std::string droppedMove;  // a remembered move given up this run because its address failed
+    std::string droppedMove;  // a remembered move given up this run because its address failed (also in reason)
 };
 
 // Never throws: every failure comes back as Failed with a reason, the old file in place unless

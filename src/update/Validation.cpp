@@ -26,10 +26,7 @@ class FormatCheck : public ContentCheck {
 public:
     explicit FormatCheck(validate::Format format) : validator_(format) {}
     void feed(std::string_view bytes) override { validator_.feed(bytes); }
-    ValidationOutcome finish() override {
-        const validate::Outcome outcome = validator_.finish();
-        return {outcome.ok, outcome.records, outcome.unit, outcome.reason};
-    }
+    ValidationOutcome finish() override { return validator_.finish(); }
 
 private:
     validate::Validator validator_;

@@ -7,16 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "validate/Validate.h"
+
 namespace orbitrove::update {
 
 struct Target;
 
-struct ValidationOutcome {
-    bool ok = true;
-    std::uint64_t records = 0;  // what the file holds, counted in unit ("element sets", ...)
-    std::string unit;
-    std::string reason;  // why a file failed; on success a note on tolerated faults, if any
-};
+// The check's verdict is the format validator's own: records, unit, and on failure why; on
+// success a note on tolerated faults, if any.
+using ValidationOutcome = validate::Outcome;
 
 class ContentCheck {
 public:
@@ -30,7 +29,7 @@ public:
 };
 
 // Makes the check for a target's catalogue; a null check accepts every file uncounted.
-using Validator = std::function<std::unique_ptr<ContentCheck>(const Target& target)>;
+using ContentCheckFactory = std::function<std::unique_ptr<ContentCheck>(const Target& target)>;
 
 // The check of the target's format: TLE, SkyMap's comet or asteroid layout, MPCORB.DAT or
 // ASTORB.DAT.

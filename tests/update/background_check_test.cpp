@@ -19,7 +19,7 @@ public:
         if (seen_.size() > throwAfter_)
             throw std::runtime_error("check broke");
     }
-    ValidationOutcome finish() override { return {true, seen_.size(), "bytes", {}}; }
+    ValidationOutcome finish() override { return {true, seen_.size(), 0, "bytes", {}}; }
 
 private:
     std::string& seen_;

@@ -22,23 +22,23 @@ using cli::NotificationFor;
 
 struct DecisionCase {
     const char* name;
-    Outcome outcome;
+    CatalogueOutcome outcome;
     bool wasFailing;
     const char* summary;  // empty: no notification
     bool urgent;
 };
 
 const DecisionCase kDecisions[] = {
-    {"NewFailure", Outcome::Failed, false, "comet.cat could not be updated", true},
-    {"NewHold", Outcome::HeldBack, false, "comet.cat could not be updated", true},
-    {"StillFailing", Outcome::Failed, true, "", false},
-    {"StillHeldBack", Outcome::HeldBack, true, "", false},
-    {"RecoveredWithANewFile", Outcome::Updated, true, "comet.cat is being updated again", false},
-    {"RecoveredUnchanged", Outcome::NotModified, true, "comet.cat is being updated again", false},
-    {"StillWell", Outcome::Updated, false, "", false},
-    {"StillUnchanged", Outcome::NotModified, false, "", false},
-    {"NotDueAfterAFailure", Outcome::NotDue, true, "", false},
-    {"NotDue", Outcome::NotDue, false, "", false},
+    {"NewFailure", CatalogueOutcome::Failed, false, "comet.cat could not be updated", true},
+    {"NewHold", CatalogueOutcome::HeldBack, false, "comet.cat could not be updated", true},
+    {"StillFailing", CatalogueOutcome::Failed, true, "", false},
+    {"StillHeldBack", CatalogueOutcome::HeldBack, true, "", false},
+    {"RecoveredWithANewFile", CatalogueOutcome::Updated, true, "comet.cat is being updated again", false},
+    {"RecoveredUnchanged", CatalogueOutcome::NotModified, true, "comet.cat is being updated again", false},
+    {"StillWell", CatalogueOutcome::Updated, false, "", false},
+    {"StillUnchanged", CatalogueOutcome::NotModified, false, "", false},
+    {"NotDueAfterAFailure", CatalogueOutcome::NotDue, true, "", false},
+    {"NotDue", CatalogueOutcome::NotDue, false, "", false},
 };
 
 class NotifyDecision : public ::testing::TestWithParam<DecisionCase> {};
@@ -80,7 +80,7 @@ TEST(NotifyText, SaysSinceWhenAndKeepsServerBytesHarmless) {
 
     UpdateReport good = report;
     good.file = "/d/comet.cat";
-    good.outcome = Outcome::Updated;
+    good.outcome = CatalogueOutcome::Updated;
     good.reason.clear();
     EXPECT_EQ(cli::RunNotification({report, good}).summary, "1 of 2 catalogues not updated");
     EXPECT_TRUE(cli::RunNotification({report, good}).urgent);

@@ -23,11 +23,11 @@ TEST(ReportJson, CarriesTheMoveAndTheRecordCount) {
     UpdateReport report;
     report.kind = "satellite";
     report.file = "satellite.tle";
-    report.outcome = Outcome::Updated;
+    report.outcome = CatalogueOutcome::Updated;
     report.bytes = 1234;
     report.source = "https://a";
     report.movedTo = "https://b";
-    report.validation = {true, 8812, "element sets", ""};
+    report.validation = {true, 8812, 0, "element sets", ""};
     EXPECT_EQ(ReportJson(report), R"({"kind":"satellite","file":"satellite.tle","outcome":"updated","bytes":1234,)"
                                   R"("source":"https://a","reason":"","movedTo":"https://b","records":8812,)"
                                   R"("unit":"element sets"})");
@@ -72,7 +72,7 @@ TEST_P(NastyText, ReachesTheTerminalAndJsonEscaped) {
     EXPECT_EQ(ReportLine(report), "comet.cat: failed, old file kept (https://s/" + c.text + "): " + c.text);
     EXPECT_EQ(ReportJson(report), R"({"kind":"comet","file":"/d/comet.cat","outcome":"failed","bytes":0,"source":"https://s/)" +
                                       c.json + R"(","reason":")" + c.json + R"("})");
-    report.outcome = Outcome::Updated;
+    report.outcome = CatalogueOutcome::Updated;
     report.movedTo = c.raw;
     report.validation = {true, 2, c.raw, ""};
     EXPECT_EQ(ReportLine(report), "comet.cat: updated, 0 bytes, 2 " + c.text + " from https://s/" + c.text +

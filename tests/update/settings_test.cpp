@@ -94,6 +94,19 @@ TEST_F(Settings, MissingDownloadDirectoryIsASettingsError) {
     }
 }
 
+TEST_F(Settings, UnreadableStoreIsNamedNotTakenForAMissingDirectory) {
+    const fs::path file = store_.locations().currentUser;
+    testing::WriteFile(file, std::string(4096, '\x5a'));
+    try {
+        ResolveTarget(Kind::Comet, dialogs_);
+        ADD_FAILURE() << "a damaged store gave a target";
+    } catch (const SettingsError& error) {
+        const std::string text = error.what();
+        EXPECT_EQ(text.find("No download directory"), std::string::npos) << text;
+        EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    }
+}
+
 TEST(CommandLine, CatalogueNamesAndOptions) {
     std::string error;
     const auto all = cli::ParseOptions({}, error);

@@ -7,7 +7,7 @@ namespace orbitrove::update::cli {
 
 namespace {
 
-bool Failing(Outcome outcome) { return outcome == Outcome::Failed || outcome == Outcome::HeldBack; }
+bool Failing(CatalogueOutcome outcome) { return outcome == CatalogueOutcome::Failed || outcome == CatalogueOutcome::HeldBack; }
 
 std::string FileOf(const UpdateReport& report) {
     const auto slash = report.file.find_last_of('/');
@@ -17,7 +17,7 @@ std::string FileOf(const UpdateReport& report) {
 }  // namespace
 
 std::optional<Notification> NotificationFor(const UpdateReport& report) {
-    const bool recovered = report.outcome == Outcome::Updated || report.outcome == Outcome::NotModified;
+    const bool recovered = report.outcome == CatalogueOutcome::Updated || report.outcome == CatalogueOutcome::NotModified;
     if (Failing(report.outcome) && !report.wasFailing) {
         Notification notification{FileOf(report) + " could not be updated", ReportLine(report), true};
         if (report.failingSince)

@@ -39,18 +39,18 @@ namespace {
 std::string RawLine(const UpdateReport& report) {
     std::string line = BaseName(report.file) + ": ";
     switch (report.outcome) {
-    case Outcome::Updated:
+    case CatalogueOutcome::Updated:
         line += "updated, " + HumanSize(report.bytes);
         if (report.validation.records > 0)
             line += ", " + schedule::GroupThousands(report.validation.records) + " " + report.validation.unit;
         line += " from " + report.source;
         break;
-    case Outcome::NotModified: line += "not modified at " + report.source; break;
-    case Outcome::NotDue: return line + "not due yet, " + report.reason;
-    case Outcome::HeldBack:
+    case CatalogueOutcome::NotModified: line += "not modified at " + report.source; break;
+    case CatalogueOutcome::NotDue: return line + "not due yet, " + report.reason;
+    case CatalogueOutcome::HeldBack:
         return line + report.reason + " after its last reply; the old file is kept, --force asks now (" +
                report.source + ")";
-    case Outcome::Failed:
+    case CatalogueOutcome::Failed:
         line += std::string(report.replaced ? "failed" : "failed, old file kept") + " (" + report.source + ")";
         break;
     }

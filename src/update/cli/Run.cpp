@@ -132,7 +132,7 @@ public:
     // fromSource: the report of a fetch (not of a setting that stopped it before one).
     void add(const UpdateReport& report, bool fromSource) {
         // A held-back source is said every time, also from the timer: a person has to look at it.
-        const bool failed = report.outcome == Outcome::Failed || report.outcome == Outcome::HeldBack;
+        const bool failed = report.outcome == CatalogueOutcome::Failed || report.outcome == CatalogueOutcome::HeldBack;
         if (options_.json)
             out_ << ReportJson(report) << '\n';
         if (failed)
@@ -179,7 +179,7 @@ UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& 
         }
         UpdateReport report = UpdateCatalogue(target, run.update);
         run.bar.reset();
-        if ((report.outcome == Outcome::Failed || report.outcome == Outcome::HeldBack) && status == kAllCurrent)
+        if ((report.outcome == CatalogueOutcome::Failed || report.outcome == CatalogueOutcome::HeldBack) && status == kAllCurrent)
             status = kSomeFailed;
         return report;
     } catch (const SettingsError& error) {
@@ -214,7 +214,7 @@ int FetchAll(const Options& options, UpdateOptions& update, const InterruptionSc
         bool fromSource = true;
         const UpdateReport report = FetchOne(kind, run, status, fromSource);
         // A fetch the signal ended says nothing new about its source.
-        if (!interruption.interrupted() || report.outcome != Outcome::Failed)
+        if (!interruption.interrupted() || report.outcome != CatalogueOutcome::Failed)
             reporter.add(report, fromSource);
     }
     if (interruption.interrupted())

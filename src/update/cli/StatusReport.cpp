@@ -20,9 +20,9 @@ schedule::StatusRow StatusOf(const Target& target, const schedule::PolicySetting
             row.unit = state.unit;
         }
     }
-    row.lastSuccess = state.lastSuccess.empty() ? std::nullopt : schedule::ParseUtc(state.lastSuccess);
+    row.lastSuccess = state.lastSuccess;
     // A state of another address is started afresh by the next run: due now.
-    const schedule::SourceRecord record = RecordOf(state);
+    const schedule::SourceRecord& record = state;
     if (state.source == target.url)
         row.nextDue = schedule::Decide(record, now, policy).notBefore;
     // One failure is what the last error says; a run of them is worth its length.
