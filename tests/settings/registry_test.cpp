@@ -292,6 +292,9 @@ const UnreadableStore kUnreadableStores[] = {
      [](const std::filesystem::path& file) { std::ofstream(file) << "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software]\r\n"; }},
     {"folder", "a folder stands where the store file should be", false,
      [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+    // Unreadable for root too, where the permission case cannot be made.
+    {"link_loop", "Too many levels of symbolic links", false,
+     [](const std::filesystem::path& file) { std::filesystem::create_symlink(file.filename(), file); }},
     {"no_read_permission", "Permission denied", true,
      [](const std::filesystem::path& file) {
          std::ofstream(file) << "x";
@@ -326,7 +329,8 @@ TEST_P(RegistryUnreadableStore, ReadsFailWithTheFileAndTheFault) {
     EXPECT_FALSE(registry.hasOpenKey());
     // Writes keep their own message.
     EXPECT_EQ(Capture<bool>([&] { return registry.writeInteger("tc", 1), true; }), Outcome<bool>(Error{SetFailed("tc")}));
-    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    if (GetParam().needsPermissions)
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);  // so that it can be removed
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegistryUnreadableStore, ::testing::ValuesIn(kUnreadableStores),
