@@ -179,8 +179,9 @@ private:
     }
 
     static std::string valueLine(const settings::NamedValue& value) {
-        return "    " + DisplayName(value.name) + "    " + TypeName(value.value.type) + "    " +
-               FormatQueryData(value.value);
+        // Names and data come from the store: what could drive the terminal is escaped.
+        return "    " + PrintableName(DisplayName(value.name)) + "    " + TypeName(value.value.type) + "    " +
+               PrintableText(FormatQueryData(value.value));
     }
 
     int add(const Options& options) {
@@ -206,7 +207,7 @@ private:
             if (!options.has("f") && store.value(key.path, valueName)) {
                 std::string shown = DisplayName(valueName);
                 if (!mayProceed("Value " + shown + " exists, overwrite(Yes/No)? ",
-                                "The value " + shown + " already exists in " + fullName(key.root, key.path) +
+                                "The value " + shown + " already exists in " + PrintableName(fullName(key.root, key.path)) +
                                     "; add /f to overwrite it."))
                     return 1;
             }
@@ -245,7 +246,7 @@ private:
         Hive& store = hive(root);
         auto values = store.values(path);
         if (!values.empty() || below)
-            out_ << full << '\n';
+            out_ << PrintableName(full) << '\n';
         for (const auto& value : values)
             out_ << valueLine(value) << '\n';
         if (!values.empty() || below)
@@ -256,7 +257,7 @@ private:
             if (recurse)
                 listKey(root, childPath, childFull, true, true);
             else
-                out_ << childFull << '\n';
+                out_ << PrintableName(childFull) << '\n';
         }
     }
 
@@ -265,7 +266,7 @@ private:
         Hive& store = hive(root);
         for (const auto& value : store.values(path))
             if (settings::FoldCase(value.name) == settings::FoldCase(name))
-                text += full + '\n' + valueLine(value) + "\n\n";
+                text += PrintableName(full) + '\n' + valueLine(value) + "\n\n";
         if (!recurse)
             return;
         for (const auto& subkey : store.subkeys(path))
@@ -282,13 +283,13 @@ private:
             throw Failure("ERROR: A root key cannot be deleted.");
         if (!store.keyExists(key.path))
             throw Failure(kNotFound);
-        std::string full = fullName(key.root, key.path);
+        std::string full = PrintableName(fullName(key.root, key.path));
         bool force = options.has("f");
         if (name) {
             if (!store.value(key.path, *name))
                 throw Failure(kNotFound);
-            if (!force && !mayProceed("Delete the registry value " + DisplayName(*name) + " (Yes/No)? ",
-                                      "Deleting the value " + DisplayName(*name) + " of " + full +
+            if (!force && !mayProceed("Delete the registry value " + PrintableName(DisplayName(*name)) + " (Yes/No)? ",
+                                      "Deleting the value " + PrintableName(DisplayName(*name)) + " of " + full +
                                           " needs /f when there is no terminal to confirm it."))
                 return 1;
             store.deleteValue(key.path, *name);
@@ -407,7 +408,7 @@ private:
         try {
             bytes = EncodeRegFileText(FormatRegText(keys, &lossy));
         } catch (const InputError& error) {
-            throw Failure("ERROR: Cannot export " + fullName(key.root, key.path) + ": " + error.what() +
+            throw Failure("ERROR: Cannot export " + PrintableName(fullName(key.root, key.path)) + ": " + error.what() +
                           ". Nothing was written.");
         }
         for (const auto& value : lossy)

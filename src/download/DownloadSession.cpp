@@ -104,11 +104,6 @@ void DownloadSession::abort() {
     ApplyPlan(ports_.controls, AbortWithoutConnectionPlan());
 }
 
-void DownloadSession::getHttp(const std::string& url, catalog::Kind kind) {
-    HttpFetchContext context = httpContext();
-    GetHTTP(url, kind, context);
-}
-
 // The comet and satellite fetch's view of the front end, the floppy boxes as they are now.
 HttpFetchContext DownloadSession::httpContext() {
     const CommandInputs inputs = ports_.inputs();

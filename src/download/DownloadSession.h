@@ -54,15 +54,12 @@ public:
     // The asteroid command's abort: aborts a connected FTP client (the waiting retrieval fails
     // and the command reports and unlocks), else takes back the lock of the abort's plan.
     void abort();
-    // The HTTP fetch of a URL into the kind's catalogue file, without the frame.
-    void getHttp(const std::string& url, catalog::Kind kind);
 
     const BuiltinSettings& builtins() const { return builtins_; }
     // Tests shorten the time limits and the end-of-transfer hold.
     void setBuiltins(const BuiltinSettings& builtins);
 
-    // The clients, by the names they have always had.
-    net::HttpClient& IdHTTP1() { return *http_; }
+    // The FTP client, by the name it has always had.
     net::FtpClient& IdFTP1() { return *ftp_; }
     // The size the FTP server announced for the last retrieval, 0 when it gave none.
     std::int32_t FtpFileSize() const { return ftpFileSize_; }

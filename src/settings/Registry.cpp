@@ -11,15 +11,6 @@ std::string Quoted(const char* text, const std::string& name) { return std::stri
 [[noreturn]] void SetFailed(const std::string& name) { throw RegistryError(Quoted("Failed to set data for", name)); }
 [[noreturn]] void WrongType(const std::string& name) { throw RegistryError(Quoted("Invalid data type for", name)); }
 
-std::optional<Value> Read(Hive& hive, const std::string& path, const std::string& name) {
-    try {
-        return hive.value(path, name);
-    } catch (const HiveError&) {
-        // A store that cannot be read is not an empty value.
-        GetFailed(name);
-    }
-}
-
 }  // namespace
 
 Registry::Registry(const StoreLocations& locations) : locations_(locations) {}
@@ -39,26 +30,24 @@ Hive& Registry::hive() {
     return *hive_;
 }
 
+// Reads let a store's HiveError through: a store that cannot be opened or read is a fault to
+// report with its file, not a missing key. A missing store reads as empty without one.
 bool Registry::keyExists(const std::string& path) {
+    const bool exists = hive().keyExists(path);
     // Full access rights: a store this process may only read refuses the open, key or no key.
-    try {
-        return hive().writable() && hive().keyExists(path);
-    } catch (const HiveError&) {
-        return false;
-    }
+    return hive().writable() && exists;
 }
 
 bool Registry::openKey(const std::string& path, bool create) {
     closeKey();
-    try {
-        if (!hive().writable())
-            return false;
-        if (create)
-            hive().createKey(path);
-        else if (!hive().keyExists(path))
-            return false;
-    } catch (const HiveError&) {
+    const bool exists = hive().keyExists(path);
+    if (!hive().writable() || (!exists && !create))
         return false;
+    try {
+        if (!exists)
+            hive().createKey(path);
+    } catch (const HiveError&) {
+        return false;  // as the open of a key that cannot be made
     }
     open_ = true;
     openPath_ = path;
@@ -74,17 +63,13 @@ void Registry::closeKey() {
 bool Registry::valueExists(const std::string& name) {
     if (!open_)
         return false;
-    try {
-        return hive().value(openPath_, name).has_value();
-    } catch (const HiveError&) {
-        return false;
-    }
+    return hive().value(openPath_, name).has_value();
 }
 
 std::string Registry::readString(const std::string& name) {
     if (!open_)
         return {};
-    std::optional<Value> stored = Read(hive(), openPath_, name);
+    std::optional<Value> stored = hive().value(openPath_, name);
     if (!stored || stored->data.empty())
         return {};
     if (stored->type != ValueType::String && stored->type != ValueType::ExpandString)
@@ -96,7 +81,7 @@ std::string Registry::readString(const std::string& name) {
 std::int32_t Registry::readInteger(const std::string& name) {
     if (!open_)
         GetFailed(name);
-    std::optional<Value> stored = Read(hive(), openPath_, name);
+    std::optional<Value> stored = hive().value(openPath_, name);
     if (!stored || stored->data.size() > 4)
         GetFailed(name);
     if (stored->type != ValueType::Dword)

@@ -28,6 +28,9 @@ public:
     void setRootKey(RootKey root);  // closes the open key
     RootKey rootKey() const { return root_; }
 
+    // The reads below throw the store's HiveError, which names the store's file and its fault,
+    // when the store exists but cannot be opened or read; a store not made yet reads as empty.
+
     // Opens the key with full access rights and closes it again; leaves no key open.
     bool keyExists(const std::string& path);
     // With create: creates the key and its missing parents, or opens it. Without: opens an

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <cwctype>
 #include <locale.h>
 #include <string>
@@ -71,11 +73,17 @@ bool Writable(const fs::path& path) { return ::access(path.c_str(), W_OK | X_OK)
 template <class Result, class Read>
 Result ReadStore(const fs::path& file, bool permitted, Result fallback, Read read) {
     std::error_code error;
-    if (!fs::exists(file, error)) {
-        if (error)
+    const fs::file_status status = fs::status(file, error);
+    if (!fs::exists(status)) {
+        if (error && status.type() != fs::file_type::not_found)
             Fail(file, error.message());
         return fallback;
     }
+    // SQLite says only "unable to open database file" for both.
+    if (fs::is_directory(status))
+        Fail(file, "a folder stands where the store file should be");
+    if (::access(file.c_str(), R_OK) != 0)
+        Fail(file, std::strerror(errno));
     Database db(file, permitted ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     StoreTables tables(db, "main", file);
     return InTransaction(db, "BEGIN", [&]() -> Result { return tables.hasTables() ? read(tables) : std::move(fallback); });

@@ -140,10 +140,10 @@ const WineRegistryText& WineHive::fileText() {
     long long time = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
     if (!cached_ || info.st_ino != cachedInode_ || info.st_size != cachedSize_ || time != cachedTime_) {
         try {
-            cached_ = WineRegistryText::ParseNative(ReadWhole(file_));
+            cached_ = WineRegistryText::ParseNative(ReadWhole(file_), file_.string());
         } catch (const HiveError& error) {
             cached_.reset();
-            Fail(file_.string() + ": " + error.what());
+            Fail(error.what());  // names the file and the line
         }
         cachedInode_ = info.st_ino;
         cachedSize_ = info.st_size;

@@ -3,16 +3,46 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cwctype>
+#include <locale.h>
+#include <stdexcept>
 
 #include "settings/HexDigit.h"
-#include "settings/SqliteHive.h"
 #include "settings/Utf8.h"
 
 namespace orbitrove::settings {
 
 namespace {
 
-[[noreturn]] void Malformed(const std::string& what) { throw HiveError("Wine registry file: " + what); }
+// A fault in one line of the text; the caller says which file and line.
+class BadText : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Malformed(const std::string& what) { throw BadText(what); }
+
+[[noreturn]] void MalformedAt(const std::string& source, std::size_t line, const std::string& what) {
+    throw HiveError(source + " line " + std::to_string(line) + ": " + what);
+}
+
+locale_t Utf8Locale() {
+    static locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return locale;
+}
+
+// What Wine writes as a type or a dword: one to eight hex digits.
+unsigned long HexNumber(const std::string& digits, const char* what) {
+    if (digits.empty() || digits.size() > 8)
+        Malformed(std::string("bad ") + what + " '" + digits + "'");
+    unsigned long number = 0;
+    for (char c : digits) {
+        if (HexDigit(c) < 0)
+            Malformed(std::string("bad ") + what + " '" + digits + "'");
+        number = number * 16 + static_cast<unsigned long>(HexDigit(c));
+    }
+    return number;
+}
 
 bool IsStringType(ValueType type) {
     return type == ValueType::String || type == ValueType::ExpandString || type == ValueType::MultiString;
@@ -124,7 +154,7 @@ std::vector<std::uint8_t> ParseHexBytes(const std::string& text, std::size_t i) 
         int high = HexDigit(c);
         int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
         if (high < 0 || low < 0)
-            Malformed("bad hex data");
+            Malformed("bad hex byte '" + text.substr(i, 2) + "'");
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
         i += 2;
     }
@@ -162,9 +192,11 @@ NamedValue ParseValueLine(const std::string& line) {
         std::size_t close = rest.find("):", 4);
         if (close == std::string::npos || close + 2 >= rest.size() || rest[close + 2] != '"')
             Malformed("bad str() value");
-        stringValue(static_cast<ValueType>(std::stoul(rest.substr(4, close - 4), nullptr, 16)), close + 2);
+        stringValue(static_cast<ValueType>(HexNumber(rest.substr(4, close - 4), "value type")), close + 2);
     } else if (rest.rfind("dword:", 0) == 0) {
-        unsigned long number = std::stoul(rest.substr(6), nullptr, 16);
+        // "dword:" itself is not blank, so end >= 5.
+        std::size_t end = rest.find_last_not_of(" \t");
+        unsigned long number = HexNumber(rest.substr(6, end - 5), "dword");
         named.value = {ValueType::Dword,
                        {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
                         static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
@@ -174,7 +206,7 @@ NamedValue ParseValueLine(const std::string& line) {
         std::size_t close = rest.find("):", 4);
         if (close == std::string::npos)
             Malformed("bad hex() value");
-        auto type = static_cast<ValueType>(std::stoul(rest.substr(4, close - 4), nullptr, 16));
+        auto type = static_cast<ValueType>(HexNumber(rest.substr(4, close - 4), "value type"));
         named.value = FromWineBytes(type, ParseHexBytes(rest, close + 2));
     } else {
         Malformed("unknown value form: " + rest.substr(0, 20));
@@ -228,12 +260,21 @@ std::string RenderValueLine(const NamedValue& named) {
     return line;
 }
 
+// A logical line and the number of lines before it in its block.
+struct Line {
+    std::string text;
+    std::size_t offset = 0;
+};
+
 // Logical lines of a block: a line ending in a backslash goes on in the next one.
-std::vector<std::string> LogicalLines(const std::string& block) {
-    std::vector<std::string> lines;
+std::vector<Line> LogicalLines(const std::string& block) {
+    std::vector<Line> lines;
     std::string current;
-    std::size_t start = 0;
+    std::size_t start = 0, physical = 0, first = 0;
     while (start < block.size()) {
+        if (current.empty())
+            first = physical;
+        ++physical;
         std::size_t end = block.find('\n', start);
         if (end == std::string::npos)
             end = block.size();
@@ -251,21 +292,42 @@ std::vector<std::string> LogicalLines(const std::string& block) {
             continue;
         }
         current += line;
-        lines.push_back(std::move(current));
+        lines.push_back({std::move(current), first});
         current.clear();
     }
     if (!current.empty())
-        lines.push_back(std::move(current));
+        lines.push_back({std::move(current), first});
     return lines;
 }
 
-std::string Folded(const std::string& path) { return FoldCase(path); }
+std::u16string Folded(const std::string& name) { return WineNameKey(name); }
 
-bool IsBelow(const std::string& foldedPath, const std::string& foldedParent) {
+bool IsBelow(const std::u16string& foldedPath, const std::u16string& foldedParent) {
     if (foldedParent.empty())
         return !foldedPath.empty();
     return foldedPath.size() > foldedParent.size() && foldedPath.compare(0, foldedParent.size(), foldedParent) == 0 &&
-           foldedPath[foldedParent.size()] == '\\';
+           foldedPath[foldedParent.size()] == u'\\';
+}
+
+// Sets a value of a key, or adds it; sorted: in Wine's order, as Wine keeps a key's values.
+void PutValue(std::vector<NamedValue>& values, const std::string& name, const Value& value, bool sorted) {
+    std::u16string folded = Folded(name);
+    for (NamedValue& named : values)
+        if (Folded(named.name) == folded) {
+            named.value = value;
+            return;
+        }
+    values.push_back({name, value});
+    if (sorted)
+        std::stable_sort(values.begin(), values.end(),
+                         [](const NamedValue& a, const NamedValue& b) { return Folded(a.name) < Folded(b.name); });
+}
+
+// The text ends its last line: what is added after it must start a line of its own.
+std::string EndingLine(std::string text) {
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    return text;
 }
 
 // What Wine writes after a new key's name: its Unix time, then a line with its FILETIME
@@ -318,44 +380,88 @@ std::string Utf16ToUtf8(const std::u16string& text) {
     return out;
 }
 
-WineRegistryText WineRegistryText::ParseNative(const std::string& text) {
+namespace {
+
+// The line numbers of a text's lines as they are cut off one block after the other.
+class LineCounter {
+public:
+    explicit LineCounter(const std::string& text) : text_(text) {}
+    // The number of the line that starts at offset, offsets asked in rising order.
+    std::size_t at(std::size_t offset) {
+        line_ += static_cast<std::size_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(done_),
+                                                     text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        done_ = offset;
+        return line_;
+    }
+
+private:
+    const std::string& text_;
+    std::size_t done_ = 0;
+    std::size_t line_ = 1;
+};
+
+}  // namespace
+
+WineRegistryText WineRegistryText::ParseNative(const std::string& text, const std::string& source) {
     if (text.rfind("WINE REGISTRY Version 2", 0) != 0)
-        Malformed("not a WINE REGISTRY Version 2 file");
+        throw HiveError(source + ": not a WINE REGISTRY Version 2 file");
     WineRegistryText file;
+    file.source_ = source;
+    LineCounter lines(text);
     std::size_t at = text.find("\n[");
-    file.header_ = text.substr(0, at == std::string::npos ? text.size() : at + 1);
+    file.header_ = EndingLine(text.substr(0, at == std::string::npos ? text.size() : at + 1));
     while (at != std::string::npos) {
         std::size_t start = at + 1;
         at = text.find("\n[", start);
-        std::string block = text.substr(start, (at == std::string::npos ? text.size() : at + 1) - start);
-        // Escaped like a string, so the doubled separators of the file read as single ones.
-        std::size_t i = 1;
-        std::string path = Utf16ToUtf8(Unescape(block, i, ']'));
-        Key& key = file.add(path);
-        key.header = block.substr(i, block.find('\n') - i);
-        key.raw = std::move(block);
+        Key key;
+        key.line = lines.at(start);
+        // A file cut after its last value still ends that value's line: a key added later must
+        // not run on from it.
+        key.raw = EndingLine(text.substr(start, (at == std::string::npos ? text.size() : at + 1) - start));
+        try {
+            // Escaped like a string, so the doubled separators of the file read as single ones.
+            std::size_t i = 1;
+            key.path = Utf16ToUtf8(Unescape(key.raw, i, ']'));
+            key.header = key.raw.substr(i, key.raw.find('\n') - i);
+        } catch (const BadText& error) {
+            MalformedAt(source, key.line, error.what());
+        }
+        // Wine reads a second block of a key into the same key; so do we, instead of losing the first.
+        if (Key* existing = file.find(key.path))
+            file.merge(*existing, std::move(key));
+        else
+            file.add(key.path) = std::move(key);
     }
     return file;
 }
 
-WineRegistryText WineRegistryText::ParseExport(const std::string& text, const std::string& rootPrefix) {
+WineRegistryText WineRegistryText::ParseExport(const std::string& text, const std::string& rootPrefix,
+                                               const std::string& source) {
     WineRegistryText file;
     file.native_ = false;
+    file.source_ = source;
     Key* key = nullptr;
-    for (const std::string& line : LogicalLines(text)) {
+    for (const Line& logical : LogicalLines(text)) {
+        const std::string& line = logical.text;
+        const std::size_t number = logical.offset + 1;
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[') {
             std::size_t close = line.rfind(']');
             std::string path = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
             if (Folded(path).rfind(Folded(rootPrefix), 0) != 0)
-                Malformed("key outside " + rootPrefix + ": " + path);
+                MalformedAt(source, number, "key outside " + rootPrefix + ": " + path);
             key = &file.add(path.substr(rootPrefix.size()));
             key->parsed = true;
         } else if ((line[0] == '"' || line[0] == '@') && key) {
-            key->values.push_back(ParseValueLine(line));
+            try {
+                NamedValue named = ParseValueLine(line);
+                PutValue(key->values, named.name, named.value, false);
+            } catch (const BadText& error) {
+                MalformedAt(source, number, error.what());
+            }
         } else if (!key && line.rfind("Windows Registry Editor", 0) != 0 && line.rfind("\xEF\xBB\xBF", 0) != 0) {
-            Malformed("unexpected line: " + line.substr(0, 40));
+            MalformedAt(source, number, "unexpected line: " + line.substr(0, 40));
         }
     }
     return file;
@@ -406,20 +512,39 @@ WineRegistryText::Key& WineRegistryText::add(const std::string& path) {
 const std::vector<NamedValue>& WineRegistryText::parsedValues(const Key& key) const {
     Key& mutableKey = const_cast<Key&>(key);
     if (!key.parsed) {
-        std::vector<std::string> lines = LogicalLines(key.raw);
+        std::vector<Line> lines = LogicalLines(key.raw);
         // The first line is the key's own "[...] time".
         for (std::size_t i = 1; i < lines.size(); ++i) {
-            const std::string& line = lines[i];
+            const std::string& line = lines[i].text;
             if (line.empty())
                 continue;
-            if (line[0] == '#')
+            if (line[0] == '#') {
                 mutableKey.meta.push_back(line);
-            else if (line[0] == '"' || line[0] == '@')
-                mutableKey.values.push_back(ParseValueLine(line));
+                continue;
+            }
+            if (line[0] != '"' && line[0] != '@')
+                continue;
+            try {
+                NamedValue named = ParseValueLine(line);
+                PutValue(mutableKey.values, named.name, named.value, false);
+            } catch (const BadText& error) {
+                MalformedAt(source_, key.line + lines[i].offset, error.what());
+            }
         }
         mutableKey.parsed = true;
     }
     return key.values;
+}
+
+// Both blocks' values, the later one's winning for a name; the later one's time.
+void WineRegistryText::merge(Key& key, Key later) {
+    parsedValues(key);
+    for (const NamedValue& named : parsedValues(later))
+        PutValue(key.values, named.name, named.value, true);
+    if (!later.meta.empty())
+        key.meta = std::move(later.meta);
+    key.header = std::move(later.header);
+    key.raw.clear();
 }
 
 WineRegistryText::Key& WineRegistryText::changed(Key& key) {
@@ -438,7 +563,7 @@ bool WineRegistryText::keyExists(const std::string& path) const {
     if (path.empty() || find(path))
         return true;
     // Parents of stored keys exist without a block of their own.
-    std::string folded = Folded(path);
+    std::u16string folded = Folded(path);
     for (const auto& [keyPath, index] : index_)
         if (!keys_[index].removed && IsBelow(keyPath, folded))
             return true;
@@ -460,7 +585,7 @@ void WineRegistryText::createKey(const std::string& path) {
 bool WineRegistryText::deleteKey(const std::string& path) {
     if (!keyExists(path))
         return false;
-    std::string folded = Folded(path);
+    std::u16string folded = Folded(path);
     for (const auto& [keyPath, index] : index_)
         if (keyPath == folded || IsBelow(keyPath, folded))
             keys_[index].removed = true;
@@ -471,7 +596,7 @@ std::optional<Value> WineRegistryText::value(const std::string& path, const std:
     const Key* key = find(path);
     if (!key)
         return std::nullopt;
-    std::string folded = Folded(name);
+    std::u16string folded = Folded(name);
     for (const NamedValue& named : parsedValues(*key))
         if (Folded(named.name) == folded)
             return named.value;
@@ -486,24 +611,14 @@ void WineRegistryText::setValue(const std::string& path, const std::string& name
         createKey(path);
         key = find(path);
     }
-    Key& target = changed(*key);
-    std::string folded = Folded(name);
-    for (NamedValue& named : target.values)
-        if (Folded(named.name) == folded) {
-            named.value = value;
-            return;
-        }
-    target.values.push_back({name, value});
-    // Wine keeps a key's values sorted by name; so does what we write.
-    std::stable_sort(target.values.begin(), target.values.end(),
-                     [](const NamedValue& a, const NamedValue& b) { return Folded(a.name) < Folded(b.name); });
+    PutValue(changed(*key).values, name, value, true);
 }
 
 bool WineRegistryText::deleteValue(const std::string& path, const std::string& name) {
     Key* key = find(path);
     if (!key)
         return false;
-    std::string folded = Folded(name);
+    std::u16string folded = Folded(name);
     Key& target = changed(*key);
     auto it = std::find_if(target.values.begin(), target.values.end(),
                            [&](const NamedValue& named) { return Folded(named.name) == folded; });
@@ -518,27 +633,28 @@ std::vector<NamedValue> WineRegistryText::values(const std::string& path) const 
     return key ? parsedValues(*key) : std::vector<NamedValue>{};
 }
 
+// Names are cut in UTF-16, where a name and its folded form have the same length.
 std::vector<std::string> WineRegistryText::subkeys(const std::string& path) const {
-    std::string folded = Folded(path);
-    std::vector<std::string> names;
-    std::vector<std::string> seen;
+    std::u16string folded = Folded(path);
+    std::vector<std::pair<std::u16string, std::string>> names;  // folded, as stored
     for (const Key& key : keys_) {
         if (key.removed)
             continue;
-        std::string keyFolded = Folded(key.path);
-        if (!IsBelow(keyFolded, folded))
+        std::u16string units = Utf8ToUtf16(key.path);
+        if (!IsBelow(Folded(key.path), folded))
             continue;
         std::size_t start = folded.empty() ? 0 : folded.size() + 1;
-        std::size_t end = key.path.find('\\', start);
-        std::string name = key.path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string nameFolded = Folded(name);
-        if (std::find(seen.begin(), seen.end(), nameFolded) == seen.end()) {
-            seen.push_back(nameFolded);
-            names.push_back(name);
-        }
+        std::size_t end = units.find(u'\\', start);
+        std::string name = Utf16ToUtf8(units.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+        std::u16string nameFolded = Folded(name);
+        if (std::none_of(names.begin(), names.end(), [&](const auto& seen) { return seen.first == nameFolded; }))
+            names.emplace_back(std::move(nameFolded), std::move(name));
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Folded(a) < Folded(b); });
-    return names;
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> result;
+    for (auto& [foldedName, name] : names)
+        result.push_back(std::move(name));
+    return result;
 }
 
 std::optional<std::string> WineRegistryText::storedPath(const std::string& path) const {
@@ -547,11 +663,32 @@ std::optional<std::string> WineRegistryText::storedPath(const std::string& path)
     if (!keyExists(path))
         return std::nullopt;
     // A parent without a block: its spelling from the first key below it.
-    std::string folded = Folded(path);
+    std::u16string folded = Folded(path);
     for (const Key& key : keys_)
         if (!key.removed && IsBelow(Folded(key.path), folded))
-            return key.path.substr(0, path.size());
+            return Utf16ToUtf8(Utf8ToUtf16(key.path).substr(0, folded.size()));
     return path;
+}
+
+std::u16string WineNameKey(const std::string& name) {
+    std::u16string units = Utf8ToUtf16(name);
+    locale_t locale = Utf8Locale();
+    for (char16_t& unit : units) {
+        if (unit < 0x80) {
+            if (unit >= u'A' && unit <= u'Z')
+                unit = static_cast<char16_t>(unit - u'A' + u'a');
+            continue;
+        }
+        // A surrogate is compared as it is, like every unit the C library has no letter for.
+        if (!locale || (unit >= 0xd800 && unit < 0xe000))
+            continue;
+        // Wine pairs only letters whose cases lead back to each other: 'Ÿ' is 'ÿ', but the
+        // Kelvin sign is not 'k', nor the title-case 'ǅ' 'ǆ'.
+        auto lower = ::towlower_l(static_cast<wint_t>(unit), locale);
+        if (lower <= 0xffff && ::towupper_l(lower, locale) == static_cast<wint_t>(unit))
+            unit = static_cast<char16_t>(lower);
+    }
+    return units;
 }
 
 }  // namespace orbitrove::settings

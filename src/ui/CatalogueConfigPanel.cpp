@@ -32,8 +32,9 @@ void SetCheckedInPlace(QCheckBox* box, bool checked, Handler&& handler) {
 
 }  // namespace
 
-CatalogueConfigPanel::CatalogueConfigPanel(QWidget* parent, PanelContext context)
-    : ConfigPanelFrame(parent), context_(context) {
+CatalogueConfigPanel::CatalogueConfigPanel(QWidget* parent, PanelContext context,
+                                           host::CatalogueRegistration& registration)
+    : ConfigPanelFrame(parent), context_(context), registration_(registration) {
     setObjectName("URLConfigPanel");
     setAccessibleName("catalogue configuration");
     setGeometry(89, 88, 321, 393);
@@ -131,7 +132,7 @@ void CatalogueConfigPanel::ChangeSatelliteURLBTnClick() {
 
 void CatalogueConfigPanel::ChangeAsteroidBtnClick() {
     const std::string type = host::AsteroidTypeForIndex(AsteroidRadioGroup->itemIndex());
-    host::RegisterAsteroidCatalog(type, context_.skymapVersion, context_.downloadPath, context_.dialogs);
+    registration_.asteroidTypeChosen(type, context_.downloadPath);
     settings::StoreAsteroidType(type);
     hide();
 }

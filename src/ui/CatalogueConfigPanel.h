@@ -2,6 +2,7 @@
 // URLConfigPanel: the catalogue configuration. The comet and satellite URLs with their CHANGE,
 // the asteroid catalogue type with its CHANGE, the three floppy-copy boxes, and CANCEL. It reads
 // and writes its settings through the settings layer only.
+#include "host/CatalogueRegistration.h"
 #include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
 #include "ui/GuardedConnect.h"
@@ -19,7 +20,8 @@ class RadioGroup;
 class CatalogueConfigPanel : public ConfigPanelFrame, public host::AsteroidTypeSelector {
     Q_OBJECT
 public:
-    CatalogueConfigPanel(QWidget* parent, PanelContext context);
+    // The asteroid CHANGE registers through registration, the window's.
+    CatalogueConfigPanel(QWidget* parent, PanelContext context, host::CatalogueRegistration& registration);
 
     // Fills the URL fields from the settings; a missing key is reported and leaves its field.
     void fillUrls();
@@ -46,6 +48,7 @@ private:
     void fillUrlEdit(catalog::Kind catalogKind, QLineEdit* edit, const char* prompt, const char* keyMissing);
 
     PanelContext context_;
+    host::CatalogueRegistration& registration_;
     QLabel* StaticText3 = nullptr;
     QLineEdit* CometURLEdit = nullptr;
     HoverLabel* ChangeCometURLBtn = nullptr;

@@ -2,16 +2,15 @@
 
 #include <QLabel>
 
-#include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
 #include "ui/DirectoryTree.h"
 #include "ui/HoverLabel.h"
 
 namespace orbitrove::ui {
 
-DownloadPathPanel::DownloadPathPanel(QWidget* parent, PanelContext context,
+DownloadPathPanel::DownloadPathPanel(QWidget* parent, PanelContext context, host::CatalogueRegistration& registration,
                                      std::function<void(const std::string&)> pathChanged)
-    : ConfigPanelFrame(parent), context_(context), pathChanged_(std::move(pathChanged)) {
+    : ConfigPanelFrame(parent), context_(context), registration_(registration), pathChanged_(std::move(pathChanged)) {
     setObjectName("FileConfigPanel");
     setAccessibleName("download path configuration");
     setGeometry(113, 88, 281, 393);
@@ -46,8 +45,7 @@ void DownloadPathPanel::ChangeLocalConfigBtnClick() {
     // Not tested here: an empty or vanished directory is stored as it is.
     const std::string directory = PathDir->selectedDirectory().toStdString();
     settings::StoreDownloadPath(directory);
-    if (!context_.skymapVersion.empty())
-        host::UpdateReg(context_.skymapVersion);
+    registration_.downloadDirectoryChanged();
     hide();
     pathChanged_(directory);
 }

@@ -2,6 +2,7 @@
 // FileConfigPanel: the download directory, chosen in a tree of folders, with CHANGE and CANCEL.
 #include <functional>
 
+#include "host/CatalogueRegistration.h"
 #include "ui/GuardedConnect.h"
 #include "ui/PanelParts.h"
 
@@ -15,9 +16,11 @@ class HoverLabel;
 class DownloadPathPanel : public ConfigPanelFrame {
     Q_OBJECT
 public:
-    // pathChanged runs after CHANGE has stored the directory and hidden the panel: the window
-    // shows the new directory and reads it back.
-    DownloadPathPanel(QWidget* parent, PanelContext context, std::function<void(const std::string&)> pathChanged);
+    // CHANGE stores the directory and registers the catalogues in it through registration;
+    // pathChanged runs after it has hidden the panel: the window shows the new directory and
+    // reads it back.
+    DownloadPathPanel(QWidget* parent, PanelContext context, host::CatalogueRegistration& registration,
+                      std::function<void(const std::string&)> pathChanged);
 
     // Shows the panel with the folders read afresh and the directory selected.
     void showDirectory(const std::string& directory);
@@ -28,6 +31,7 @@ public:
 
 private:
     PanelContext context_;
+    host::CatalogueRegistration& registration_;
     std::function<void(const std::string&)> pathChanged_;
     DirectoryTree* PathDir = nullptr;
     QLabel* StaticText2 = nullptr;

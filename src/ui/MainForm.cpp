@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 
+#include "host/CatalogueRegistration.h"
+#include "host/SkymapHost.h"
 #include "ui/BasicColourDialog.h"
 #include "ui/CaptionButton.h"
 #include "ui/CatalogueConfigPanel.h"
@@ -23,6 +25,7 @@ TMainForm::TMainForm(ports::Dialogs& dialogs, download::BuiltinSettings builtins
     session_ = std::make_unique<download::DownloadSession>(
         download::SessionPorts{dialogs_, *OutputMemo, *this, *this, controls, [this] { return commandInputs(); }},
         std::move(builtins));
+    registration_ = std::make_unique<host::CatalogueRegistration>(SkymapVersion, dialogs_);
     buildPanels();
     buildPopupMenu();
     applyOutline();
@@ -102,9 +105,8 @@ void TMainForm::pump() {
 // ---- host and settings methods ----
 
 void TMainForm::CheckSkymapVersion() { SkymapVersion = host::CheckSkymapVersion(dialogs_); }
-void TMainForm::CheckSkymapInstallPath(std::string& dir) { host::CheckSkymapInstallPath(dir, DownloadPath, dialogs_); }
 void TMainForm::CheckSkymapAstCat() { host::CheckSkymapAstCat(SkymapVersion, DownloadPath, *URLConfigPanel); }
-void TMainForm::UpdateReg() { host::UpdateReg(SkymapVersion); }
+void TMainForm::UpdateReg() { registration_->registerDownloadDirectory(); }
 void TMainForm::CheckDownloadPath(std::string& directory) { settings::CheckDownloadPath(directory); }
 void TMainForm::CheckFormspecs() { settings::CheckFormspecs(*this); }
 

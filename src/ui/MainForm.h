@@ -11,7 +11,6 @@
 #include "download/BuiltinSettings.h"
 #include "download/CommandFrame.h"
 #include "download/DownloadSession.h"
-#include "host/SkymapHost.h"
 #include "ports/Dialogs.h"
 #include "ports/Pump.h"
 #include "ports/TransferEvents.h"
@@ -23,6 +22,10 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
+
+namespace orbitrove::host {
+class CatalogueRegistration;
+}  // namespace orbitrove::host
 
 namespace orbitrove::ui {
 
@@ -79,7 +82,6 @@ public:
 
     // ---- host and settings methods of the window ----
     void CheckSkymapVersion();
-    void CheckSkymapInstallPath(std::string& dir);
     void CheckSkymapAstCat();
     void UpdateReg();
     void CheckDownloadPath(std::string& directory);
@@ -90,7 +92,6 @@ public:
     void SatelliteLoad2Click();
     void AsteroidLoad2Click();
     void AbortLoad2Click();
-    void GetHTTP(const std::string& url, catalog::Kind kind);
     // The maximum and how an unknown length ends come from the core with the begin.
     void WorkBegin(std::int32_t workCountMax, ports::UnknownLength unknown);
     void Work(std::int32_t workCount);
@@ -199,6 +200,8 @@ private:
 
     ports::Dialogs& dialogs_;
     std::unique_ptr<download::DownloadSession> session_;
+    // The panels' and the start-up's registrations with SkyMap Pro, for the current SkymapVersion.
+    std::unique_ptr<host::CatalogueRegistration> registration_;
     TFormAbout2* FormAbout2 = nullptr;
     CatalogueConfigPanel* URLConfigPanel = nullptr;
     DownloadPathPanel* FileConfigPanel = nullptr;

@@ -29,7 +29,6 @@ void TMainForm::AsteroidLoad2Click() { session_->run(Command::Asteroid); }
 
 void TMainForm::AbortLoad2Click() { session_->abort(); }
 
-void TMainForm::GetHTTP(const std::string& url, catalog::Kind kind) { session_->getHttp(url, kind); }
 
 void TMainForm::WorkBegin(std::int32_t workCountMax, ports::UnknownLength unknown) {
     ProgressBar1->setTransferPosition(0);

@@ -9,12 +9,12 @@ namespace orbitrove::ui {
 
 void TMainForm::buildPanels() {
     const PanelContext context{dialogs_, *this, DownloadPath, SkymapVersion};
-    URLConfigPanel = new CatalogueConfigPanel(this, context);
+    URLConfigPanel = new CatalogueConfigPanel(this, context, *registration_);
     CometFloppyCheck = URLConfigPanel->floppyCheck(settings::FloppyChoice::Comet);
     SatelliteFloppyCheck = URLConfigPanel->floppyCheck(settings::FloppyChoice::Satellite);
     AsteroidFloppyCheck = URLConfigPanel->floppyCheck(settings::FloppyChoice::Asteroid);
 
-    FileConfigPanel = new DownloadPathPanel(this, context, [this](const std::string& directory) {
+    FileConfigPanel = new DownloadPathPanel(this, context, *registration_, [this](const std::string& directory) {
         OutputMemo->setText("Current Download Directory is " + directory);
         CheckDownloadPath(DownloadPath);
     });

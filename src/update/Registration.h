@@ -5,8 +5,8 @@
 
 namespace orbitrove::update {
 
-// Comet and satellite: the applet's UpdateReg; asteroid: its asteroid registration of the
-// chosen form. Messages (SkyMap Pro missing, no Data directory) go to dialogs.
+// The target's catalogue through host::CatalogueRegistration, the window's own registration.
+// Messages (no Data directory) go to dialogs.
 void RegisterWithHost(const Target& target, const std::string& skymapVersion, ports::Dialogs& dialogs);
 
 }  // namespace orbitrove::update

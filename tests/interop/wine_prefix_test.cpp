@@ -10,6 +10,7 @@
 
 #include "../tools/RegToolHarness.h"
 #include "RecordingDialogs.h"
+#include "host/CatalogueRegistration.h"
 #include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
 #include "settings/WinePrefix.h"
@@ -117,8 +118,9 @@ protected:
         std::string dataDirectory;
         host::CheckSkymapInstallPath(dataDirectory, downloads.string(), dialogs);
         EXPECT_EQ(fs::path(dataDirectory), prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data");
-        host::UpdateReg(version);
-        host::RegisterAsteroidCatalog("MPCORB.DAT", version, downloads.string(), dialogs);
+        host::CatalogueRegistration registration(version, dialogs);
+        registration.registerDownloadDirectory();
+        registration.asteroidTypeChosen("MPCORB.DAT", downloads.string());
         EXPECT_TRUE(dialogs.shown.empty()) << dialogs.texts().front();
         for (const fs::path& file : {downloads / "comet.cat", downloads / "satellite.tle",
                                      fs::path(dataDirectory) / "MPCORB.DAT"})

@@ -1,5 +1,6 @@
 // orbitrove-reg against a real reg.exe (Wine's): .reg files move both ways with the same values,
-// and `query` prints the same lines.
+// and `query` prints the same lines. The prefix's user.reg, read and written directly, keeps the
+// keys Wine keeps apart and the values Wine reads.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include "../tools/RegToolHarness.h"
 #include "RegFile.h"
 #include "settings/SqliteHive.h"
+#include "settings/Stores.h"
+#include "settings/WineServer.h"
 #include "RegText.h"
 
 namespace orbitrove::testing {
@@ -317,6 +320,57 @@ TEST_F(WineReg, MissingKeysFailAlikeAndValuesAddedByCommandMatch) {
     for (const auto& args : std::vector<std::vector<std::string>>{{"query", key + "\\Nope"}, {"query", key, "/v", "nope"}}) {
         EXPECT_EQ(stores.reg(args).exitCode, 1);
         EXPECT_EQ(wine(Reg(args)).exitCode, 1);
+    }
+}
+
+// Wine keeps "K" and the Kelvin sign apart and reads a second block of a key into the same key;
+// a user.reg cut after its last value is extended on a line of its own. Our direct write must
+// leave Wine seeing all of it, and the new value in its own key.
+TEST_F(WineReg, UserRegWrittenDirectlyKeepsWhatWineKeeps) {
+    const std::string top = "Software\\SkyMap Software\\Case";
+    const std::string kelvin = "\xE2\x84\xAA";
+    expectWineOk({"reg", "add", "HKCU\\" + top + "\\K", "/v", "a", "/d", "1", "/f"});
+    expectWineOk({"reg", "add", "HKCU\\" + top + "\\" + kelvin, "/v", "b", "/d", "2", "/f"});
+    expectWineOk({"reg", "add", "HKCU\\" + top + "\\k", "/v", "c", "/d", "3", "/f"});
+    RunProcess({"wineserver", "-k"}, environment(), std::chrono::seconds(60));
+    RunProcess({"wineserver", "-w"}, environment(), std::chrono::seconds(60));
+    const std::filesystem::path userReg = dir_ / "prefix" / "user.reg";
+    ASSERT_FALSE(settings::WineServerRunning(dir_ / "prefix"));
+    {
+        std::vector<std::uint8_t> text = ReadBytes(userReg);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const std::string second = "\n\n[software\\\\skymap software\\\\case\\\\k] 1797406340\n\"d\"=\"4\"";
+        text.insert(text.end(), second.begin(), second.end());
+        WriteBytes(userReg, std::string(text.begin(), text.end()));
+    }
+
+    settings::StoreLocations locations = stores.locations();
+    locations.winePrefix = dir_ / "prefix";
+    auto hive = settings::OpenHive(RootKey::CurrentUser, locations);
+    const std::string earthSat = "Software\\SkyMap Software\\SkyMap Pro v9\\EarthSat";
+    hive->createKey(earthSat);
+    hive->setValue(earthSat, "TLEFile", {ValueType::String, {'C', ':', '\\', 's', '.', 't', 'l', 'e', 0}});
+    EXPECT_FALSE(hive->value(top + "\\K", "b"));
+    EXPECT_TRUE(hive->value(top + "\\" + kelvin, "b"));
+
+    struct Query {
+        std::string key, name;
+        bool found;
+    };
+    for (const Query& q : std::vector<Query>{
+             {top + "\\K", "a", true},
+             {top + "\\K", "c", true},
+             {top + "\\K", "d", true},
+             {top + "\\K", "b", false},
+             {top + "\\" + kelvin, "b", true},
+             {top + "\\" + kelvin, "a", false},
+             {top + "\\K", "TLEFile", false},
+             {earthSat, "TLEFile", true},
+         }) {
+        SCOPED_TRACE(q.key + " " + q.name);
+        auto result = wine({"reg", "query", "HKCU\\" + q.key, "/v", q.name});
+        EXPECT_EQ(result.exitCode, q.found ? 0 : 1) << result.out << result.err;
     }
 }
 

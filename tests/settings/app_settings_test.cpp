@@ -2,6 +2,8 @@
 // missing or mistyped value does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -72,6 +74,22 @@ TEST(CheckDownloadPath, ReadsTheStoredDirectoryOrEmpty) {
         EXPECT_EQ(directory, c.expected);
         EXPECT_EQ(store.keyExists(keys::kPath), c.stored || c.keyOnly) << "the read never creates the key";
     }
+}
+
+// The updater's "no download directory" came from a damaged store read as empty.
+TEST(CheckDownloadPath, ADamagedStoreIsReportedWithItsFile) {
+    TempStore store;
+    const auto& file = store.locations().currentUser;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "not a store";
+    std::string directory = "previous";
+    try {
+        CheckDownloadPath(directory);
+        ADD_FAILURE() << "no error";
+    } catch (const HiveError& error) {
+        EXPECT_EQ(std::string(error.what()), "registry store " + file.string() + ": file is not a database");
+    }
+    EXPECT_EQ(directory, "previous");
 }
 
 TEST(CheckDownloadPath, DwordSetpathIsAnInvalidDataType) {

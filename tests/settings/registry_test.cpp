@@ -2,10 +2,13 @@
 #include "settings/Registry.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <variant>
@@ -275,16 +278,63 @@ TEST(RegistryKeys, ReadsDoNotCreateAMissingStore) {
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
-TEST(RegistryKeys, DamagedStoreOpensNothing) {
+// A store that is there but cannot be read is a fault naming its file, never an empty store:
+// else a damaged store would read as "no download directory".
+struct UnreadableStore {
+    const char* label;
+    const char* fault;  // in the message, after the file's name
+    bool needsPermissions;
+    void (*make)(const std::filesystem::path& file);
+};
+
+const UnreadableStore kUnreadableStores[] = {
+    {"not_sqlite", "file is not a database", false,
+     [](const std::filesystem::path& file) { std::ofstream(file) << "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software]\r\n"; }},
+    {"folder", "a folder stands where the store file should be", false,
+     [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+    // Unreadable for root too, where the permission case cannot be made.
+    {"link_loop", "Too many levels of symbolic links", false,
+     [](const std::filesystem::path& file) { std::filesystem::create_symlink(file.filename(), file); }},
+    {"no_read_permission", "Permission denied", true,
+     [](const std::filesystem::path& file) {
+         std::ofstream(file) << "x";
+         std::filesystem::permissions(file, std::filesystem::perms::none);
+     }},
+};
+
+class RegistryUnreadableStore : public ::testing::TestWithParam<UnreadableStore> {};
+
+TEST_P(RegistryUnreadableStore, ReadsFailWithTheFileAndTheFault) {
+    if (GetParam().needsPermissions && ::geteuid() == 0)
+        GTEST_SKIP() << "running as root, which reads any file: no unreadable store can be made";
     TempStore store;
-    std::filesystem::create_directories(store.locations().currentUser.parent_path());
-    std::ofstream(store.locations().currentUser) << "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software]\r\n";
+    const auto& file = store.locations().currentUser;
+    std::filesystem::create_directories(file.parent_path());
+    GetParam().make(file);
+    const std::string expected = "registry store " + file.string() + ": " + GetParam().fault;
+
     Registry registry;
-    EXPECT_FALSE(registry.keyExists("Software"));
-    EXPECT_FALSE(registry.openKey("Software", false));
-    EXPECT_FALSE(registry.openKey("Software", true));
+    for (auto call : std::initializer_list<std::function<void()>>{
+             [&] { registry.keyExists("Software"); },
+             [&] { registry.openKey("Software", false); },
+             [&] { registry.openKey("Software", true); },
+         }) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const HiveError& error) {
+            EXPECT_EQ(std::string(error.what()), expected);
+        }
+    }
+    EXPECT_FALSE(registry.hasOpenKey());
+    // Writes keep their own message.
     EXPECT_EQ(Capture<bool>([&] { return registry.writeInteger("tc", 1), true; }), Outcome<bool>(Error{SetFailed("tc")}));
+    if (GetParam().needsPermissions)
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);  // so that it can be removed
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegistryUnreadableStore, ::testing::ValuesIn(kUnreadableStores),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A reading handler that ticks a check box runs the box's own handler, which writes the same
 // value with a second access object while the first still has the key open.

@@ -144,5 +144,123 @@ TEST(WineRegistryText, RefusesWhatIsNotARegistryFile) {
                  HiveError);
 }
 
+// Two blocks for one key (Wine reads both into the key): every value survives a change of
+// another key and of the key itself, the later block winning for a name both hold.
+TEST(WineRegistryText, MergesTwoBlocksOfOneKeyAsWineDoes) {
+    const std::string file =
+        "WINE REGISTRY Version 2\n\n"
+        "[Software\\\\SkyMap Software\\\\SkyMap Pro v9\\\\EarthSat] 1797406331\n"
+        "#time=1dd8d2f9097099c\n"
+        "\"First\"=\"1\"\n"
+        "\"Both\"=\"old\"\n\n"
+        "[Software\\\\Wine] 1797406331\n\n"
+        "[software\\\\skymap software\\\\skymap pro v9\\\\earthsat] 1797406340\n"
+        "#time=1dd8d2f9097099d\n"
+        "\"Both\"=\"new\"\n"
+        "\"Second\"=\"2\"\n";
+    const std::string key = "Software\\SkyMap Software\\SkyMap Pro v9\\EarthSat";
+    auto expectAll = [&](const WineRegistryText& text) {
+        EXPECT_EQ(text.value(key, "First"), Text(ValueType::String, "1\0"s));
+        EXPECT_EQ(text.value(key, "Both"), Text(ValueType::String, "new\0"s));
+        EXPECT_EQ(text.value(key, "Second"), Text(ValueType::String, "2\0"s));
+    };
+    auto text = WineRegistryText::ParseNative(file);
+    expectAll(text);
+
+    text.setValue("Software\\Wine", "x", Text(ValueType::String, "y\0"s));
+    auto afterOther = WineRegistryText::ParseNative(text.renderNative());
+    expectAll(afterOther);
+
+    afterOther.setValue(key, "TLEFile", Text(ValueType::String, "C:\\sat.tle\0"s));
+    const std::string rendered = afterOther.renderNative();
+    auto afterOwn = WineRegistryText::ParseNative(rendered);
+    expectAll(afterOwn);
+    EXPECT_EQ(afterOwn.value(key, "TLEFile"), Text(ValueType::String, "C:\\sat.tle\0"s));
+    EXPECT_EQ(afterOwn.values(key).size(), 4u);
+    EXPECT_EQ(afterOwn.subkeys("Software\\SkyMap Software\\SkyMap Pro v9"), std::vector<std::string>{"EarthSat"});
+}
+
+// Wine compares names one UTF-16 unit at a time, in one case by its own table (checked against
+// wine reg add): the Kelvin sign is not K, the long s is not s.
+TEST(WineRegistryText, ComparesNamesAsWineDoes) {
+    struct Case {
+        const char* stored;
+        const char* asked;
+        bool same;
+    };
+    const Case cases[] = {
+        {"K", "k", true},
+        {"K", "\u212a", false},          // Kelvin sign
+        {"k", "\u212a", false},
+        {"\u00e9t\u00e9", "\u00c9T\u00c9", true},
+        {"\u00ff", "\u0178", true},      // ÿ, Ÿ
+        {"s", "\u017f", false},          // long s
+        {"\u01c4", "\u01c5", false},     // Ǆ, title-case ǅ
+        {"\u01c4", "\u01c6", true},      // Ǆ, ǆ
+        {"i", "\u0131", false},          // dotless i
+        {"\u039c", "\u00b5", false},     // capital mu, micro sign
+        {"\u03a3", "\u03c2", false},     // capital sigma, final sigma
+        {"\U0001F600", "\U0001F600", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.asked);
+        auto text = WineRegistryText::ParseNative("WINE REGISTRY Version 2\n");
+        const std::string stored = "Software\\"s + c.stored;
+        text.createKey(stored);
+        text.setValue(stored, c.stored, Text(ValueType::String, "v\0"s));
+        auto reread = WineRegistryText::ParseNative(text.renderNative());
+        const std::string asked = "Software\\"s + c.asked;
+        EXPECT_EQ(reread.keyExists(asked), c.same);
+        EXPECT_EQ(reread.value(stored, c.asked).has_value(), c.same);
+        // The other spelling makes a key of its own only when the two differ.
+        reread.createKey(asked);
+        EXPECT_EQ(reread.subkeys("Software").size(), c.same ? 1u : 2u);
+    }
+}
+
+// A file whose last line has no newline: a key added after it starts on a line of its own, so
+// its value lands in it and not in the last key of the file.
+TEST(WineRegistryText, AddsAfterAFileWithoutFinalNewline) {
+    const std::string earthSat = "Software\\SkyMap Software\\SkyMap Pro v9\\EarthSat";
+    for (const std::string& file : {"WINE REGISTRY Version 2"s,
+                                    "WINE REGISTRY Version 2\n\n[Software\\\\Wine] 1797406331\n\"X\"=\"y\""s}) {
+        SCOPED_TRACE(file);
+        auto text = WineRegistryText::ParseNative(file);
+        text.createKey(earthSat);
+        text.setValue(earthSat, "TLEFile", Text(ValueType::String, "C:\\sat.tle\0"s));
+        auto reread = WineRegistryText::ParseNative(text.renderNative());
+        EXPECT_EQ(reread.value(earthSat, "TLEFile"), Text(ValueType::String, "C:\\sat.tle\0"s));
+        EXPECT_FALSE(reread.value("Software\\Wine", "TLEFile"));
+        EXPECT_EQ(reread.value("Software\\Wine", "X"), text.value("Software\\Wine", "X"));
+    }
+}
+
+// A value Wine could not have written: the error names the file, the line and the fault.
+TEST(WineRegistryText, NamesTheLineAndFaultOfABadValue) {
+    struct Case {
+        const char* line;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"\"Bin\"=hex:00,zz,10", "bad hex byte 'zz'"},
+        {"\"Bin\"=hex(zz):00,01", "bad value type 'zz'"},
+        {"\"Exp\"=str(q):\"x\"", "bad value type 'q'"},
+        {"\"Dw\"=dword:0x10", "bad dword '0x10'"},
+        {"\"Dw\"=dword:", "bad dword ''"},
+        {"\"Long\"=hex:00,01,\\\n  0g", "bad hex byte '0g'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string file = "WINE REGISTRY Version 2\n\n[A] 1\n#time=1\n\"Good\"=\"x\"\n"s + c.line + "\n";
+        auto text = WineRegistryText::ParseNative(file, "user.reg");
+        try {
+            text.value("A", "Good");
+            ADD_FAILURE() << "no error";
+        } catch (const HiveError& error) {
+            EXPECT_EQ(std::string(error.what()), "user.reg line 6: "s + c.fault);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orbitrove::settings

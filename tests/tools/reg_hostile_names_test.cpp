@@ -1,4 +1,5 @@
-// Key and value names with control characters: refused where they enter, never exported.
+// Key and value names with control characters: refused where they enter, never exported, and
+// escaped, like such data, where query prints them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +87,47 @@ TEST_F(RegHostileNames, ExportOfAStoredHostileNameFailsAndWritesNothing) {
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_EQ(fresh.store().string("Software\\Good", "fine"), "1");
     EXPECT_FALSE(fresh.store().keyExists(RootKey::LocalMachine, "Software\\Pwned"));
+}
+
+// What query prints of the store reaches a terminal: control characters, C1 controls and bytes
+// that are not UTF-8 are escaped, letters of any script are kept, and a backslash is doubled
+// only where it would make an escape of the text after it.
+TEST_F(RegHostileNames, QueryEscapesWhatWouldDriveTheTerminal) {
+    struct Case {
+        std::string name;
+        std::string data;
+        std::string shown;  // the value's line after its name and type
+    };
+    const std::vector<Case> cases{
+        {"title", "\x1b]0;pwned\x07red", "\\x1B]0;pwned\\x07red"},
+        {"csi", "a\xC2\x9B" "2Jb", "a\\u009B2Jb"},
+        {"bytes", "ok\xFF\xC3", "ok\\xFF\\xC3"},
+        {"letters", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC"},
+        {"path", "C:\\Sky\\x64\\xfiles\\", "C:\\Sky\\\\x64\\xfiles\\"},
+        {"before escape", "a\\\\\x1b", "a\\\\\\\\\\x1B"},
+        {"del", "\x7f", "\\x7F"},
+    };
+    auto& store = stores.store();
+    for (const auto& c : cases)
+        store.setString("Software\\Shown", c.name, c.data);
+    store.setString("Software\\Shown", "name\x1b[2J", "x");
+    store.createKey(RootKey::CurrentUser, "Software\\Shown\\key\x1b[31m");
+
+    auto result = stores.reg({"query", "HKCU\\Software\\Shown"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const auto& c : cases)
+        EXPECT_NE(result.out.find("    " + c.name + "    REG_SZ    " + c.shown + "\n"), std::string::npos)
+            << c.name << " in\n" << result.out;
+    EXPECT_NE(result.out.find("    name\\x1B[2J    REG_SZ    x\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("HKEY_CURRENT_USER\\Software\\Shown\\key\\x1B[31m\n"), std::string::npos) << result.out;
+    for (const auto& args : std::vector<std::vector<std::string>>{{"query", "HKCU\\Software\\Shown"},
+                                                                  {"query", "HKCU\\Software", "/s"},
+                                                                  {"query", "HKCU\\Software\\Shown", "/v", "title"}}) {
+        auto printed = stores.reg(args);
+        EXPECT_EQ(printed.exitCode, 0) << printed.err;
+        EXPECT_EQ(printed.out.find_first_of(std::string("\x1b\x07\x7f\xff", 4)), std::string::npos) << printed.out;
+        EXPECT_EQ(printed.out.find("\xC2\x9B"), std::string::npos) << printed.out;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "RecordingDialogs.h"
 #include "TempStore.h"
+#include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
 #include "ui/CaptionButton.h"
 #include "ui/DirectoryTree.h"

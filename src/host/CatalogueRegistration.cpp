@@ -1,0 +1,29 @@
+#include "host/CatalogueRegistration.h"
+
+#include "host/SkymapHost.h"
+
+namespace orbitrove::host {
+
+CatalogueRegistration::CatalogueRegistration(const std::string& skymapVersion, ports::Dialogs& dialogs)
+    : skymapVersion_(skymapVersion), dialogs_(dialogs) {}
+
+void CatalogueRegistration::registerDownloadDirectory() { UpdateReg(skymapVersion_); }
+
+void CatalogueRegistration::downloadDirectoryChanged() {
+    if (!skymapVersion_.empty())
+        UpdateReg(skymapVersion_);
+}
+
+void CatalogueRegistration::asteroidTypeChosen(const std::string& asteroidType, const std::string& downloadPath) {
+    RegisterAsteroidCatalog(asteroidType, skymapVersion_, downloadPath, dialogs_);
+}
+
+void CatalogueRegistration::catalogueDownloaded(catalog::Kind kind, std::optional<catalog::AsteroidForm> form,
+                                                const std::string& downloadDirectory) {
+    if (kind == catalog::Kind::Asteroid && form)
+        asteroidTypeChosen(std::string(catalog::Info(*form).type), downloadDirectory);
+    else
+        registerDownloadDirectory();
+}
+
+}  // namespace orbitrove::host

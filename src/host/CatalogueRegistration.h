@@ -1,0 +1,36 @@
+#pragma once
+// The one way catalogues are registered with SkyMap Pro: the window's configuration panels, its
+// start-up and the headless updater all come here, so they write the same values in the same order.
+#include <optional>
+#include <string>
+
+#include "catalog/Catalogues.h"
+#include "ports/Dialogs.h"
+
+namespace orbitrove::host {
+
+class CatalogueRegistration {
+public:
+    // skymapVersion is SkyMap Pro's version key as found (empty: not installed); it is read at
+    // each call, so a caller may pass the string it updates. Messages (no Data directory) go to dialogs.
+    CatalogueRegistration(const std::string& skymapVersion, ports::Dialogs& dialogs);
+
+    // Every catalogue of the stored download directory (the applet's UpdateReg), also without
+    // a SkyMap Pro version: the download directory is read all the same.
+    void registerDownloadDirectory();
+    // The Download Path CHANGE: as registerDownloadDirectory, only when SkyMap Pro was found.
+    void downloadDirectoryChanged();
+    // The asteroid CHANGE: the chosen type's catalogue, in the download directory or SkyMap
+    // Pro's Data directory as its form says.
+    void asteroidTypeChosen(const std::string& asteroidType, const std::string& downloadPath);
+    // After a download: the asteroid catalogue by its form, every other kind (or an asteroid
+    // without a form) as registerDownloadDirectory.
+    void catalogueDownloaded(catalog::Kind kind, std::optional<catalog::AsteroidForm> form,
+                             const std::string& downloadDirectory);
+
+private:
+    const std::string& skymapVersion_;
+    ports::Dialogs& dialogs_;
+};
+
+}  // namespace orbitrove::host
