@@ -1,5 +1,6 @@
 #include "update/Politeness.h"
 
+#include "settings/Hive.h"
 #include "settings/Registry.h"
 #include "update/Target.h"
 
@@ -19,6 +20,9 @@ std::chrono::minutes MinimumIntervalSetting() {
         if (minutes < 0)
             throw SettingsError("");
         return std::chrono::minutes(minutes);
+    } catch (const settings::HiveError& error) {
+        // The store itself is damaged: that, not the value, is what a person must mend.
+        throw SettingsError(std::string("Cannot read the settings: ") + error.what());
     } catch (const std::exception&) {
         throw SettingsError("The setting " + std::string(kUpdaterKey) + ", \"" + std::string(kMinimumIntervalValue) +
                             "\" must be a DWORD of 0 or more minutes");
