@@ -74,7 +74,7 @@ TEST_P(NastyText, ReachesTheTerminalAndJsonEscaped) {
                                       c.json + R"(","reason":")" + c.json + R"("})");
     report.outcome = CatalogueOutcome::Updated;
     report.movedTo = c.raw;
-    report.validation = {true, 2, c.raw, ""};
+    report.validation = {true, 2, 0, c.raw, ""};
     EXPECT_EQ(ReportLine(report), "comet.cat: updated, 0 bytes, 2 " + c.text + " from https://s/" + c.text +
                                       "; the source has moved permanently to " + c.text +
                                       ", which later runs ask directly (the setting is left as it is): " + c.text);
