@@ -44,7 +44,7 @@ bool IsHttpScheme(const std::string& scheme) { return scheme == "http" || scheme
 // only when the reply is the one that carries the catalogue.
 struct Exchange {
     CURL* easy = nullptr;
-    BodySink* sink = nullptr;
+    BodyWriter* sink = nullptr;
     bool http = true;
     std::string etag, lastModified, retryAfter;
     std::uint64_t bodyBytes = 0;
@@ -135,7 +135,7 @@ std::string CurlReason(CURLcode code, const char* detail) {
 
 std::string UserAgent() { return "Orbitrove/" ORBITROVE_VERSION " orbitrove-update"; }
 
-TransferResult Transfer(const TransferRequest& request, const NetworkOptions& options, BodySink& sink,
+TransferResult Transfer(const TransferRequest& request, const NetworkOptions& options, BodyWriter& sink,
                         const ProgressCallback& progress) {
     EnsureCurlGlobal();
     TransferResult result;

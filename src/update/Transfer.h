@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "update/BodySink.h"
+#include "update/BodyWriter.h"
 
 namespace orbitrove::update {
 
@@ -59,7 +59,7 @@ struct TransferResult {
 using ProgressCallback = std::function<void(std::uint64_t now, std::uint64_t total)>;
 
 // Never throws for network, status or sink failures: they come back as Failed with a reason.
-TransferResult Transfer(const TransferRequest& request, const NetworkOptions& options, BodySink& sink,
+TransferResult Transfer(const TransferRequest& request, const NetworkOptions& options, BodyWriter& sink,
                         const ProgressCallback& progress = {});
 
 // "Orbitrove/<version> orbitrove-update", sent with every request.

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "update/BodySink.h"
+#include "fs/StagingFile.h"
+#include "update/BodyWriter.h"
 #include "update/Politeness.h"
 #include "update/SourceState.h"
-#include "update/StagingFile.h"
 
 namespace orbitrove::update {
 
@@ -22,11 +22,11 @@ bool FileExists(const std::string& path) {
 struct Fetched {
     TransferResult transfer;
     std::unique_ptr<ContentCheck> check;  // fed the catalogue's bytes as they are written
-    std::unique_ptr<StagingFile> catalogue;
+    std::unique_ptr<fs::StagingFile> catalogue;
 };
 
-std::unique_ptr<StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched) {
-    auto file = std::make_unique<StagingFile>(target.directory, target.fileName);
+std::unique_ptr<fs::StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched) {
+    auto file = std::make_unique<fs::StagingFile>(target.directory, target.fileName);
     fetched.check = options.validate ? options.validate(target) : nullptr;
     if (fetched.check)
         file->watch([check = fetched.check.get()](std::string& piece) { check->take(piece); });
@@ -37,23 +37,21 @@ Fetched Fetch(const Target& target, const TransferRequest& request, const Update
     Fetched fetched;
     if (target.packing == catalog::Packing::Zip) {
         // libzip needs the whole archive: it lands beside the target and goes once unpacked.
-        StagingFile archive(target.directory, target.fileName + ".zip");
-        FileSink sink(archive);
+        fs::StagingFile archive(target.directory, target.fileName + ".zip");
+        CatalogueWriter sink(archive, catalog::Packing::Plain, options.maxCatalogueBytes);
         fetched.transfer = Transfer(request, options.network, sink, options.progress);
         if (fetched.transfer.status != TransferStatus::Complete)
             return fetched;
         archive.close();
         fetched.catalogue = CatalogueFile(target, options, fetched);
-        ExtractZipEntry(archive.path(), target.fileName, *fetched.catalogue);
+        ExtractZipEntry(archive.path(), target.fileName, *fetched.catalogue,
+                        {options.maxCatalogueBytes, StopWhenRefused(fetched.check.get())});
         return fetched;
     }
     fetched.catalogue = CatalogueFile(target, options, fetched);
-    std::unique_ptr<BodySink> sink;
-    if (target.packing == catalog::Packing::Gzip)
-        sink = std::make_unique<GunzipSink>(*fetched.catalogue);
-    else
-        sink = std::make_unique<FileSink>(*fetched.catalogue);
-    fetched.transfer = Transfer(request, options.network, *sink, options.progress);
+    CatalogueWriter sink(*fetched.catalogue, target.packing, options.maxCatalogueBytes,
+                         StopWhenRefused(fetched.check.get()));
+    fetched.transfer = Transfer(request, options.network, sink, options.progress);
     return fetched;
 }
 
@@ -151,7 +149,7 @@ UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options)
             report.reason = transfer.reason;
             break;
         case TransferStatus::Complete: {
-            StagingFile& catalogue = *fetched.catalogue;
+            fs::StagingFile& catalogue = *fetched.catalogue;
             catalogue.close();
             if (fetched.check)
                 report.validation = fetched.check->finish();
