@@ -69,10 +69,12 @@ TEST_F(BoundedOutput, ABombStopsAtTheCapAndKeepsTheOldCatalogue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(c.target.path, "old catalogue\n");
-        const UpdateReport report = UpdateCatalogue(c.target, options(kCap));
+        UpdateOptions o = options(kCap);
+        o.validate = nullptr;  // zeros fail the format check too: only the cap may stop them here
+        const UpdateReport report = UpdateCatalogue(c.target, o);
         EXPECT_EQ(report.outcome, Outcome::Failed);
         EXPECT_EQ(report.reason, c.reason);
-        EXPECT_EQ(ReadFile(c.target.path), "old catalogue\n");
+        EXPECT_TRUE(ReadFile(c.target.path) == "old catalogue\n");  // not 64 MiB of zeros
         EXPECT_EQ(strayFiles(), std::vector<std::string>{});
     }
 }
