@@ -64,21 +64,21 @@ int WriteAll(int fd, const char* data, std::size_t size, std::uint64_t& written)
     return 0;
 }
 
-void OutputFile::startWriteBack() {
+void OutputFile::startWriteBack() { StartWriteBack(fd_, size_, writeBackStart_); }
+
+void StartWriteBack(int fd, std::uint64_t written, std::uint64_t& started) noexcept {
 #ifdef __linux__
-    // A large file flushed only at close() stalls its caller for as long as the whole file takes
-    // to reach the disk. Each finished stretch is started on its way, and the one before it is
-    // waited for, so at most two stretches are ever left for close() and no single wait is long.
-    constexpr std::uint64_t kStretch = 4u << 20;
-    if (size_ - writeBackStart_ < kStretch)
+    // A large file flushed only at the end stalls its caller for as long as the whole file takes
+    // to reach the disk. Each finished stretch is started on its way without waiting for it
+    // (waiting made no difference measured against curl), so the final flush has little left.
+    constexpr std::uint64_t kStretch = 8u << 20;
+    if (written - started < kStretch)
         return;
-    if (writeBackStart_ > waitedUpTo_)
-        ::sync_file_range(fd_, static_cast<off_t>(waitedUpTo_), static_cast<off_t>(writeBackStart_ - waitedUpTo_),
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    ::sync_file_range(fd_, static_cast<off_t>(writeBackStart_), static_cast<off_t>(size_ - writeBackStart_),
-                      SYNC_FILE_RANGE_WRITE);  // advice only: close() still flushes everything
-    waitedUpTo_ = writeBackStart_;
-    writeBackStart_ = size_;
+    ::sync_file_range(fd, static_cast<off_t>(started), static_cast<off_t>(written - started),
+                      SYNC_FILE_RANGE_WRITE);  // advice only: the final flush still writes everything
+    started = written;
+#else
+    (void)fd, (void)written, (void)started;
 #endif
 }
 

@@ -31,7 +31,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Throws FileError when the bytes cannot all be written. Every few MiB the finished stretch
+    // Throws FileError when the bytes cannot all be written. Every 8 MiB the finished stretch
     // is handed to the disk, so that close() has little left to flush.
     void write(const void* data, std::size_t size);
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
@@ -46,8 +46,11 @@ private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
     std::uint64_t writeBackStart_ = 0;
-    std::uint64_t waitedUpTo_ = 0;
 };
+
+// Hands the stretch written since started to the disk once it is 8 MiB long, without waiting,
+// and moves started on: the one write-back of every file the core writes.
+void StartWriteBack(int fd, std::uint64_t written, std::uint64_t& started) noexcept;
 
 // Writes all size bytes to fd, retrying short and interrupted writes; written grows by what
 // landed. 0, or the errno of the failure (ENOSPC when the file system takes no more).

@@ -110,30 +110,11 @@ void StagingFile::drain() {
         throw FileError("Write error on file " + path_ + ": already closed");
     if (const int error = WriteAll(fd_, gathered_.data(), gathered_.size(), written_))
         WriteFailed(path_, error);
-    startWriteBack();
+    StartWriteBack(fd_, written_, writeBackStart_);
     // Written: the watcher may keep the bytes instead of copying them.
     if (watcher_)
         watcher_(gathered_);
     gathered_.clear();
-}
-
-void StagingFile::startWriteBack() {
-#ifdef __linux__
-    // A large file flushed only at the end stalls its caller for as long as the whole file takes
-    // to reach the disk. Each finished stretch is started on its way, and the one before it is
-    // waited for (long since written, as a rule), so little dirty data piles up and the final
-    // flush is short.
-    constexpr std::uint64_t kStretch = 8u << 20;
-    if (written_ - writeBackStart_ < kStretch)
-        return;
-    if (writeBackStart_ > waitedUpTo_)
-        ::sync_file_range(fd_, static_cast<off_t>(waitedUpTo_), static_cast<off_t>(writeBackStart_ - waitedUpTo_),
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    ::sync_file_range(fd_, static_cast<off_t>(writeBackStart_), static_cast<off_t>(written_ - writeBackStart_),
-                      SYNC_FILE_RANGE_WRITE);  // advice only: close() still flushes everything
-    waitedUpTo_ = writeBackStart_;
-    writeBackStart_ = written_;
-#endif
 }
 
 void StagingFile::close() {

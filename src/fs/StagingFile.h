@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+
 #include <sys/types.h>
 
 namespace orbitrove::fs {
@@ -61,7 +64,6 @@ public:
 private:
     void open();
     void drain();
-    void startWriteBack();
 
     std::string path_;
     bool fixed_ = false;
@@ -70,7 +72,6 @@ private:
     int fd_ = -1;
     std::uint64_t written_ = 0;  // bytes in the file
     std::uint64_t writeBackStart_ = 0;
-    std::uint64_t waitedUpTo_ = 0;
     std::string gathered_;  // not yet written
     Watcher watcher_;
     mode_t mode_ = 0644;

@@ -99,8 +99,9 @@ TEST_F(StagingFileTest, AnyFailureLeavesTheOldFileAndNoStagingFile) {
             c.act(file);
         }
         EXPECT_EQ(Names(dir), std::vector<std::string>{"comet.cat"});
-        if (stdfs::is_regular_file(target))
+        if (stdfs::is_regular_file(target)) {
             EXPECT_EQ(ReadFile(target), "old");
+        }
     }
 }
 
