@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "download/ZipEntryName.h"
+#include "unpack/EntryName.h"
 
 using orbitrove::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view entry(reinterpret_cast<const char*>(data), size);
-    const auto name = orbitrove::download::ExtractedName(entry);
+    const auto name = orbitrove::unpack::ExtractedName(entry);
     if (!name) {
         const auto slash = entry.find_last_of("/\\");
         const std::string_view last = slash == std::string_view::npos ? entry : entry.substr(slash + 1);

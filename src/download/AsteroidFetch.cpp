@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "fs/Files.h"
+#include "fs/StagingFile.h"
 #include "download/HttpFetch.h"
 #include "download/ZipExtract.h"
 #include "catalog/AsteroidFtp.h"
@@ -42,24 +43,6 @@ void ReportBytesTransferred(ports::StatusLog& log, std::uint64_t count, const st
 }
 
 namespace {
-
-// The scratch form's local file is removed on every failure: a partial one must not fill the
-// disk, and it is no catalogue. The archives stay as they arrived, whole or not.
-class ScratchGuard {
-public:
-    ScratchGuard(const std::string& path, bool scratch) : path_(path), armed_(scratch) {}
-    ~ScratchGuard() {
-        if (armed_)
-            fs::RemoveIfRegularFile(path_);
-    }
-    ScratchGuard(const ScratchGuard&) = delete;
-    ScratchGuard& operator=(const ScratchGuard&) = delete;
-    void keep() { armed_ = false; }
-
-private:
-    std::string path_;
-    bool armed_;
-};
 
 // Unpacks the archive; false when its catalogue entry could not be written. The extraction has
 // named the entry in its box already, so only the status line says the transfer failed.
@@ -100,7 +83,11 @@ void RunAsteroidFetch(AsteroidFetchContext& context) {
         client.changeDir(std::string(row.remoteDirectory));
         const std::int64_t announced = client.size(remoteFile);
         context.ftpFileSize = ProgressMaximum(announced);
-        ScratchGuard scratch(localPath, row.completion == FtpCompletion::ReplaceCatalogue);
+        // The scratch form's local file is removed on every failure: a partial one must not fill
+        // the disk, and it is no catalogue. The archives stay as they arrived, whole or not.
+        std::optional<fs::StagingFile> scratch;
+        if (row.completion == FtpCompletion::ReplaceCatalogue)
+            scratch.emplace(fs::StagingFile::FilledElsewhere{}, localPath);
         // The report gives what reached the file, also when the server announced no size.
         const std::uint64_t written = client.retrieve(remoteFile, localPath);
         // Fewer bytes than announced is a cut transfer, whatever the final reply says.
@@ -124,8 +111,7 @@ void RunAsteroidFetch(AsteroidFetchContext& context) {
             break;
         case FtpCompletion::ReplaceCatalogue:
             // One rename: the old catalogue stays whole until the new one takes its name.
-            fs::ReplaceFile(localPath, fs::JoinPath(directory, std::string(catalog::Info(*form).fileName)));
-            scratch.keep();
+            scratch->commitTo(fs::JoinPath(directory, std::string(catalog::Info(*form).fileName)));
             ReportBytesTransferred(context.log, written, context.asteroidType);
             break;
         case FtpCompletion::Extract:

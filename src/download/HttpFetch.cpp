@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "fs/Files.h"
+#include "fs/StagingFile.h"
 #include "download/WhilePumping.h"
 #include "download/net/HttpClient.h"
 #include "settings/AppSettings.h"
@@ -43,59 +43,21 @@ namespace {
 // (a directory of that name is not ours to delete).
 class ScratchCatalogue : public net::BodySink {
 public:
-    ScratchCatalogue(std::string scratch, std::string target)
-        : scratch_(std::move(scratch)), target_(std::move(target)) {}
-    ~ScratchCatalogue() override {
-        if (file_ && !committed_) {
-            file_.reset();
-            fs::RemoveIfRegularFile(scratch_);
-        }
-    }
+    ScratchCatalogue(const std::string& scratch, std::string target)
+        : file_(fs::StagingFile::FixedName{}, scratch), target_(std::move(target)) {}
 
-    void write(std::string_view block) override {
-        if (pending_.capacity() < kWriteSize)
-            pending_.reserve(kWriteSize);
-        pending_.append(block);
-        size_ += block.size();
-        if (pending_.size() >= kWriteSize)
-            flush();
-    }
-    std::uint64_t size() const { return size_; }
+    void write(std::string_view block) override { file_.write(block); }
+    std::uint64_t size() const { return file_.size(); }
 
     // The flush to the disk takes as long as the disk needs for what is still unwritten; the
     // window keeps pumping meanwhile instead of freezing.
     void commit(ports::Pump& pump) {
-        flush();
-        fs::OutputFile& file = open();
-        RunWhilePumping(pump, [&] {
-            file.close();
-            fs::ReplaceFile(scratch_, target_);
-        });
-        committed_ = true;
+        RunWhilePumping(pump, [&] { file_.commitTo(target_); });
     }
 
 private:
-    // Blocks arrive 8 KiB at a time; one system call per block would cost more than the copy.
-    static constexpr std::size_t kWriteSize = 256 * 1024;
-
-    void flush() {
-        fs::OutputFile& file = open();
-        file.write(pending_);
-        pending_.clear();
-    }
-
-    fs::OutputFile& open() {
-        if (!file_)
-            file_ = std::make_unique<fs::OutputFile>(scratch_);
-        return *file_;
-    }
-
-    std::string scratch_;
+    fs::StagingFile file_;
     std::string target_;
-    std::unique_ptr<fs::OutputFile> file_;
-    std::string pending_;
-    std::uint64_t size_ = 0;
-    bool committed_ = false;
 };
 
 }  // namespace

@@ -1,14 +1,11 @@
 #include "fs/Files.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "fs/Paths.h"
 
 namespace orbitrove::fs {
 
@@ -21,20 +18,25 @@ bool IsExistingDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+int OpenRegularFileForWriting(const std::string& path) noexcept {
     // O_NONBLOCK keeps a FIFO's open from waiting for a reader; the type test then refuses it.
     // Emptying comes only after the test, so nothing but a regular file is ever truncated.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw FileError("Cannot create file " + path);
+        return -1;
     struct stat info {};
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
-        throw FileError("Cannot create file " + path);
+        return -1;
     }
-    fd_ = fd;
+    return fd;
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path), fd_(OpenRegularFileForWriting(path)) {
+    if (fd_ < 0)
+        throw FileError("Cannot create file " + path);
 }
 
 OutputFile::~OutputFile() {
@@ -62,21 +64,21 @@ int WriteAll(int fd, const char* data, std::size_t size, std::uint64_t& written)
     return 0;
 }
 
-void OutputFile::startWriteBack() {
+void OutputFile::startWriteBack() { StartWriteBack(fd_, size_, writeBackStart_); }
+
+void StartWriteBack(int fd, std::uint64_t written, std::uint64_t& started) noexcept {
 #ifdef __linux__
-    // A large file flushed only at close() stalls its caller for as long as the whole file takes
-    // to reach the disk. Each finished stretch is started on its way, and the one before it is
-    // waited for, so at most two stretches are ever left for close() and no single wait is long.
-    constexpr std::uint64_t kStretch = 4u << 20;
-    if (size_ - writeBackStart_ < kStretch)
+    // A large file flushed only at the end stalls its caller for as long as the whole file takes
+    // to reach the disk. Each finished stretch is started on its way without waiting for it
+    // (waiting made no difference measured against curl), so the final flush has little left.
+    constexpr std::uint64_t kStretch = 8u << 20;
+    if (written - started < kStretch)
         return;
-    if (writeBackStart_ > waitedUpTo_)
-        ::sync_file_range(fd_, static_cast<off_t>(waitedUpTo_), static_cast<off_t>(writeBackStart_ - waitedUpTo_),
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    ::sync_file_range(fd_, static_cast<off_t>(writeBackStart_), static_cast<off_t>(size_ - writeBackStart_),
-                      SYNC_FILE_RANGE_WRITE);  // advice only: close() still flushes everything
-    waitedUpTo_ = writeBackStart_;
-    writeBackStart_ = size_;
+    ::sync_file_range(fd, static_cast<off_t>(started), static_cast<off_t>(written - started),
+                      SYNC_FILE_RANGE_WRITE);  // advice only: the final flush still writes everything
+    started = written;
+#else
+    (void)fd, (void)written, (void)started;
 #endif
 }
 
@@ -92,12 +94,6 @@ void OutputFile::close() {
     }
     if (::close(fd) != 0)
         throw FileError("Write error on file " + path_ + ": " + std::strerror(errno));
-}
-
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-    OutputFile file(path);
-    file.write(bytes);
-    file.close();
 }
 
 void ReplaceFile(const std::string& from, const std::string& to) {
@@ -120,12 +116,6 @@ bool RemoveIfRegularFile(const std::string& path) noexcept {
 bool CopyFileReplacing(const std::string& from, const std::string& to) noexcept {
     std::error_code error;
     return stdfs::copy_file(from, to, stdfs::copy_options::overwrite_existing, error) && !error;
-}
-
-std::string TemporarySibling(const std::string& directory, const std::string& stem) {
-    static std::atomic<unsigned> counter{0};
-    return JoinPath(directory, "." + stem + ".orbitrove-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(counter++) + ".part");
 }
 
 }  // namespace orbitrove::fs

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "fs/Files.h"
+#include "fs/StagingFile.h"
 #include "settings/SqliteHive.h"
 #include "settings/WineServer.h"
 #include "settings/WineTool.h"
@@ -153,44 +155,15 @@ const WineRegistryText& WineHive::fileText() {
 }
 
 void WineHive::writeFile(const std::string& text) {
-    std::string temp = file_.string() + ".orbitrove-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        Fail("cannot create a file beside " + file_.string() + ": " + std::strerror(errno));
-    auto failed = [&](const char* what) {
-        int error = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        Fail(std::string(what) + " " + temp + ": " + std::strerror(error));
-    };
-    struct stat info {};
-    mode_t mode = ::stat(file_.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
-    if (::fchmod(fd, mode) != 0)
-        failed("cannot set the permissions of");
-    for (std::size_t done = 0; done < text.size();) {
-        ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            failed("cannot write");
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    if (::fsync(fd) != 0)
-        failed("cannot write");
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        Fail("cannot write " + temp);
-    }
-    if (::rename(temp.c_str(), file_.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        Fail("cannot replace " + file_.string() + ": " + std::strerror(error));
-    }
-    int dir = ::open(prefix_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    // Replaced whole in one rename: Wine never reads a half-written registry.
+    try {
+        orbitrove::fs::StagingFile file(file_.parent_path().string(), file_.filename().string());
+        struct stat info {};
+        file.setMode(::stat(file_.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644);
+        file.write(text);
+        file.commitTo(file_.string());
+    } catch (const orbitrove::fs::FileError& error) {
+        Fail("cannot replace " + file_.string() + ": " + error.what());
     }
 }
 

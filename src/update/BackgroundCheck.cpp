@@ -74,6 +74,13 @@ ValidationOutcome BackgroundCheck::finish() {
     return inner_->finish();
 }
 
+std::string BackgroundCheck::failure() const {
+    if (!refused_.load(std::memory_order_acquire))
+        return {};
+    std::lock_guard lock(mutex_);
+    return refusal_;
+}
+
 void BackgroundCheck::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -84,8 +91,10 @@ void BackgroundCheck::run() {
         queued_.pop_front();
         lock.unlock();
         changed_.notify_all();
+        std::string refusal;
         try {
             inner_->feed(chunk);
+            refusal = inner_->failure();
         } catch (...) {
             lock.lock();
             failure_ = std::current_exception();
@@ -94,6 +103,11 @@ void BackgroundCheck::run() {
         chunk.clear();
         lock.lock();
         spare_.push_back(std::move(chunk));
+        if (!refusal.empty()) {  // the rest cannot change the verdict: stop feeding
+            refusal_ = std::move(refusal);
+            refused_.store(true, std::memory_order_release);
+            break;
+        }
     }
     done_ = true;
     lock.unlock();

@@ -1,6 +1,7 @@
 #pragma once
 // A content check run on a thread of its own: the transfer hands over the bytes and goes on
 // receiving, so on a machine with a free core checking a catalogue costs the update no time.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -27,6 +28,9 @@ public:
     void take(std::string& piece) override;
     // Waits for the check to see every byte; rethrows what the check threw.
     ValidationOutcome finish() override;
+    // The inner check's refusal as soon as the thread has seen it: the transfer asks at every
+    // write, so this costs one atomic load while the file is sound.
+    std::string failure() const override;
 
 private:
     void handOver();
@@ -35,7 +39,7 @@ private:
     std::unique_ptr<ContentCheck> inner_;
     std::string filling_;  // bytes not yet handed over
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> queued_;
     std::vector<std::string> spare_;  // emptied buffers, reused so the transfer does not allocate
@@ -43,6 +47,8 @@ private:
     bool dropped_ = false; // the result is no longer wanted
     bool done_ = false;    // the thread has fed everything
     std::exception_ptr failure_;
+    std::string refusal_;            // the inner check's reason once it refused the file
+    std::atomic<bool> refused_{false};
     std::thread thread_;
 };
 

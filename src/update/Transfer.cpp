@@ -49,7 +49,7 @@ enum class Stop { None, Deadline, Interrupted };
 // only when the reply is the one that carries the catalogue.
 struct Exchange {
     CURL* easy = nullptr;
-    BodySink* sink = nullptr;
+    BodyWriter* sink = nullptr;
     bool http = true;
     bool headerEnded = false;  // the current response's empty line came
     std::string etag, lastModified, retryAfter;
@@ -316,7 +316,7 @@ Next AfterReply(CURL* handle, Hops& hops, const NetworkOptions& options, Transfe
     return Next::Done;
 }
 
-TransferResult Finish(BodySink& sink, TransferResult result) {
+TransferResult Finish(BodyWriter& sink, TransferResult result) {
     if (result.status == TransferStatus::NotModified)
         return result;
     try {
@@ -333,7 +333,7 @@ TransferResult Finish(BodySink& sink, TransferResult result) {
 
 std::string UserAgent() { return "Orbitrove/" ORBITROVE_VERSION " orbitrove-update"; }
 
-TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOptions& options, BodySink& sink,
+TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOptions& options, BodyWriter& sink,
                              const ProgressCallback& progress) {
     EnsureCurlGlobal();
     TransferResult result;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/BodySink.h"
+#include "update/BodyWriter.h"
 
 namespace orbitrove::update {
 
@@ -65,7 +65,7 @@ inline constexpr std::string_view kInterruptedReason = "interrupted";
 // Never throws for network, status or sink failures: they come back as Failed with a reason.
 // Validators of the reply that are not safe header values are left out of the result, and the
 // request's are sent only when they are safe.
-TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOptions& options, BodySink& sink,
+TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOptions& options, BodyWriter& sink,
                              const ProgressCallback& progress = {});
 
 // "Orbitrove/<version> orbitrove-update", sent with every request.

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "update/BodySink.h"
+#include "fs/StagingFile.h"
+#include "update/BodyWriter.h"
 #include "update/Politeness.h"
 #include "update/SourceState.h"
-#include "update/StagingFile.h"
 
 namespace orbitrove::update {
 
@@ -29,12 +29,12 @@ void AddNote(std::string& reason, const std::string& note) {
 struct Fetched {
     TransferResult transfer;
     std::unique_ptr<ContentCheck> check;  // fed the catalogue's bytes as they are written; null: none
-    std::unique_ptr<StagingFile> catalogue;
+    std::unique_ptr<fs::StagingFile> catalogue;
 };
 
 // The staging file the catalogue is written to, its check watching every written piece.
-std::unique_ptr<StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched) {
-    auto file = std::make_unique<StagingFile>(target.directory, target.fileName);
+std::unique_ptr<fs::StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched) {
+    auto file = std::make_unique<fs::StagingFile>(target.directory, target.fileName);
     fetched.check = options.validate ? options.validate(target) : nullptr;
     if (fetched.check)
         file->watch([check = fetched.check.get()](std::string& piece) { check->take(piece); });
@@ -46,23 +46,21 @@ Fetched Fetch(const Target& target, const TransferRequest& request, const Update
     Fetched fetched;
     if (target.packing == catalog::Packing::Zip) {
         // libzip needs the whole archive: it lands beside the target and goes once unpacked.
-        StagingFile archive(target.directory, target.fileName + ".zip");
-        FileSink sink(archive);
+        fs::StagingFile archive(target.directory, target.fileName + ".zip");
+        CatalogueWriter sink(archive, catalog::Packing::Plain, options.maxCatalogueBytes);
         fetched.transfer = FetchOverHttp(request, options.network, sink, options.progress);
         if (fetched.transfer.status != TransferStatus::Complete)
             return fetched;
         archive.close();
         fetched.catalogue = CatalogueFile(target, options, fetched);
-        ExtractZipEntry(archive.path(), target.fileName, *fetched.catalogue);
+        ExtractZipEntry(archive.path(), target.fileName, *fetched.catalogue,
+                        {options.maxCatalogueBytes, StopWhenRefused(fetched.check.get())});
         return fetched;
     }
     fetched.catalogue = CatalogueFile(target, options, fetched);
-    std::unique_ptr<BodySink> sink;
-    if (target.packing == catalog::Packing::Gzip)
-        sink = std::make_unique<GunzipSink>(*fetched.catalogue);
-    else
-        sink = std::make_unique<FileSink>(*fetched.catalogue);
-    fetched.transfer = FetchOverHttp(request, options.network, *sink, options.progress);
+    CatalogueWriter sink(*fetched.catalogue, target.packing, options.maxCatalogueBytes,
+                         StopWhenRefused(fetched.check.get()));
+    fetched.transfer = FetchOverHttp(request, options.network, sink, options.progress);
     return fetched;
 }
 
@@ -169,7 +167,16 @@ void Register(CatalogueRun& run) {
     }
 }
 
+// What a killed run left beside the catalogue; a live run's staging file is younger than a
+// deadline, and only one run works at a time.
+void SweepLeftovers(const CatalogueRun& run) {
+    const auto age = run.options.network.deadline;
+    fs::SweepStaleStaging(run.target.directory, run.target.fileName, age);
+    fs::SweepStaleStaging(run.target.directory, run.target.fileName + ".zip", age);
+}
+
 void FetchCheckReplace(CatalogueRun& run) {
+    SweepLeftovers(run);
     const TransferRequest request = RequestFor(run);
     try {
         Fetched fetched = Fetch(run.target, request, run.options);

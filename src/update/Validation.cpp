@@ -26,6 +26,7 @@ class FormatCheck : public ContentCheck {
 public:
     explicit FormatCheck(validate::Format format) : validator_(format) {}
     void feed(std::string_view bytes) override { validator_.feed(bytes); }
+    std::string failure() const override { return validator_.failure(); }
     ValidationOutcome finish() override { return validator_.finish(); }
 
 private:

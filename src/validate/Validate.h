@@ -40,6 +40,8 @@ public:
     Validator& operator=(const Validator&) = delete;
 
     void feed(std::string_view bytes);
+    // The reason once the input has failed for good (the same finish() gives); empty until then.
+    const std::string& failure() const { return failure_; }
     // Ends the input and gives the verdict; feed must not be called afterwards.
     Outcome finish();
 

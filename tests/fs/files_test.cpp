@@ -60,7 +60,9 @@ TEST(OutputFile, EmptiesAnExistingFileAndWritesIt) {
     orbitrove::testing::TempStore store;
     const std::string path = (store.dir() / "file").string();
     WriteFile(path, "a longer old content");
-    orbitrove::fs::WriteWholeFile(path, "new");
+    OutputFile file(path);
+    file.write("new");
+    file.close();
     EXPECT_EQ(ReadFile(path), "new");
 }
 

@@ -68,5 +68,35 @@ TEST(BackgroundCheck, AnAbandonedCheckEndsItsThread) {
     EXPECT_LE(seen.size(), 5u << 20);
 }
 
+// Refuses the file at its first piece, as a validator does on a page of HTML.
+class RefusingCheck : public ContentCheck {
+public:
+    explicit RefusingCheck(int& fed) : fed_(fed) {}
+    void feed(std::string_view) override { ++fed_; }
+    std::string failure() const override { return fed_ > 0 ? "TLE: line 1: not an element set" : ""; }
+    ValidationOutcome finish() override { return {false, 0, "element sets", failure()}; }
+
+private:
+    int& fed_;
+};
+
+// The transfer asks at every write whether to go on: the refusal must reach it before the end,
+// and nothing more is checked after it.
+TEST(BackgroundCheck, ARefusalIsSeenBeforeTheEndAndEndsTheChecking) {
+    int fed = 0;
+    BackgroundCheck check(std::make_unique<RefusingCheck>(fed));
+    EXPECT_EQ(check.failure(), "");
+    // Past the pieces the hand-over holds: a later one waits until the first has been checked.
+    for (int i = 0; i < 6; ++i) {
+        std::string piece(1u << 20, 'h');
+        check.take(piece);
+    }
+    EXPECT_EQ(check.failure(), "TLE: line 1: not an element set");
+    const ValidationOutcome outcome = check.finish();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.reason, "TLE: line 1: not an element set");
+    EXPECT_EQ(fed, 1);
+}
+
 }  // namespace
 }  // namespace orbitrove::update

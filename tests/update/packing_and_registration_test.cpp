@@ -64,8 +64,9 @@ const PackingCase kPackings[] = {
      [](const fs::path& d, const std::string& text) {
          WriteFile(d / "MPCORB.DAT", text);
          Shell("gzip -c '" + (d / "MPCORB.DAT").string() + "' > '" + (d / "src").string() + "'");
+         // The checksum: garbage in the middle would fail the format check first and stop there.
          std::string packed = ReadFile(d / "src");
-         for (std::size_t i = packed.size() / 2; i < packed.size() / 2 + 64; ++i)
+         for (std::size_t i = packed.size() - 8; i < packed.size() - 4; ++i)
              packed[i] = static_cast<char>(packed[i] ^ 0x5a);
          WriteFile(d / "src", packed);
          return "/MPCORB.DAT.gz";

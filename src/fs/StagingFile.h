@@ -1,0 +1,88 @@
+#pragma once
+// A new file on its way in: written beside the file it replaces, then renamed over it in one
+// step, or removed. Whatever fails, no half-written file ever takes the target's name and no
+// staging file is left behind by this process.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <sys/types.h>
+
+namespace orbitrove::fs {
+
+class StagingFile {
+public:
+    // A fresh name beside the target, ".<targetName>.<random>.part" in directory, created at
+    // once (O_EXCL, a link is never followed, mode 0644). Throws FileError when it cannot.
+    StagingFile(const std::string& directory, const std::string& targetName);
+
+    // A fixed scratch name (the applet's "tmp"), created or emptied by the first write or the
+    // commit, so a transfer refused before its body never touches it. Like OutputFile it never
+    // follows a link nor opens anything but a regular file. On failure it is removed only when
+    // this writer opened it: a folder or link of that name is not ours.
+    struct FixedName {};
+    StagingFile(FixedName, const std::string& path);
+
+    // A fixed scratch name another writer fills (the FTP client retrieves into a file it opens
+    // itself): this one only renames it over the target or, on failure, removes it when it is a
+    // regular file.
+    struct FilledElsewhere {};
+    StagingFile(FilledElsewhere, const std::string& path);
+
+    ~StagingFile();  // removes the file unless it was committed
+    StagingFile(const StagingFile&) = delete;
+    StagingFile& operator=(const StagingFile&) = delete;
+
+    // Gathers the bytes and writes them 1 MiB at a time: transfers deliver 8 to 16 KiB at a
+    // time, and a system call for each would cost more than the copy. Throws FileError.
+    void write(const char* data, std::size_t size);
+    void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+
+    // Handed every piece in order once it is written: lets a check run while the file arrives
+    // instead of reading it again afterwards. It may keep a piece's bytes by swapping another
+    // string (emptied) into it, and may throw to end the writing.
+    using Watcher = std::function<void(std::string& piece)>;
+    void watch(Watcher watcher) { watcher_ = std::move(watcher); }
+
+    // The mode the file gets instead of 0644 (a registry file keeps its own).
+    void setMode(mode_t mode);
+
+    // Writes what is gathered, flushes to the disk and closes; throws FileError when the data
+    // did not land (delayed allocation may report a full disk only here).
+    void close();
+    // Closes, then renames the file over target and flushes the folder. Throws FileError; the
+    // file is then still removed by the destructor.
+    void commitTo(const std::string& target);
+
+    const std::string& path() const { return path_; }
+    std::uint64_t size() const { return written_ + gathered_.size(); }
+
+private:
+    void open();
+    void drain();
+
+    std::string path_;
+    bool fixed_ = false;
+    bool opened_ = false;  // path_ is this writer's: it created, emptied or took it over
+    bool committed_ = false;
+    int fd_ = -1;
+    std::uint64_t written_ = 0;  // bytes in the file
+    std::uint64_t writeBackStart_ = 0;
+    std::string gathered_;  // not yet written
+    Watcher watcher_;
+    mode_t mode_ = 0644;
+    bool modeSet_ = false;
+};
+
+// Removes what earlier runs left behind when they were killed before they could clean up: the
+// regular files (never links nor folders) named ".<targetName>.<suffix>.part" in directory
+// whose last change is older than olderThan; the suffix is letters, digits and '-'. Returns how
+// many were removed.
+std::size_t SweepStaleStaging(const std::string& directory, const std::string& targetName,
+                              std::chrono::seconds olderThan);
+
+}  // namespace orbitrove::fs

@@ -1,0 +1,50 @@
+#include "unpack/Gunzip.h"
+
+#include <string>
+
+namespace orbitrove::unpack {
+
+namespace {
+// Inflated in blocks of this size, so a highly packed input never needs more memory.
+constexpr std::size_t kBlock = 256 * 1024;
+}  // namespace
+
+GzipInflater::GzipInflater(Sink& out) : out_(out), block_(new char[kBlock]) {
+    // 16 + MAX_WBITS: a gzip wrapper, not zlib's own.
+    if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK)
+        throw UnpackError("Cannot start gzip decompression");
+}
+
+GzipInflater::~GzipInflater() { inflateEnd(&stream_); }
+
+void GzipInflater::write(const char* data, std::size_t size) {
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream_.avail_in = static_cast<uInt>(size);
+    for (;;) {
+        if (memberEnded_) {
+            if (stream_.avail_in == 0)
+                return;
+            // Another member follows the one that ended.
+            inflateReset(&stream_);
+            memberEnded_ = false;
+        }
+        stream_.next_out = reinterpret_cast<Bytef*>(block_.get());
+        stream_.avail_out = kBlock;
+        const int result = inflate(&stream_, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            throw UnpackError(std::string("Damaged gzip data: ") + (stream_.msg ? stream_.msg : "inflate failed"));
+        if (const std::size_t produced = kBlock - stream_.avail_out)
+            out_.write(block_.get(), produced);
+        if (result == Z_STREAM_END)
+            memberEnded_ = true;
+        else if (stream_.avail_out != 0)
+            return;  // all input taken and nothing more pending
+    }
+}
+
+void GzipInflater::finish() {
+    if (!memberEnded_)
+        throw UnpackError("Damaged gzip data: the stream ends early");
+}
+
+}  // namespace orbitrove::unpack

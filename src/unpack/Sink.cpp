@@ -1,0 +1,14 @@
+#include "unpack/Sink.h"
+
+namespace orbitrove::unpack {
+
+void BoundedSink::write(const char* data, std::size_t size) {
+    if (limits_.stopIfWanted)
+        limits_.stopIfWanted();
+    if (size > limits_.maxBytes - written_)
+        throw LimitExceeded("the file grows past the " + std::to_string(limits_.maxBytes) + " bytes allowed");
+    next_.write(data, size);
+    written_ += size;
+}
+
+}  // namespace orbitrove::unpack

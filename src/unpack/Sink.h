@@ -1,0 +1,57 @@
+#pragma once
+// Where unpacked bytes go, and the one set of limits every unpacking obeys: a cap on the bytes
+// written after unpacking (a few KiB of gzip or zip can unpack to gigabytes) and an early stop
+// asked before every piece.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace orbitrove::unpack {
+
+// A source whose packing is damaged, or an entry that is not there: neither a network nor a
+// disk failure.
+class UnpackError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The unpacked bytes would pass the cap; nothing past the cap was written.
+class LimitExceeded : public UnpackError {
+public:
+    using UnpackError::UnpackError;
+};
+
+// Several times the largest catalogue (MPCORB.DAT unpacks to about 300 MB).
+inline constexpr std::uint64_t kDefaultMaxBytes = std::uint64_t{2} << 30;
+
+struct Limits {
+    std::uint64_t maxBytes = kDefaultMaxBytes;
+    // Asked before each piece is written; throws to end the unpacking at once (a check that has
+    // already refused the file makes the rest of it pointless).
+    std::function<void()> stopIfWanted;
+};
+
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void write(const char* data, std::size_t size) = 0;
+};
+
+// Hands bytes on to next while they stay within the limits: the piece that would pass the cap
+// throws LimitExceeded instead and is not written.
+class BoundedSink : public Sink {
+public:
+    BoundedSink(Sink& next, Limits limits) : next_(next), limits_(std::move(limits)) {}
+    void write(const char* data, std::size_t size) override;
+    std::uint64_t written() const { return written_; }
+
+private:
+    Sink& next_;
+    Limits limits_;
+    std::uint64_t written_ = 0;
+};
+
+}  // namespace orbitrove::unpack

@@ -1,0 +1,107 @@
+#include "unpack/ZipArchive.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <memory>
+#include <vector>
+
+#include "unpack/EntryName.h"
+
+namespace orbitrove::unpack {
+
+namespace {
+
+constexpr std::size_t kBlock = 256 * 1024;
+
+struct EntryCloser {
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+
+}  // namespace
+
+ZipArchive::ZipArchive(const std::string& path) {
+    int openError = 0;
+    // No ZIP_CHECKCONS: it refuses sound archives whose entries carry data descriptors (zip -fd),
+    // which unzip reads. A damaged entry still fails its checksum at the end of its read.
+    archive_ = zip_open(path.c_str(), ZIP_RDONLY, &openError);
+    if (!archive_) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, openError);
+        const std::string reason = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw UnpackError(reason);
+    }
+}
+
+ZipArchive::~ZipArchive() { zip_discard(archive_); }
+
+std::uint64_t ZipArchive::entries() const {
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    return count < 0 ? 0 : static_cast<std::uint64_t>(count);
+}
+
+std::optional<std::string> ZipArchive::name(std::uint64_t index) const {
+    const char* raw = zip_get_name(archive_, index, ZIP_FL_ENC_GUESS);
+    if (!raw)
+        return std::nullopt;
+    return std::string(raw);
+}
+
+bool ZipArchive::isLink(std::uint64_t index) const {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) != 0)
+        return false;
+    return system == ZIP_OPSYS_UNIX && S_ISLNK(static_cast<mode_t>(attributes >> 16));
+}
+
+std::optional<std::string> ZipArchive::fileName(std::uint64_t index) const {
+    const std::optional<std::string> stored = name(index);
+    if (!stored || isLink(index))
+        return std::nullopt;
+    return ExtractedName(*stored);
+}
+
+std::optional<std::uint64_t> ZipArchive::find(std::string_view bareName) const {
+    for (std::uint64_t i = 0, count = entries(); i < count; ++i)
+        if (const auto bare = fileName(i); bare && SameName(*bare, bareName))
+            return i;
+    return std::nullopt;
+}
+
+std::uint64_t ZipArchive::declaredSize(std::uint64_t index, std::uint64_t cap) const {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive_, index, 0, &stat) != 0)
+        throw UnpackError(zip_strerror(archive_));
+    if (!(stat.valid & ZIP_STAT_SIZE))
+        return cap;
+    if (stat.size > cap)
+        throw LimitExceeded("it unpacks to " + std::to_string(stat.size) + " bytes, more than the " +
+                            std::to_string(cap) + " allowed for one entry");
+    return stat.size;
+}
+
+void ZipArchive::extract(std::uint64_t index, Sink& out, const Limits& limits) {
+    const std::uint64_t declared = declaredSize(index, limits.maxBytes);
+    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive_, index, 0));
+    if (!entry)
+        throw UnpackError(zip_strerror(archive_));
+    BoundedSink bounded(out, limits);
+    std::vector<char> buffer(kBlock);
+    std::uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t read = zip_fread(entry.get(), buffer.data(), buffer.size());
+        if (read < 0)
+            throw UnpackError(zip_file_strerror(entry.get()));
+        if (read == 0)
+            return;
+        total += static_cast<std::uint64_t>(read);
+        if (total > declared)
+            throw LimitExceeded("it unpacks to more than its declared " + std::to_string(declared) + " bytes");
+        bounded.write(buffer.data(), static_cast<std::size_t>(read));
+    }
+}
+
+}  // namespace orbitrove::unpack
