@@ -234,6 +234,14 @@ TEST(TimerText, RefusesPathsAndPlacesThatCannotBeWrittenSafely) {
     EXPECT_TRUE(systemctl.commands.empty());
 }
 
+// The package ships the units for /usr/bin as static files: they must say what --install-timer
+// writes for the default interval, or the two ways of turning the timer on would differ.
+TEST(TimerText, PackagedUnitsMatchTheInstalledOnes) {
+    const fs::path packaged = fs::path(ORBITROVE_SOURCE_DIR) / "packaging" / "systemd";
+    EXPECT_EQ(Read(packaged / "orbitrove-update.service"), ServiceUnitText("/usr/bin/orbitrove-update"));
+    EXPECT_EQ(Read(packaged / "orbitrove-update.timer"), TimerUnitText(*ParseEvery(kDefaultEvery)));
+}
+
 // Only values that divide the hour or the day: the calendar counts from its start, so others
 // would give uneven gaps (45min at :00 and :45; 7h after 7, 7, 7 and 3 hours; 2d after 2 and 1
 // days at the end of a 31-day month).
