@@ -6,7 +6,7 @@
 # any other user the package part skips with a message.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${ORBITROVE_PACKAGE_BUILD_DIR:-$top/out/package-build}
+build=${ORBITROVE_BUILD_DIR:-$top/build}  # where scripts/package.sh makes the package
 app_id=com.vantrell.orbitrove
 
 say() { echo "package-check: $*"; }
