@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/Files.h"
 #include "schedule/TimerFiles.h"
 
 namespace {
@@ -165,6 +166,31 @@ TEST_F(TimerFilesTest, PlantedLinksInTheUnitDirectoryAreNotWrittenThrough) {
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"orbitrove-update.service", "orbitrove-update.service.tmp",
                                             "orbitrove-update.timer", "orbitrove-update.timer.tmp"}));
+}
+
+// The temporary is created exclusively: a hard link planted at the name it would take is not
+// emptied and written (it would write the linked file), another name is tried, and when every
+// try is taken the install fails with the reason. The names come from fs::TemporarySibling,
+// which counts up; the test takes one to learn where the count stands.
+TEST_F(TimerFilesTest, APlantedHardLinkAtTheTemporaryNameIsNotWrittenThrough) {
+    fs::create_directories(unitDir());
+    const fs::path victim = root_ / "victim";
+    std::ofstream(victim) << "keep\n";
+    const std::string taken = orbitrove::fs::TemporarySibling(unitDir().string(), "orbitrove-update.service");
+    const std::size_t dash = taken.rfind('-');
+    const std::string prefix = taken.substr(0, dash + 1);
+    const int next = std::stoi(taken.substr(dash + 1)) + 1;
+    for (int n = next; n < next + 64; ++n)
+        fs::create_hard_link(victim, prefix + std::to_string(n) + ".part");
+
+    FakeRunner systemctl;
+    const TimerOutcome outcome = InstallTimer({configHome_.string(), executable_.string(), hours(6), std::nullopt}, systemctl.runner());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, "Cannot write " + (unitDir() / "orbitrove-update.service").string() +
+                                   ": no free temporary name beside it");
+    EXPECT_EQ(Read(victim), "keep\n");
+    EXPECT_FALSE(fs::exists(unitDir() / "orbitrove-update.service"));
+    EXPECT_TRUE(systemctl.commands.empty());
 }
 
 // systemd drops a unit line that is not UTF-8, so such a path would leave a timer that never
