@@ -1,6 +1,7 @@
 // Validating a real-size MPCORB.DAT against merely counting its lines with wc -l, on the same
-// file in the same run. Generates the file itself: the MPC's header, then 1.5 million orbit
-// records in the export format (about 300 MB).
+// file in the same run, then a TLE file the same way. Generates the files itself: the MPC's
+// header, then 1.5 million orbit records in the export format (about 300 MB); and a third as
+// many three-line element sets with names (about 85 MB), every name line checked too.
 //
 //   build-rel/bench/validate_bench [records] [rounds]      defaults: 1500000, 5
 #include <sys/wait.h>
@@ -47,6 +48,37 @@ void Generate(const fs::path& path, long records) {
     }
 }
 
+// A TLE line with its column 69 set to the modulo-10 checksum of columns 1-68.
+std::string WithChecksum(std::string line) {
+    int sum = 0;
+    for (std::size_t i = 0; i < 68; ++i)
+        sum += line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : line[i] == '-' ? 1 : 0;
+    line[68] = char('0' + sum % 10);
+    return line;
+}
+
+void GenerateTle(const fs::path& path, long sets) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        std::perror("cannot create the bench file");
+        std::exit(1);
+    }
+    char line1[80], line2[80];
+    for (long i = 0; i < sets; ++i) {
+        const long number = 10000 + i % 90000;
+        const double f = double(i % 100000) / 100000.0;
+        std::snprintf(line1, sizeof line1, "1 %05ldU 98067A   25%012.8f -.00002182  00000-0 -11606-4 0  292 ", number,
+                      1 + 364 * f);
+        std::snprintf(line2, sizeof line2, "2 %05ld %8.4f %8.4f 0006703 130.5360 325.0288 15.72125391%05ld ", number,
+                      180 * f, 360 * f, i % 100000);
+        std::fprintf(out, "0 STARLINK-%-13ld\n%s\n%s\n", i, WithChecksum(line1).c_str(), WithChecksum(line2).c_str());
+    }
+    if (std::fclose(out) != 0) {
+        std::perror("cannot write the bench file");
+        std::exit(1);
+    }
+}
+
 double TimeWc(const fs::path& path) {
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
@@ -67,9 +99,9 @@ double TimeWc(const fs::path& path) {
     return took;
 }
 
-double TimeValidate(const fs::path& path, long records) {
+double TimeValidate(orbitrove::validate::Format format, const fs::path& path, long records) {
     const auto start = std::chrono::steady_clock::now();
-    const orbitrove::validate::Outcome outcome = orbitrove::validate::ValidateFile(orbitrove::validate::Format::Mpcorb, path);
+    const orbitrove::validate::Outcome outcome = orbitrove::validate::ValidateFile(format, path);
     const double took = Seconds(std::chrono::steady_clock::now() - start).count();
     if (!outcome.ok || outcome.records != std::uint64_t(records)) {
         std::fprintf(stderr, "validation disagrees with the generated file: %s (%llu records)\n", outcome.reason.c_str(),
@@ -84,6 +116,22 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+void Measure(orbitrove::validate::Format format, const fs::path& path, long records, int rounds) {
+    std::printf("%s: %ld records, %.1f MB\n", path.filename().c_str(), records, double(fs::file_size(path)) / 1e6);
+    TimeWc(path);  // both read from the page cache from here on
+    std::vector<double> wc, validate;
+    for (int i = 0; i < rounds; ++i) {
+        wc.push_back(TimeWc(path));
+        validate.push_back(TimeValidate(format, path, records));
+    }
+    const double wcBest = *std::min_element(wc.begin(), wc.end());
+    const double validateBest = *std::min_element(validate.begin(), validate.end());
+    std::printf("wc -l:     best %.3f s, median %.3f s\n", wcBest, Median(wc));
+    std::printf("validate:  best %.3f s, median %.3f s\n", validateBest, Median(validate));
+    std::printf("ratio validate / wc -l: best %.2f, median %.2f (target: at most 3)\n", validateBest / wcBest,
+                Median(validate) / Median(wc));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,23 +139,15 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     const fs::path dir = fs::temp_directory_path() / ("orbitrove-validate-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const fs::path path = dir / "MPCORB.DAT";
-    Generate(path, records);
-    std::printf("MPCORB.DAT: %ld records, %.1f MB\n", records, double(fs::file_size(path)) / 1e6);
+    const fs::path mpcorb = dir / "MPCORB.DAT";
+    Generate(mpcorb, records);
+    Measure(orbitrove::validate::Format::Mpcorb, mpcorb, records, rounds);
+    fs::remove(mpcorb);
 
-    TimeWc(path);  // both read from the page cache from here on
-    std::vector<double> wc, validate;
-    for (int i = 0; i < rounds; ++i) {
-        wc.push_back(TimeWc(path));
-        validate.push_back(TimeValidate(path, records));
-    }
+    const fs::path tle = dir / "satellites.tle";
+    const long sets = records / 3;
+    GenerateTle(tle, sets);
+    Measure(orbitrove::validate::Format::Tle, tle, sets, rounds);
     fs::remove_all(dir);
-
-    const double wcBest = *std::min_element(wc.begin(), wc.end());
-    const double validateBest = *std::min_element(validate.begin(), validate.end());
-    std::printf("wc -l:     best %.3f s, median %.3f s\n", wcBest, Median(wc));
-    std::printf("validate:  best %.3f s, median %.3f s\n", validateBest, Median(validate));
-    std::printf("ratio validate / wc -l: best %.2f, median %.2f (target: at most 3)\n", validateBest / wcBest,
-                Median(validate) / Median(wc));
     return 0;
 }

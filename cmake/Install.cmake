@@ -67,6 +67,12 @@ function(orbitrove_install_updater)
   if(TARGET orbitrove-update)
     install(TARGETS orbitrove-update RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${orbitrove_generated}/man/orbitrove-update.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    # Its systemd user units, not enabled: "systemctl --user enable --now orbitrove-update.timer"
+    # turns them on. lib/systemd/user is where Debian puts user units, whatever the library
+    # folder is; they name /usr/bin/orbitrove-update, where the package installs it.
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/systemd/orbitrove-update.service
+                  ${CMAKE_SOURCE_DIR}/packaging/systemd/orbitrove-update.timer
+            DESTINATION lib/systemd/user)
     add_dependencies(package_contents orbitrove-update)
   endif()
 endfunction()

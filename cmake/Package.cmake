@@ -15,6 +15,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "The command orbitrove-reg reads and writes Orbitrove's settings with the"
   "syntax of Windows' reg.exe.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# CPack installs without building everything first (tests, benchmarks, fuzz targets): the package
+# holds only package_contents, which scripts/package.sh builds.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripNotes.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

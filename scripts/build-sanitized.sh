@@ -3,12 +3,11 @@
 # $ORBITROVE_SANITIZE_BUILD_DIR); clang when installed, so that the fuzz targets link libFuzzer.
 # Extra arguments name targets.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/build-env.sh"
 build=${ORBITROVE_SANITIZE_BUILD_DIR:-$top/build-asan}
 options=(-DORBITROVE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 command -v clang++ >/dev/null && options+=(-DCMAKE_CXX_COMPILER=clang++)
-cmake -S "$top" -B "$build" -G Ninja "${options[@]}" >/dev/null
+cmake -S "$top" -B "$build" "${orbitrove_cmake[@]}" "${options[@]}" >/dev/null
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 cmake --build "$build" "${targets[@]}"

@@ -6,7 +6,7 @@
 # any other user the package part skips with a message.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${ORBITROVE_PACKAGE_BUILD_DIR:-$top/out/package-build}
+build=${ORBITROVE_BUILD_DIR:-$top/build}  # where scripts/package.sh makes the package
 app_id=com.vantrell.orbitrove
 
 say() { echo "package-check: $*"; }
@@ -54,7 +54,8 @@ expected=(
   /usr/share/doc/orbitrove/copyright /usr/share/doc/orbitrove/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do expected+=("/usr/share/icons/hicolor/${size}x$size/apps/orbitrove.png"); done
-[ -n "$updater" ] && expected+=(/usr/bin/orbitrove-update /usr/share/man/man1/orbitrove-update.1.gz)
+[ -n "$updater" ] && expected+=(/usr/bin/orbitrove-update /usr/share/man/man1/orbitrove-update.1.gz
+  /usr/lib/systemd/user/orbitrove-update.service /usr/lib/systemd/user/orbitrove-update.timer)
 for path in "${expected[@]}"; do
   grep -qx "$path" "$scratch/contents" || fail "the package lacks $path"
 done
@@ -84,6 +85,15 @@ if [ -n "$updater" ]; then
 fi
 [ "$(man -w orbitrove-reg)" = /usr/share/man/man1/orbitrove-reg.1.gz ] || fail "man -w orbitrove-reg: $(man -w orbitrove-reg 2>&1)"
 say "orbitrove-reg /?, ${updater:+orbitrove-update --help, }man -w orbitrove-reg: fine"
+if [ -n "$updater" ]; then
+  # Shipped, not switched on: the user enables the timer with systemctl --user.
+  for wants in /etc/systemd/user/timers.target.wants /usr/lib/systemd/user/timers.target.wants; do
+    if [ -e "$wants/orbitrove-update.timer" ]; then fail "the package enables orbitrove-update.timer ($wants)"; fi
+  done
+  grep -qx 'ExecStart="/usr/bin/orbitrove-update" --from-timer --quiet' /usr/lib/systemd/user/orbitrove-update.service ||
+    fail "the packaged service does not run /usr/bin/orbitrove-update"
+  say "the user units are installed and not enabled"
+fi
 
 # First start: no settings at all, so the applet provisions them; a box about SkyMap Pro comes
 # first and is answered, then the main window must show.

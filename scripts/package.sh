@@ -1,21 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package (Release, with Debian's hardening flags) into out/ and prints its path.
-# The build folder is out/package-build (or $ORBITROVE_PACKAGE_BUILD_DIR).
+# Builds the Debian package into out/ and prints its path. It is made from the normal build folder,
+# build/ (or $ORBITROVE_BUILD_DIR), which scripts/build.sh configures with Debian's packaging flags;
+# only what the package holds is built here, and CPack strips the programs.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${ORBITROVE_PACKAGE_BUILD_DIR:-$top/out/package-build}
+source "$(dirname "$0")/build-env.sh"
+build=${ORBITROVE_BUILD_DIR:-$top/build}
 "$top/scripts/setup.sh"
-
-# The compiler and linker flags Debian builds its own packages with, all hardening on (relro,
-# bindnow, PIE, fortify ...); CMake does not read CPPFLAGS, so they go in with the C++ flags.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-cmake --build "$build" --target package_contents
+ORBITROVE_BUILD_DIR=$build "$top/scripts/build.sh" package_contents >&2
 
 # Older packages of the same name in the build folder would be found instead of this one.
 rm -f "$build"/*.deb

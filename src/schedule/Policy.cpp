@@ -24,9 +24,10 @@ bool IsDigits(std::string_view text) {
     return true;
 }
 
+// Callers pass at most nine digits (IsDigits and a size check first), so the value fits an int.
 int ToInt(std::string_view digits) {
     int value = 0;
-    for (char c : digits)
+    for (char c : digits.substr(0, 9))
         value = value * 10 + (c - '0');
     return value;
 }
@@ -84,13 +85,13 @@ std::optional<TimePoint> ParseHttpDate(std::string_view text) {
     // IMF-fixdate "Sun, 06 Nov 1994 08:49:37 GMT" and RFC 850 "Sunday, 06-Nov-94 08:49:37 GMT"
     if (words.size() == 6 && words[5] == "GMT") {
         const std::optional<unsigned> mon = MonthNamed(words[2]);
-        if (!mon || !IsDigits(words[3]))
+        // Two digits (RFC 850) or four: a longer year is malformed, and is never read as a number.
+        const std::string_view digits = words[3];
+        if (!mon || !IsDigits(digits) || (digits.size() != 2 && digits.size() != 4))
             return std::nullopt;
-        int y = ToInt(words[3]);
-        if (words[3].size() == 2)
+        int y = ToInt(digits);
+        if (digits.size() == 2)
             y += y < 70 ? 2000 : 1900;
-        else if (words[3].size() != 4)
-            return std::nullopt;
         return Compose(y, *mon, words[1], words[4]);
     }
     // asctime "Sun Nov  6 08:49:37 1994"

@@ -64,7 +64,9 @@ void RecordReply(SourceRecord& record, const Reply& reply, TimePoint now, const 
 
 // Retry-After in either form: delta-seconds ("120") or an HTTP-date ("Wed, 21 Oct 2026
 // 07:28:00 GMT", and the obsolete RFC 850 and asctime forms). The time it names, or nothing
-// when the value is malformed.
+// when the value is malformed. A time more than a year ahead is clamped to a year from now
+// (more delta-seconds digits than fit are clamped too); a year of other than four digits (two
+// in the RFC 850 form) is malformed, as the date grammar allows no other.
 std::optional<TimePoint> ParseRetryAfter(std::string_view value, TimePoint now);
 
 // UTC in ISO 8601, "2026-12-16T07:30:00Z": how the state stores times and the output shows them.

@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "fs/Files.h"
+#include "fs/StagingFile.h"
 
 extern char** environ;
 
@@ -26,6 +30,47 @@ constexpr minutes kDay{24 * 60};
 // The arguments the timer's runs get: the random start delay, and output only on errors.
 constexpr std::string_view kTimerArguments = "--from-timer --quiet";
 
+// How many bytes follow a UTF-8 lead byte, and the range the first of them must be in (which
+// refuses overlong forms, surrogates and code points past U+10FFFF); -1 for no lead byte.
+int Utf8Continuations(unsigned char lead, unsigned char& low, unsigned char& high) {
+    low = 0x80;
+    high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return 1;
+    if (lead >= 0xe0 && lead <= 0xef) {
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+        return 2;
+    }
+    if (lead >= 0xf0 && lead <= 0xf4) {
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+        return 3;
+    }
+    return -1;
+}
+
+// systemd reads unit files as UTF-8 and drops a line that is not, so a path that is not would
+// leave the service without its ExecStart and the timer would never run the update.
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i++]);
+        if (lead < 0x80)
+            continue;
+        unsigned char low = 0, high = 0;
+        const int more = Utf8Continuations(lead, low, high);
+        if (more < 0 || text.size() - i < std::size_t(more))
+            return false;
+        for (int k = 0; k < more; ++k, ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < (k == 0 ? low : 0x80) || byte > (k == 0 ? high : 0xbf))
+                return false;
+        }
+    }
+    return true;
+}
+
 // A path that can stand in a unit file and a crontab line: absolute, printable, on one line.
 // systemd refuses quotes and backslashes in the name of the program it runs.
 bool IsUsablePath(const std::string& path) {
@@ -35,6 +80,15 @@ bool IsUsablePath(const std::string& path) {
         if (c < 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '\\')
             return false;
     return true;
+}
+
+// Why a path cannot be named in a unit file, or empty when it can.
+std::string PathProblem(const std::string& path) {
+    if (!IsUsablePath(path))
+        return "it must be an absolute path without quotes, backslashes or control characters";
+    if (!IsValidUtf8(path))
+        return "it is not valid UTF-8, and systemd would ignore the line naming it";
+    return {};
 }
 
 // systemd's quoting for the program of ExecStart: a double-quoted word with % doubled, since
@@ -82,38 +136,33 @@ std::string OnCalendar(minutes every) {
     return "*-*-01/" + std::to_string(every / kDay) + " 00:00:00";
 }
 
+// OnCalendar counts from the start of the hour or the day, so only a value that divides it
+// gives even gaps (45min would run at :00 and :45, 7h after 7, 7, 7 and 3 hours). A true
+// interval (OnUnitActiveSec=) would lose Persistent=, which works with OnCalendar= alone, and
+// with it the run missed while the machine was off; so uneven values are refused.
 bool Representable(minutes every) {
     if (every <= minutes::zero())
         return false;
     if (every < kHour)
-        return true;
+        return kHour % every == minutes::zero();
     if (every < kDay)
-        return every % kHour == minutes::zero();
-    return every % kDay == minutes::zero() && every / kDay <= 31;
+        return every % kHour == minutes::zero() && kDay % every == minutes::zero();
+    return every == kDay;
 }
 
-// Writes beside the target and renames over it, so a unit file is never seen half-written.
-bool WriteFileAtomically(const fs::path& path, const std::string& text, std::string& error) {
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            error = "Cannot write " + temporary.string();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code code;
-    fs::rename(temporary, path, code);
-    if (code) {
-        error = "Cannot write " + path.string() + ": " + code.message();
-        fs::remove(temporary, code);
+// Writes a fresh temporary beside the unit, created exclusively and never through a link, and
+// renames it over the unit: a name planted in the directory redirects nothing, and a unit file
+// is never seen half-written. The one place that writes a unit.
+bool WriteUnitFile(const fs::path& path, const std::string& text, std::string& error) {
+    try {
+        orbitrove::fs::StagingFile unit(path.parent_path().string(), path.filename().string());
+        unit.write(text);
+        unit.commitTo(path.string());
+        return true;
+    } catch (const orbitrove::fs::FileError& e) {
+        error = e.what();
         return false;
     }
-    return true;
 }
 
 fs::path UnitDirectory(const std::string& configHome) { return fs::path(configHome) / "systemd" / "user"; }
@@ -158,6 +207,10 @@ std::string ServiceUnitText(const std::string& executable, const std::optional<s
            "\n"
            "[Service]\n"
            "Type=oneshot\n"
+           "# A hung run is stopped: longer than three catalogues' deadlines of 30 minutes each.\n"
+           "TimeoutStartSec=" +
+           std::string(kRunTimeout) +
+           "\n"
            "ExecStart=" +
            SystemdQuoted(executable) + " " + std::string(kTimerArguments) +
            (winePrefix ? " --wine-prefix " + SystemdArgument(*winePrefix) : std::string()) + "\n";
@@ -198,19 +251,19 @@ TimerOutcome InstallTimer(const TimerPlan& plan, const CommandRunner& run) {
         outcome.message = "Cannot install the timer: no usable configuration directory (set HOME or XDG_CONFIG_HOME).";
         return outcome;
     }
-    if (!IsUsablePath(plan.executable)) {
+    if (const std::string problem = PathProblem(plan.executable); !problem.empty()) {
         outcome.message = "Cannot install the timer: a unit file cannot name the updater at \"" + plan.executable +
-                          "\" (it must be an absolute path without quotes, backslashes or control characters).";
+                          "\" (" + problem + ").";
         return outcome;
     }
-    if (plan.winePrefix && !IsUsablePath(*plan.winePrefix)) {
+    if (const std::string problem = plan.winePrefix ? PathProblem(*plan.winePrefix) : std::string(); !problem.empty()) {
         outcome.message = "Cannot install the timer: a unit file cannot name the Wine prefix \"" + *plan.winePrefix +
-                          "\" (it must be an absolute path without quotes, backslashes or control characters).";
+                          "\" (" + problem + ").";
         return outcome;
     }
     if (!Representable(plan.every)) {
-        outcome.message = "Cannot install the timer: the interval must be minutes under an hour, hours under a day, "
-                          "or whole days up to 31.";
+        outcome.message = "Cannot install the timer: the interval must divide an hour or a day evenly (" +
+                          std::string(kEveryExamples) + ").";
         return outcome;
     }
     const fs::path directory = UnitDirectory(plan.configHome);
@@ -223,8 +276,8 @@ TimerOutcome InstallTimer(const TimerPlan& plan, const CommandRunner& run) {
     const fs::path service = directory / kServiceName;
     const fs::path timer = directory / kTimerName;
     std::string error;
-    if (!WriteFileAtomically(service, ServiceUnitText(plan.executable, plan.winePrefix), error) ||
-        !WriteFileAtomically(timer, TimerUnitText(plan.every), error)) {
+    if (!WriteUnitFile(service, ServiceUnitText(plan.executable, plan.winePrefix), error) ||
+        !WriteUnitFile(timer, TimerUnitText(plan.every), error)) {
         outcome.message = error;
         return outcome;
     }

@@ -15,10 +15,17 @@ inline constexpr std::string_view kDefaultEvery = "6h";
 inline constexpr std::string_view kServiceName = "orbitrove-update.service";
 inline constexpr std::string_view kTimerName = "orbitrove-update.timer";
 
+// How long one timer run may take before systemd stops it.
+inline constexpr std::string_view kRunTimeout = "2h";
+
 // EVERY as the user writes it: a whole number and a unit, "30min" (or "30m"), "6h", "1d".
-// Minutes under an hour, hours under a day, or whole days up to 31, since the timer counts
-// from the start of the hour, day or month. Nothing for anything else.
+// Only values that divide an hour or a day evenly, since the timer counts from the start of
+// the hour or the day and keeps Persistent= for a run missed while the machine was off: minutes
+// that divide 60, hours that divide 24, or 1d. Nothing for anything else.
 std::optional<std::chrono::minutes> ParseEvery(std::string_view text);
+// The values ParseEvery takes, as a message lists them.
+inline constexpr std::string_view kEveryExamples =
+    "minutes that divide 60, hours that divide 24, or 1d: 15min, 30min, 1h, 2h, 3h, 4h, 6h, 8h, 12h, 1d";
 
 // Runs a command (argv[0] looked up on PATH); its exit status, or -1 when it could not be run.
 using CommandRunner = std::function<int(const std::vector<std::string>& argv)>;

@@ -23,10 +23,14 @@ public:
     std::uint64_t lastBadLine() const { return lastBadLine_; }
     const std::string& firstBad() const { return firstBad_; }
     const std::string& lastBad() const { return lastBad_; }
+    // Set when a line shows the whole file is no catalogue (binary data, markup): no tolerance
+    // applies and reading can stop. "line N: what".
+    const std::string& refusal() const { return refusal_; }
 
 protected:
     void accept() { ++good_; }
     void reject(std::uint64_t number, std::string what);
+    void refuse(std::uint64_t number, const std::string& what);
 
 private:
     std::uint64_t good_ = 0;
@@ -34,6 +38,7 @@ private:
     std::uint64_t lastBadLine_ = 0;
     std::string firstBad_;  // "line N: what"
     std::string lastBad_;
+    std::string refusal_;
 };
 
 std::unique_ptr<LineChecker> MakeTleChecker();

@@ -1,5 +1,8 @@
 // Two-line element sets as CelesTrak and Space-Track publish them, with or without a name
 // line before each set (the three-line form).
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "validate/Fields.h"
@@ -9,6 +12,9 @@ namespace orbitrove::validate {
 namespace {
 
 constexpr std::size_t kTleLength = 69;
+// The name field is 24 characters; Space-Track's three-line form puts "0 " before it and some
+// publishers write longer names, but none runs past the width of an element line.
+constexpr std::size_t kLongestName = 69;
 
 // Columns 3-7: five digits, or the Alpha-5 form whose first character is a letter (I and O
 // are left out, being read as digits) standing for 10..33 ten-thousands. Old files pad small
@@ -25,17 +31,96 @@ bool IsCatalogueNumber(std::string_view field) {
     return AllDigits(field.substr(i));
 }
 
-// The modulo-10 checksum: digits count their value, a minus sign counts one. Written on bytes
-// and without branches so that the compiler can do it in vector registers: a catalogue has
-// millions of lines.
-int Checksum(std::string_view line) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+// A control byte (tab aside) or DEL: no text catalogue holds one.
+bool IsControl(unsigned char byte) { return (byte < 0x20 && byte != '\t') || byte == 0x7f; }
+
+
+// Bytes eight at a time (a catalogue has millions of lines, and a byte loop is what the
+// compiler makes of the plainer form at -O2). Each test marks the high bit of every byte it
+// holds for, exactly.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+
+std::uint64_t Load(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+std::uint64_t ZeroBytes(std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word) & kHigh; }
+std::uint64_t EqualBytes(std::uint64_t word, unsigned char value) { return ZeroBytes(word ^ (kOnes * value)); }
+std::uint64_t BelowSpace(std::uint64_t word) { return ~(((word & kLow7) + kOnes * 0x60) | word) & kHigh; }
+std::uint64_t DigitBytes(std::uint64_t word) {
+    const std::uint64_t atLeast0 = (word | kHigh) - kOnes * '0';
+    const std::uint64_t atMost9 = (kOnes * '9' | kHigh) - (word & kLow7);
+    return atLeast0 & atMost9 & ~word & kHigh;
+}
+
+struct WordSum {
+    unsigned sum;     // digits by value, minus signs as one
+    bool control;     // a byte below the space, or DEL
+};
+
+WordSum SumWord(std::uint64_t word) {
+    const std::uint64_t digits = (DigitBytes(word) >> 7) * 0xff;
+    const std::uint64_t counts = (word & digits & (kOnes * 0x0f)) + (EqualBytes(word, '-') >> 7);
+    return {static_cast<unsigned>((counts * kOnes) >> 56), (BelowSpace(word) | EqualBytes(word, 0x7f)) != 0};
+}
+
+struct LineSum {
+    int checksum;  // the modulo-10 checksum of columns 1-68
+    bool control;  // a control byte among them
+};
+
+// Columns 1-68 as eight words and the last four bytes of a ninth, overlapping the eighth.
+LineSum Checksum(std::string_view line) {
+    static_assert(std::endian::native == std::endian::little, "the last word's mask assumes little-endian");
     unsigned sum = 0;
-    for (std::size_t i = 0; i < kTleLength - 1; ++i) {
-        const auto digit = static_cast<unsigned char>(bytes[i] - '0');
-        sum += (digit < 10 ? digit : 0) + (bytes[i] == '-');
+    bool control = false;
+    for (std::size_t i = 0; i < 64; i += 8) {
+        const WordSum part = SumWord(Load(line.data() + i));
+        sum += part.sum;
+        control |= part.control;
     }
-    return static_cast<int>(sum % 10);
+    // The bytes already counted become spaces, which count nothing.
+    const WordSum tail = SumWord((Load(line.data() + 60) & 0xffffffff00000000ull) | 0x20202020ull);
+    return {static_cast<int>((sum + tail.sum) % 10), control || tail.control};
+}
+
+// Whether the text may hold a control byte (a tab counts here), a '<' or DEL; a hit is looked
+// at byte by byte.
+bool MayHoldOddBytes(std::string_view text) {
+    std::uint64_t found = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        const std::uint64_t word = Load(text.data() + i);
+        found |= BelowSpace(word) | EqualBytes(word, '<') | EqualBytes(word, 0x7f);
+    }
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        found |= (byte < 0x20) | (byte == '<') | (byte == 0x7f);
+    }
+    return found != 0;
+}
+
+std::string HexByte(unsigned char byte) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
+}
+
+// Empty when a name line could be one, else why the whole file is no catalogue: binary data
+// or markup in any name line, not only the first, since a page can follow a sound set.
+std::string NameRefusal(std::string_view name) {
+    if (!MayHoldOddBytes(name))
+        return {};
+    for (const char c : name)
+        if (IsControl(static_cast<unsigned char>(c)))
+            return "binary data (byte " + HexByte(static_cast<unsigned char>(c)) +
+                   ") where a satellite name belongs, not a text catalogue";
+    const std::size_t open = name.find('<');
+    if (open != std::string_view::npos && name.find('>', open) != std::string_view::npos)
+        return "HTML or XML markup where a satellite name belongs, not a catalogue";
+    return {};
 }
 
 std::string_view TrimRight(std::string_view text) {
@@ -54,7 +139,9 @@ std::string CheckLine(std::string_view line, char which) {
         return label() + " has no catalogue number in columns 3-7: \"" + std::string(line.substr(2, 5)) + "\"";
     if (!IsDigit(line[68]))
         return label() + " has no checksum digit in column 69";
-    const int expected = Checksum(line);
+    const auto [expected, control] = Checksum(line);
+    if (control)
+        return label() + " holds a control byte, not text";
     if (line[68] - '0' != expected)
         return label() + " fails its checksum: column 69 says " + std::string(1, line[68]) + ", the line sums to " +
                std::to_string(expected);
@@ -88,8 +175,7 @@ public:
             return;
         }
         dropName();
-        name_ = true;
-        nameAt_ = number;
+        nameLine(text, number);
     }
 
     void end() override {
@@ -114,6 +200,17 @@ private:
             return reject(number, "catalogue number \"" + std::string(line2.substr(2, 5)) +
                                       "\" on line 2 differs from \"" + std::string(line1.substr(2, 5)) + "\" on line 1");
         accept();
+    }
+
+    void nameLine(std::string_view text, std::uint64_t number) {
+        if (std::string why = NameRefusal(text); !why.empty())
+            return refuse(number, why);
+        // Counted as a bad record on its own; the set after it may still be sound.
+        if (text.size() > kLongestName)
+            return reject(number, "a name line of " + std::to_string(text.size()) + " characters, longer than " +
+                                      std::to_string(kLongestName));
+        name_ = true;
+        nameAt_ = number;
     }
 
     // A name line stands before a set; one followed by anything else is a stray line.

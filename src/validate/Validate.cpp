@@ -20,6 +20,11 @@ void LineChecker::reject(std::uint64_t number, std::string what) {
         firstBad_ = lastBad_;
 }
 
+void LineChecker::refuse(std::uint64_t number, const std::string& what) {
+    if (refusal_.empty())
+        refusal_ = "line " + std::to_string(number) + ": " + what;
+}
+
 std::string_view FormatName(Format format) {
     switch (format) {
     case Format::Tle: return "TLE";
@@ -108,6 +113,8 @@ void Validator::line(std::string_view text, bool terminated) {
         }
     }
     checker_->line(text, lineNumber_);
+    if (!checker_->refusal().empty())
+        return fail(checker_->refusal());
     if (!terminated) {
         // A record broken off at the very end means the file itself was cut short: never a
         // stray odd line to tolerate.

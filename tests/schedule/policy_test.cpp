@@ -139,6 +139,14 @@ TEST(ParseRetryAfter, BothForms) {
         {"Wed, 16 Dec 2026 25:30:00 GMT", std::nullopt},
         {"Wed, 16 Foo 2026 09:30:00 GMT", std::nullopt},
         {"Wed, 16 Dec 2026 09:30:00 CET", std::nullopt},
+        // Years: far ahead is clamped like a long delay; more digits than the grammar has are
+        // malformed and never read as a number (this one overflowed an int).
+        {"Fri, 31 Dec 9999 23:59:59 GMT", kNow + hours(24 * 365)},
+        {"Wed, 01 Oct 20266666666666 08:00:00 GMT", std::nullopt},
+        {"Wed, 01 Oct 99999 08:00:00 GMT", std::nullopt},
+        {"Wed, 01 Oct 026 08:00:00 GMT", std::nullopt},
+        {"Wed Oct  1 08:00:00 20266666666666", std::nullopt},
+        {"Wed, 001 Oct 2026 08:00:00 GMT", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseRetryAfter(c.value, kNow), c.when) << c.value;

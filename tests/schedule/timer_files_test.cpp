@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/Files.h"
 #include "schedule/TimerFiles.h"
 
 namespace {
@@ -81,6 +82,8 @@ TEST_F(TimerFilesTest, InstallWritesTheUnitsIntoTheConfigDirectoryAndEnablesTheT
                                                         "config/systemd/user/orbitrove-update.timer"}));
     EXPECT_EQ(Read(unitDir() / "orbitrove-update.service"),
               "[Unit]\nDescription=Refresh SkyMap Pro's catalogues (Orbitrove)\n\n[Service]\nType=oneshot\n"
+              "# A hung run is stopped: longer than three catalogues' deadlines of 30 minutes each.\n"
+              "TimeoutStartSec=2h\n"
               "ExecStart=\"" + executable_.string() + "\" --from-timer --quiet\n");
     const std::string timer = Read(unitDir() / "orbitrove-update.timer");
     EXPECT_NE(timer.find("\nOnCalendar=*-*-* 00/6:00:00\n"), std::string::npos) << timer;
@@ -96,7 +99,7 @@ TEST_F(TimerFilesTest, SystemdAcceptsTheUnitFiles) {
     const fs::path odd = root_ / "100% $HOME" / "orbitrove-update";
     fs::create_directories(odd.parent_path());
     fs::copy_file(executable_, odd);
-    for (minutes every : {minutes(30), minutes(hours(6)), minutes(hours(48))}) {
+    for (minutes every : {minutes(30), minutes(hours(6)), minutes(hours(24))}) {
         FakeRunner systemctl;
         ASSERT_TRUE(
             InstallTimer({configHome_.string(), odd.string(), every, (root_ / "100% $HOME").string()}, systemctl.runner())
@@ -139,6 +142,67 @@ TEST_F(TimerFilesTest, RemoveUndoesTheInstall) {
     EXPECT_EQ(again.message.find("No Orbitrove timer was installed"), 0u) << again.message;
 }
 
+// Names planted in the unit directory redirect nothing: not a link at the temporary name an
+// earlier version wrote through, nor one at the unit's own name, nor a hard link there.
+TEST_F(TimerFilesTest, PlantedLinksInTheUnitDirectoryAreNotWrittenThrough) {
+    fs::create_directories(unitDir());
+    const fs::path victim = root_ / "victim";
+    std::ofstream(victim) << "keep\n";
+    fs::create_symlink(victim, unitDir() / "orbitrove-update.service.tmp");
+    fs::create_symlink(victim, unitDir() / "orbitrove-update.timer.tmp");
+    fs::create_symlink(victim, unitDir() / "orbitrove-update.timer");
+    fs::create_hard_link(victim, unitDir() / "orbitrove-update.service");
+
+    FakeRunner systemctl;
+    const TimerOutcome outcome = InstallTimer({configHome_.string(), executable_.string(), hours(6), std::nullopt}, systemctl.runner());
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(Read(victim), "keep\n");
+    for (const char* unit : {"orbitrove-update.service", "orbitrove-update.timer"})
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(unitDir() / unit))) << unit;
+    EXPECT_NE(Read(unitDir() / "orbitrove-update.service").find("ExecStart="), std::string::npos);
+    // Nothing else is left beside the units: the planted links stay, no temporary remains.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(unitDir()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"orbitrove-update.service", "orbitrove-update.service.tmp",
+                                            "orbitrove-update.timer", "orbitrove-update.timer.tmp"}));
+}
+
+// systemd drops a unit line that is not UTF-8, so such a path would leave a timer that never
+// runs the update: refused with the reason, and nothing is written.
+TEST(TimerText, RefusesPathsThatAreNotUtf8) {
+    const fs::path home = fs::path(::testing::TempDir()) / ("timer_utf8_" + std::to_string(getpid()));
+    const struct {
+        const char* name;
+        std::string path;
+        bool ok;
+    } cases[] = {
+        {"latin-1 byte", "/opt/caf\xe9/orbitrove-update", false},
+        {"lone continuation byte", "/opt/\x80/orbitrove-update", false},
+        {"cut-short sequence at the end", "/opt/orbitrove-update\xc3", false},
+        {"overlong slash", "/opt/\xc0\xaf/orbitrove-update", false},
+        {"surrogate", "/opt/\xed\xa0\x80/orbitrove-update", false},
+        {"past U+10FFFF", "/opt/\xf4\x90\x80\x80/orbitrove-update", false},
+        {"two-byte UTF-8", "/opt/caf\xc3\xa9/orbitrove-update", true},
+        {"four-byte UTF-8", "/opt/\xf0\x9f\x9b\xb0/orbitrove-update", true},
+    };
+    for (const auto& c : cases) {
+        FakeRunner systemctl;
+        const TimerOutcome program = InstallTimer({home.string(), c.path, hours(6), std::nullopt}, systemctl.runner());
+        EXPECT_EQ(program.ok, c.ok) << c.name << ": " << program.message;
+        const TimerOutcome prefix =
+            InstallTimer({home.string(), "/usr/bin/orbitrove-update", hours(6), c.path}, systemctl.runner());
+        EXPECT_EQ(prefix.ok, c.ok) << c.name << ": " << prefix.message;
+        if (!c.ok) {
+            EXPECT_NE(program.message.find("the updater at"), std::string::npos) << program.message;
+            EXPECT_NE(program.message.find("is not valid UTF-8"), std::string::npos) << program.message;
+            EXPECT_NE(prefix.message.find("the Wine prefix"), std::string::npos) << prefix.message;
+            EXPECT_TRUE(systemctl.commands.empty()) << c.name;
+        }
+        fs::remove_all(home);
+    }
+}
+
 // The path goes into a unit file and a shell line: it must stay one literal word in both.
 TEST(TimerText, QuotesThePathForSystemdAndCron) {
     const std::string service = ServiceUnitText("/opt/orbit rove 100%/$HOME/orbitrove-update");
@@ -171,7 +235,18 @@ TEST(TimerText, RefusesPathsAndPlacesThatCannotBeWrittenSafely) {
     EXPECT_TRUE(systemctl.commands.empty());
 }
 
-TEST(ParseEvery, NumbersWithAUnit) {
+// The package ships the units for /usr/bin as static files: they must say what --install-timer
+// writes for the default interval, or the two ways of turning the timer on would differ.
+TEST(TimerText, PackagedUnitsMatchTheInstalledOnes) {
+    const fs::path packaged = fs::path(ORBITROVE_SOURCE_DIR) / "packaging" / "systemd";
+    EXPECT_EQ(Read(packaged / "orbitrove-update.service"), ServiceUnitText("/usr/bin/orbitrove-update"));
+    EXPECT_EQ(Read(packaged / "orbitrove-update.timer"), TimerUnitText(*ParseEvery(kDefaultEvery)));
+}
+
+// Only values that divide the hour or the day: the calendar counts from its start, so others
+// would give uneven gaps (45min at :00 and :45; 7h after 7, 7, 7 and 3 hours; 2d after 2 and 1
+// days at the end of a 31-day month).
+TEST(ParseEvery, NumbersWithAUnitThatDivideTheHourOrTheDay) {
     const struct {
         const char* text;
         std::optional<minutes> every;
@@ -179,8 +254,12 @@ TEST(ParseEvery, NumbersWithAUnit) {
     } cases[] = {
         {"6h", hours(6), "*-*-* 00/6:00:00"}, {"30min", minutes(30), "*-*-* *:00/30:00"},
         {"15m", minutes(15), "*-*-* *:00/15:00"}, {"1d", hours(24), "*-*-01/1 00:00:00"},
-        {"24h", hours(24), "*-*-01/1 00:00:00"}, {"2d", hours(48), "*-*-01/2 00:00:00"},
-        {"120min", hours(2), "*-*-* 00/2:00:00"}, {"90min", std::nullopt, ""},
+        {"24h", hours(24), "*-*-01/1 00:00:00"}, {"120min", hours(2), "*-*-* 00/2:00:00"},
+        {"20min", minutes(20), "*-*-* *:00/20:00"}, {"1min", minutes(1), "*-*-* *:00/1:00"},
+        {"8h", hours(8), "*-*-* 00/8:00:00"}, {"12h", hours(12), "*-*-* 00/12:00:00"},
+        {"45min", std::nullopt, ""}, {"7min", std::nullopt, ""}, {"7h", std::nullopt, ""},
+        {"5h", std::nullopt, ""}, {"90min", std::nullopt, ""}, {"2d", std::nullopt, ""},
+        {"7d", std::nullopt, ""}, {"48h", std::nullopt, ""},
         {"25h", std::nullopt, ""}, {"0h", std::nullopt, ""}, {"32d", std::nullopt, ""},
         {"6", std::nullopt, ""}, {"h", std::nullopt, ""}, {"6 h", std::nullopt, ""},
         {"6h;rm -rf ~", std::nullopt, ""}, {"-6h", std::nullopt, ""}, {"99999h", std::nullopt, ""},
@@ -192,6 +271,12 @@ TEST(ParseEvery, NumbersWithAUnit) {
                 << c.text;
         }
     }
+    FakeRunner systemctl;
+    const TimerOutcome outcome = InstallTimer({"/nonexistent-home", "/usr/bin/orbitrove-update", hours(7), std::nullopt},
+                                              systemctl.runner());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.message.find("the interval must divide an hour or a day evenly"), std::string::npos)
+        << outcome.message;
 }
 
 TEST(UserConfigHome, XdgConfigHomeThenHome) {

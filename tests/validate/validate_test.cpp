@@ -59,6 +59,24 @@ std::vector<Case> Cases() {
         {"tle_other_format", Format::Tle, Lines({kMpcorb}), false, 0, 1, "TLE: no element sets found"},
         {"tle_no_line_breaks", Format::Tle, std::string(100000, 'x'), false, 0, 0,
          "TLE: line 1: longer than 65536 characters, not a text catalogue"},
+        // Every name line is looked at, not only the first: a page or binary data after a sound
+        // set refuses the whole file, however many sound sets stand around it.
+        {"tle_space_track_names", Format::Tle,
+         Lines({"0 " + kIssName, kIss1, kIss2, "0 " + std::string(24, 'N') + " DEB", kAlpha1, kAlpha2}), true, 2, 0, ""},
+        {"tle_longest_name", Format::Tle, Lines({std::string(69, 'N'), kIss1, kIss2}), true, 1, 0, ""},
+        {"tle_name_too_long", Format::Tle, Lines({std::string(70, 'N'), kIss1, kIss2, kIssName, kAlpha1, kAlpha2}), false, 2, 1,
+         "line 1: a name line of 70 characters, longer than 69"},
+        {"tle_html_lines_after_a_set", Format::Tle,
+         Lines({kIssName, kIss1, kIss2, "<div class=\"x\">" + std::string(60000, 'x') + "</div>", kAlpha1, kAlpha2}), false, 1,
+         0, "TLE: line 4: HTML or XML markup where a satellite name belongs, not a catalogue"},
+        {"tle_nul_name_between_sets", Format::Tle, Lines({kIssName, kIss1, kIss2, std::string(2999, '\0'), kAlpha1, kAlpha2}),
+         false, 1, 0, "TLE: line 4: binary data (byte 0x00) where a satellite name belongs"},
+        {"tle_nul_bytes_only", Format::Tle, std::string(2999, '\0'), false, 0, 0, "TLE: line 1: binary data"},
+        {"tle_control_byte_in_later_name", Format::Tle, Lines({kIss1, kIss2, "OBJECT\x1b[2J", kAlpha1, kAlpha2}), false, 1, 0,
+         "line 3: binary data (byte 0x1b)"},
+        {"tle_angle_bracket_alone_is_a_name", Format::Tle, Lines({"OBJECT <A", kIss1, kIss2}), true, 1, 0, ""},
+        {"tle_control_byte_in_element_line", Format::Tle, Lines({kIss1, kIss2, WithChecksum(Spoil(kAlpha1, 20, std::string(1, '\0'))), kAlpha2}),
+         false, 1, 1, "line 3: line 1 of the set holds a control byte"},
         {"tle_gzip_left_packed", Format::Tle, std::string("\x1f\x8b\x08\x00junk\n", 9), false, 0, 0, "gzip-compressed"},
 
         // SkyMap comets
@@ -190,6 +208,26 @@ TEST(Validate, PiecesGiveTheSameVerdictAsTheWhole) {
     EXPECT_EQ(pieces.records, 2u);
     EXPECT_EQ(pieces.badRecords, 1u);
     EXPECT_EQ(pieces.reason, whole.reason);
+}
+
+// The checksum is read eight bytes at a time: every column and every byte value must count as
+// the plain byte-by-byte sum does (the fixtures' WithChecksum). Column 69 stays as published,
+// so exactly the changes that keep the sum pass; a control byte anywhere fails the set.
+TEST(Validate, TleChecksumCountsEveryColumnAndByte) {
+    for (std::size_t col = 8; col <= 68; ++col) {
+        for (int value = 1; value < 256; ++value) {
+            if (value == '\n')
+                continue;  // a line break, not a byte of the line
+            const std::string line1 = Spoil(kIss1, col, std::string(1, char(value)));
+            const bool control = value < 0x20 || value == 0x7f;
+            const bool sound = WithChecksum(line1) == line1 && !control;
+            const Outcome outcome = ValidateBytes(Format::Tle, Lines({kIssName, kIss1, kIss2, kIssName, line1, kIss2}));
+            ASSERT_EQ(outcome.records, sound ? 2u : 1u) << "column " << col << ", byte " << value << ": " << outcome.reason;
+            if (control) {
+                EXPECT_NE(outcome.reason.find("holds a control byte"), std::string::npos) << col << " " << value;
+            }
+        }
+    }
 }
 
 TEST(ValidateFile, ReadsTheFileAndReportsOneItCannotRead) {

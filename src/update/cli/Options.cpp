@@ -81,7 +81,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.installTimer = schedule::ParseEvery(every);
             if (!options.installTimer)
                 error = "--install-timer: cannot run every \"" + every +
-                        "\" (minutes under an hour, hours under a day or whole days up to 31: 30min, 6h, 1d)";
+                        "\" (" + std::string(schedule::kEveryExamples) + ")";
         } else if (arg == "--remove-timer")
             options.removeTimer = true;
         else if (arg == "--status")
