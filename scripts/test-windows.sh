@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows tests (scripts/build-windows.sh) and runs each under Wine in a fresh
+# prefix of its own, copied from a template made once per run (Windows 10 mode). Extra arguments
+# are a regular expression that selects tests by name. Exits non-zero when any test fails.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORBITROVE_WINDOWS_BUILD_DIR:-$top/build-windows}
+filter=${1:-.}
+started=$SECONDS
+
+"$top/scripts/build-windows.sh"
+
+work=$(mktemp -d)
+servers=()
+cleanup() {
+  local pid
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# The template: wineboot once, then only copies.
+template=$work/template
+WINEPREFIX=$template wineboot -i >/dev/null 2>&1
+WINEPREFIX=$template wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+WINEPREFIX=$template wineserver -w
+
+run_test() {  # <exe>
+  local exe=$1 name prefix
+  name=$(basename "$exe" .exe)
+  prefix=$work/$name
+  cp -a "$template" "$prefix"
+  if WINEPREFIX=$prefix wine "$exe" --gtest_brief=1 >"$work/$name.log" 2>&1; then
+    echo "PASS $name"
+  else
+    echo "FAIL $name"
+    sed 's/^/    /' "$work/$name.log"
+    failed+=("$name")
+  fi
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+}
+
+failed=()
+count=0
+while IFS= read -r exe; do
+  [[ $(basename "$exe" .exe) =~ $filter ]] || continue
+  run_test "$exe"
+  count=$((count + 1))
+done < <(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort)
+
+echo "$count Windows test programs, ${#failed[@]} failed, $((SECONDS - started)) s in all"
+[ ${#failed[@]} -eq 0 ]
