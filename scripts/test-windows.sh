@@ -19,6 +19,14 @@ cleanup() {
 }
 trap cleanup EXIT
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The tests choose their proxies themselves.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
+
+# The transfer tests' route server: it prints its port and runs until its input closes.
+coproc routes { exec python3 "$top/tests/windows/route_server.py"; }
+servers+=("$routes_PID")
+read -r port <&"${routes[0]}"
+export ORBITROVE_TEST_HTTP_URL=http://127.0.0.1:$port
 
 # The template: wineboot once, then only copies.
 template=$work/template
