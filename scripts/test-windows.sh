@@ -58,5 +58,20 @@ while IFS= read -r exe; do
   count=$((count + 1))
 done < <(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort)
 
+# The installer's own script, built around a stand-in program until orbitrove-update is built
+# for Windows: silent install, shortcuts, Apps & features, silent uninstall keeping the settings.
+if [[ installer =~ $filter ]]; then
+  standin=$(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort | head -n1)
+  makensis -V1 -DVERSION=0.0 -DPROGRAM="$standin" -DOUTFILE="$work/setup.exe" "$top/packaging/windows/orbitrove.nsi"
+  cp -a "$template" "$work/installer"
+  if WINEPREFIX=$work/installer "$top/tests/windows/installer_check.sh" "$work/setup.exe"; then
+    echo "PASS installer"
+  else
+    echo "FAIL installer"
+    failed+=(installer)
+  fi
+  WINEPREFIX=$work/installer wineserver -k 2>/dev/null || true
+fi
+
 echo "$count Windows test programs, ${#failed[@]} failed, $((SECONDS - started)) s in all"
 [ ${#failed[@]} -eq 0 ]
