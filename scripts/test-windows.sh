@@ -22,17 +22,43 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The tests choose their proxies themselves.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
 
-# The transfer tests' route server: it prints its port and runs until its input closes.
-coproc routes { exec python3 "$top/tests/windows/route_server.py"; }
-servers+=("$routes_PID")
-read -r port <&"${routes[0]}"
-export ORBITROVE_TEST_HTTP_URL=http://127.0.0.1:$port
+# The transfer tests' route servers: each prints its port and runs until its input, held open
+# by this script, closes.
+start_routes() {  # <name> [certificate key]; sets route_port
+  local name=$1 hold
+  shift
+  mkfifo "$work/$name.in" "$work/$name.out"
+  python3 "$top/tests/windows/route_server.py" "$@" <"$work/$name.in" >"$work/$name.out" &
+  servers+=($!)
+  exec {hold}>"$work/$name.in"
+  read -r route_port <"$work/$name.out"
+}
+start_routes plain
+export ORBITROVE_TEST_HTTP_URL=http://127.0.0.1:$route_port
+
+# And over https, with a certificate for localhost from a throwaway CA the prefixes do not trust.
+make_test_ca() {  # <dir>
+  local d=$1
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$d/ca.key" -out "$d/ca.pem" -days 2 \
+    -subj "/CN=Orbitrove Test CA" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -keyout "$d/server.key" -out "$d/server.csr" -subj "/CN=localhost" 2>/dev/null
+  printf 'subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n' >"$d/server.ext"
+  openssl x509 -req -in "$d/server.csr" -CA "$d/ca.pem" -CAkey "$d/ca.key" -CAcreateserial -days 2 \
+    -extfile "$d/server.ext" -out "$d/server.pem" 2>/dev/null
+}
+mkdir "$work/tls"
+make_test_ca "$work/tls"
+start_routes secure "$work/tls/server.pem" "$work/tls/server.key"
+export ORBITROVE_TEST_HTTPS_URL=https://localhost:$route_port
 
 # The template: wineboot once, then only copies.
 template=$work/template
 WINEPREFIX=$template wineboot -i >/dev/null 2>&1
 WINEPREFIX=$template wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
 WINEPREFIX=$template wineserver -w
+ORBITROVE_TEST_CA_FILE=$(WINEPREFIX=$template winepath -w "$work/tls/ca.pem" 2>/dev/null)
+export ORBITROVE_TEST_CA_FILE
 
 run_test() {  # <exe>
   local exe=$1 name prefix

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Routes for the Windows transfer tests on 127.0.0.1 at an ephemeral port; prints the port.
+With a certificate and key file as arguments it serves https.
 
 Each route plays one server behaviour: conditions, redirect chains, failures, a stalled body,
 a proxy's view of a request. Runs until its standard input closes."""
@@ -97,6 +98,11 @@ class Server(http.server.ThreadingHTTPServer):
 
 def main():
     server = Server(("127.0.0.1", 0), Routes)
+    if len(sys.argv) == 3:  # https with this certificate and key
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[1], sys.argv[2])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print(server.server_address[1], flush=True)
     sys.stdin.read()

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "update/Transfer.h"
 
@@ -198,6 +202,87 @@ TEST_F(WinHttpTransferTest, GoesThroughTheProxyTheEnvironmentNames) {
         EXPECT_EQ(result.status, TransferStatus::Complete) << result.reason;
         EXPECT_EQ(fresh.body, c.body);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Adds the PEM certificate to the machine's ROOT store, as an administrator or a policy would.
+bool TrustCertificate(const std::string& pemPath) {
+    std::ifstream file(pemPath, std::ios::binary);
+    const std::string pem((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    DWORD size = 0;
+    if (!CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr))
+        return false;
+    std::vector<BYTE> der(size);
+    if (!CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr))
+        return false;
+    HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"ROOT");
+    if (!root)
+        return false;
+    const BOOL added = CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), size,
+                                                        CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+    CertCloseStore(root, 0);
+    return added;
+}
+
+const char* HttpsBase() {
+    const char* base = std::getenv("ORBITROVE_TEST_HTTPS_URL");
+    return base && *base ? base : nullptr;
+}
+
+// Runs this program again for one test: a process reads the trusted certificates once.
+DWORD RunSelf(const std::wstring& filter) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + filter;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return DWORD(-1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = DWORD(-1);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+TransferResult FetchPlain(StringSink& sink) {
+    NetworkOptions options;
+    options.connectTimeoutSeconds = 10;
+    TransferRequest request;
+    request.url = std::string(HttpsBase()) + "/plain";
+    return Transfer(request, options, sink);
+}
+
+// The https route server, its certificate for "localhost" signed by a test CA the prefix does
+// not trust until the test adds it to the store.
+TEST(WinHttpTransferTls, TrustsWhatTheWindowsCertificateStoreTrusts) {
+    const char* ca = std::getenv("ORBITROVE_TEST_CA_FILE");
+    if (!HttpsBase() || !ca || !*ca)
+        GTEST_SKIP() << "ORBITROVE_TEST_HTTPS_URL and ORBITROVE_TEST_CA_FILE are not set: run through scripts/test-windows.sh";
+    StringSink untrusted;
+    const TransferResult refused = FetchPlain(untrusted);
+    EXPECT_EQ(refused.status, TransferStatus::Failed);
+    EXPECT_EQ(refused.reason, "the server's certificate is not trusted (" + std::string(HttpsBase()) + "/plain)");
+    EXPECT_EQ(untrusted.body, "");
+
+    ASSERT_TRUE(TrustCertificate(ca));
+    SetEnvironmentVariableW(L"ORBITROVE_TEST_CA_TRUSTED", L"1");
+    EXPECT_EQ(RunSelf(L"WinHttpTransferTlsTrusted.*"), 0u);
+}
+
+// Run by the test above once the test CA is in the store.
+TEST(WinHttpTransferTlsTrusted, FetchesOverHttps) {
+    if (!HttpsBase() || !std::getenv("ORBITROVE_TEST_CA_TRUSTED"))
+        GTEST_SKIP() << "started by WinHttpTransferTls once the test CA is trusted";
+    StringSink trusted;
+    const TransferResult fetched = FetchPlain(trusted);
+    EXPECT_EQ(fetched.status, TransferStatus::Complete) << fetched.reason;
+    EXPECT_EQ(trusted.body, kBody);
 }
 
 }  // namespace
