@@ -56,6 +56,8 @@ class Routes(http.server.BaseHTTPRequestHandler):
             return self.redirect(301, "/found")
         if path == "/found":
             return self.redirect(302, "plain")  # relative to /found
+        if path == "/down":  # served over https: a way down to plain http
+            return self.redirect(302, "http://127.0.0.1:9/plain")
         if path == "/loop":
             return self.redirect(302, "/loop")
         if path.startswith("/chain/"):

@@ -250,11 +250,11 @@ DWORD RunSelf(const std::wstring& filter) {
     return code;
 }
 
-TransferResult FetchPlain(StringSink& sink) {
+TransferResult FetchSecure(const std::string& path, StringSink& sink) {
     NetworkOptions options;
     options.connectTimeoutSeconds = 10;
     TransferRequest request;
-    request.url = std::string(HttpsBase()) + "/plain";
+    request.url = std::string(HttpsBase()) + path;
     return Transfer(request, options, sink);
 }
 
@@ -265,7 +265,7 @@ TEST(WinHttpTransferTls, TrustsWhatTheWindowsCertificateStoreTrusts) {
     if (!HttpsBase() || !ca || !*ca)
         GTEST_SKIP() << "ORBITROVE_TEST_HTTPS_URL and ORBITROVE_TEST_CA_FILE are not set: run through scripts/test-windows.sh";
     StringSink untrusted;
-    const TransferResult refused = FetchPlain(untrusted);
+    const TransferResult refused = FetchSecure("/plain", untrusted);
     EXPECT_EQ(refused.status, TransferStatus::Failed);
     EXPECT_EQ(refused.reason, "the server's certificate is not trusted (" + std::string(HttpsBase()) + "/plain)");
     EXPECT_EQ(untrusted.body, "");
@@ -276,13 +276,19 @@ TEST(WinHttpTransferTls, TrustsWhatTheWindowsCertificateStoreTrusts) {
 }
 
 // Run by the test above once the test CA is in the store.
-TEST(WinHttpTransferTlsTrusted, FetchesOverHttps) {
+TEST(WinHttpTransferTlsTrusted, FetchesOverHttpsAndNeverGoesDownToHttp) {
     if (!HttpsBase() || !std::getenv("ORBITROVE_TEST_CA_TRUSTED"))
         GTEST_SKIP() << "started by WinHttpTransferTls once the test CA is trusted";
     StringSink trusted;
-    const TransferResult fetched = FetchPlain(trusted);
+    const TransferResult fetched = FetchSecure("/plain", trusted);
     EXPECT_EQ(fetched.status, TransferStatus::Complete) << fetched.reason;
     EXPECT_EQ(trusted.body, kBody);
+
+    StringSink down;
+    const TransferResult refused = FetchSecure("/down", down);
+    EXPECT_EQ(refused.status, TransferStatus::Failed);
+    EXPECT_EQ(refused.reason, "Refused redirect from https down to http://127.0.0.1:9/plain");
+    EXPECT_EQ(down.body, "");
 }
 
 }  // namespace
