@@ -7,6 +7,9 @@
 #   orbitrove_layer(<layer> [LINKS <targets below>...] [EXCLUDE <regex of sources that are not the library's>])
 #
 # A layer with .cpp files is a static library; one of headers only is an INTERFACE library.
+#
+# Platform code: a layer's windows/ folder holds its Windows implementations and is built only
+# for Windows; the layer lines of the Windows build leave out the POSIX-only files with EXCLUDE.
 function(orbitrove_layer layer)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE" "LINKS")
   set(target orbitrove_${layer})
@@ -18,8 +21,14 @@ function(orbitrove_layer layer)
   if(arg_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${arg_EXCLUDE}")
   endif()
+  if(NOT WIN32)
+    list(FILTER sources EXCLUDE REGEX "/src/${layer}/windows/")
+  endif()
   if(sources)
     file(GLOB_RECURSE extras CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.h ${CMAKE_SOURCE_DIR}/src/${layer}/*.qrc)
+    if(NOT WIN32)
+      list(FILTER extras EXCLUDE REGEX "/src/${layer}/windows/")
+    endif()
     add_library(${target} STATIC ${sources} ${extras})
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${arg_LINKS})

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows tests (scripts/build-windows.sh) and runs each under Wine in a fresh
+# prefix of its own, copied from a template made once per run (Windows 10 mode). Extra arguments
+# are a regular expression that selects tests by name. Exits non-zero when any test fails.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORBITROVE_WINDOWS_BUILD_DIR:-$top/build-windows}
+filter=${1:-.}
+started=$SECONDS
+
+"$top/scripts/build-windows.sh"
+
+work=$(mktemp -d)
+servers=()
+cleanup() {
+  local pid
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The tests choose their proxies themselves.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
+
+# The transfer tests' route servers: each prints its port and runs until its input, held open
+# by this script, closes.
+start_routes() {  # <name> [certificate key]; sets route_port
+  local name=$1 hold
+  shift
+  mkfifo "$work/$name.in" "$work/$name.out"
+  python3 "$top/tests/windows/route_server.py" "$@" <"$work/$name.in" >"$work/$name.out" &
+  servers+=($!)
+  exec {hold}>"$work/$name.in"
+  read -r route_port <"$work/$name.out"
+}
+start_routes plain
+export ORBITROVE_TEST_HTTP_URL=http://127.0.0.1:$route_port
+
+# And over https, with a certificate for localhost from a throwaway CA the prefixes do not trust.
+make_test_ca() {  # <dir>
+  local d=$1
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$d/ca.key" -out "$d/ca.pem" -days 2 \
+    -subj "/CN=Orbitrove Test CA" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -keyout "$d/server.key" -out "$d/server.csr" -subj "/CN=localhost" 2>/dev/null
+  printf 'subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n' >"$d/server.ext"
+  openssl x509 -req -in "$d/server.csr" -CA "$d/ca.pem" -CAkey "$d/ca.key" -CAcreateserial -days 2 \
+    -extfile "$d/server.ext" -out "$d/server.pem" 2>/dev/null
+}
+mkdir "$work/tls"
+make_test_ca "$work/tls"
+start_routes secure "$work/tls/server.pem" "$work/tls/server.key"
+export ORBITROVE_TEST_HTTPS_URL=https://localhost:$route_port
+
+# The template: wineboot once, then only copies.
+template=$work/template
+WINEPREFIX=$template wineboot -i >/dev/null 2>&1
+WINEPREFIX=$template wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+WINEPREFIX=$template wineserver -w
+ORBITROVE_TEST_CA_FILE=$(WINEPREFIX=$template winepath -w "$work/tls/ca.pem" 2>/dev/null)
+export ORBITROVE_TEST_CA_FILE
+
+run_test() {  # <exe>
+  local exe=$1 name prefix
+  name=$(basename "$exe" .exe)
+  prefix=$work/$name
+  cp -a "$template" "$prefix"
+  if WINEPREFIX=$prefix wine "$exe" --gtest_brief=1 >"$work/$name.log" 2>&1; then
+    echo "PASS $name"
+  else
+    echo "FAIL $name"
+    sed 's/^/    /' "$work/$name.log"
+    failed+=("$name")
+  fi
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+}
+
+failed=()
+count=0
+while IFS= read -r exe; do
+  [[ $(basename "$exe" .exe) =~ $filter ]] || continue
+  run_test "$exe"
+  count=$((count + 1))
+done < <(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort)
+
+# The installer's own script, built around a stand-in program until orbitrove-update is built
+# for Windows: silent install, shortcuts, Apps & features, silent uninstall keeping the settings.
+if [[ installer =~ $filter ]]; then
+  standin=$(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort | head -n1)
+  makensis -V1 -DVERSION=0.0 -DPROGRAM="$standin" -DOUTFILE="$work/setup.exe" "$top/packaging/windows/orbitrove.nsi"
+  cp -a "$template" "$work/installer"
+  if WINEPREFIX=$work/installer "$top/tests/windows/installer_check.sh" "$work/setup.exe"; then
+    echo "PASS installer"
+  else
+    echo "FAIL installer"
+    failed+=(installer)
+  fi
+  WINEPREFIX=$work/installer wineserver -k 2>/dev/null || true
+fi
+
+echo "$count Windows test programs, ${#failed[@]} failed, $((SECONDS - started)) s in all"
+[ ${#failed[@]} -eq 0 ]

@@ -1,0 +1,18 @@
+#pragma once
+// UTF-8 to and from the UTF-16 of the Windows API.
+#include <string>
+#include <vector>
+
+namespace orbitrove::settings {
+
+// Throws HiveError for text that is not UTF-8: a name must not change on its way in.
+std::wstring Widen(const std::string& text);
+// Unpaired surrogates, which the registry accepts, become U+FFFD.
+std::string Narrow(const std::wstring& text);
+
+// A string value's bytes: UTF-8 with its terminating NUL here, UTF-16 with its NUL in the
+// registry. Multi-strings keep their inner NULs; data without a terminating NUL gets one.
+std::vector<unsigned char> RegistryStringBytes(const std::vector<unsigned char>& utf8);
+std::vector<unsigned char> HiveStringBytes(const std::vector<unsigned char>& utf16);
+
+}  // namespace orbitrove::settings
