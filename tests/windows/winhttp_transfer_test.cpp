@@ -26,7 +26,7 @@ const std::string kBody = [] {
 const std::string kEtag = "\"v1\"";
 const std::string kModified = "Wed, 21 Oct 2026 07:28:00 GMT";
 
-struct StringSink : BodySink {
+struct StringSink : BodyWriter {
     void write(const char* data, std::size_t size) override { body.append(data, size); }
     void finish() override { finished = true; }
     std::string body;
@@ -48,7 +48,7 @@ protected:
     TransferResult fetch(const std::string& path, const TransferRequest& conditions = {}) {
         TransferRequest request = conditions;
         request.url = url(path);
-        return Transfer(request, options, sink);
+        return FetchOverHttp(request, options, sink);
     }
 
     std::string base_;
@@ -82,7 +82,7 @@ TEST_F(WinHttpTransferTest, FollowsTheServerHopByHop) {
         request.url = url(c.path);
         request.etag = c.etag;
         request.lastModified = c.lastModified;
-        const TransferResult result = Transfer(request, options, fresh);
+        const TransferResult result = FetchOverHttp(request, options, fresh);
         SCOPED_TRACE(c.path + " " + result.reason);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.responseCode, c.code);
@@ -126,7 +126,7 @@ TEST_F(WinHttpTransferTest, RefusesWhatItCannotFetch) {
     options.caFile.clear();
     TransferRequest ftp;
     ftp.url = "ftp://127.0.0.1/ASTORB.DAT";
-    const TransferResult result = Transfer(ftp, options, sink);
+    const TransferResult result = FetchOverHttp(ftp, options, sink);
     EXPECT_EQ(result.status, TransferStatus::Failed);
     EXPECT_NE(result.reason.find("Unsupported address"), std::string::npos) << result.reason;
 }
@@ -157,7 +157,7 @@ TEST_F(WinHttpTransferTest, AStalledBodyEndsByTheLimitThatApplies) {
         TransferRequest request;
         request.url = url(c.path);
         const auto start = std::chrono::steady_clock::now();
-        const TransferResult result = Transfer(request, options, fresh, [&](std::uint64_t, std::uint64_t) {
+        const TransferResult result = FetchOverHttp(request, options, fresh, [&](std::uint64_t, std::uint64_t) {
             if (c.interrupt)
                 interrupted = true;
         });
@@ -170,13 +170,13 @@ TEST_F(WinHttpTransferTest, AStalledBodyEndsByTheLimitThatApplies) {
 }
 
 TEST_F(WinHttpTransferTest, ASinkFailureEndsTheTransferWithItsReason) {
-    struct FullDisk : BodySink {
+    struct FullDisk : BodyWriter {
         void write(const char*, std::size_t) override { throw std::runtime_error("No space left on device"); }
         void finish() override {}
     } full;
     TransferRequest request;
     request.url = url("/plain");
-    const TransferResult result = Transfer(request, options, full);
+    const TransferResult result = FetchOverHttp(request, options, full);
     EXPECT_EQ(result.status, TransferStatus::Failed);
     EXPECT_EQ(result.reason, "No space left on device");
 }
@@ -196,7 +196,7 @@ TEST_F(WinHttpTransferTest, GoesThroughTheProxyTheEnvironmentNames) {
         StringSink fresh;
         TransferRequest request;
         request.url = c.target;
-        const TransferResult result = Transfer(request, options, fresh);
+        const TransferResult result = FetchOverHttp(request, options, fresh);
         SetEnvironmentVariableA("http_proxy", nullptr);
         SetEnvironmentVariableA("no_proxy", nullptr);
         EXPECT_EQ(result.status, TransferStatus::Complete) << result.reason;
@@ -255,7 +255,7 @@ TransferResult FetchSecure(const std::string& path, StringSink& sink) {
     options.connectTimeoutSeconds = 10;
     TransferRequest request;
     request.url = std::string(HttpsBase()) + path;
-    return Transfer(request, options, sink);
+    return FetchOverHttp(request, options, sink);
 }
 
 // The https route server, its certificate for "localhost" signed by a test CA the prefix does

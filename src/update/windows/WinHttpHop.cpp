@@ -209,7 +209,7 @@ HopError TooSlow(const NetworkOptions& options, const std::string& url) {
 }  // namespace
 
 void ReadHopBody(const HopReply& reply, const std::string& url, const NetworkOptions& options, Watchdog& watchdog,
-                 BodySink& sink, const ProgressCallback& progress, std::uint64_t& bodyBytes) {
+                 BodyWriter& sink, const ProgressCallback& progress, std::uint64_t& bodyBytes) {
     std::vector<char> buffer(256 * 1024);
     SpeedFloor floor(options);
     for (;;) {

@@ -39,6 +39,6 @@ HopReply SendHop(HINTERNET base, const std::string& url, const TransferRequest& 
 // Reads the body of the reply SendHop returned into sink, counting bodyBytes. Throws HopError
 // for the network and whatever the sink throws.
 void ReadHopBody(const HopReply& reply, const std::string& url, const NetworkOptions& options, Watchdog& watchdog,
-                 BodySink& sink, const ProgressCallback& progress, std::uint64_t& bodyBytes);
+                 BodyWriter& sink, const ProgressCallback& progress, std::uint64_t& bodyBytes);
 
 }  // namespace orbitrove::update

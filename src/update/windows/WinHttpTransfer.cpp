@@ -54,7 +54,7 @@ void TakeHeaders(const HopReply& reply, const std::string& url, TransferResult& 
 
 // The hops, one request each; the body of the 200 at their end goes to the sink. Throws HopError
 // and what the sink throws.
-void Fetch(HINTERNET session, const TransferRequest& request, const NetworkOptions& options, BodySink& sink,
+void Fetch(HINTERNET session, const TransferRequest& request, const NetworkOptions& options, BodyWriter& sink,
            const ProgressCallback& progress, TransferResult& result) {
     Watchdog watchdog(options.deadline, options.interrupted);
     std::string url = request.url;
@@ -98,8 +98,8 @@ void Fetch(HINTERNET session, const TransferRequest& request, const NetworkOptio
 
 std::string UserAgent() { return "Orbitrove/" ORBITROVE_VERSION " orbitrove-update"; }
 
-TransferResult Transfer(const TransferRequest& request, const NetworkOptions& options, BodySink& sink,
-                        const ProgressCallback& progress) {
+TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOptions& options, BodyWriter& sink,
+                             const ProgressCallback& progress) {
     TransferResult result;
     if (!options.caFile.empty()) {
         result.reason = "on Windows, certificate trust comes from the Windows certificate store; --ca-file is not used";
