@@ -149,7 +149,7 @@ bool Passed(CatalogueRun& run, Fetched& fetched) {
     return run.report.validation.ok;
 }
 
-void Replace(CatalogueRun& run, StagingFile& catalogue) {
+void Replace(CatalogueRun& run, fs::StagingFile& catalogue) {
     run.report.bytes = catalogue.size();
     catalogue.commitTo(run.target.path);
     run.report.replaced = true;
