@@ -74,7 +74,7 @@ public:
     explicit RefusingCheck(int& fed) : fed_(fed) {}
     void feed(std::string_view) override { ++fed_; }
     std::string failure() const override { return fed_ > 0 ? "TLE: line 1: not an element set" : ""; }
-    ValidationOutcome finish() override { return {false, 0, "element sets", failure()}; }
+    ValidationOutcome finish() override { return {false, 0, 0, "element sets", failure()}; }
 
 private:
     int& fed_;

@@ -72,7 +72,7 @@ TEST_F(BoundedOutput, ABombStopsAtTheCapAndKeepsTheOldCatalogue) {
         UpdateOptions o = options(kCap);
         o.validate = nullptr;  // zeros fail the format check too: only the cap may stop them here
         const UpdateReport report = UpdateCatalogue(c.target, o);
-        EXPECT_EQ(report.outcome, Outcome::Failed);
+        EXPECT_EQ(report.outcome, CatalogueOutcome::Failed);
         EXPECT_EQ(report.reason, c.reason);
         EXPECT_TRUE(ReadFile(c.target.path) == "old catalogue\n");  // not 64 MiB of zeros
         EXPECT_EQ(strayFiles(), std::vector<std::string>{});
@@ -94,7 +94,7 @@ TEST_F(BoundedOutput, ARefusedBodyEndsTheTransferEarly) {
     std::uint64_t received = 0;
     o.progress = [&](std::uint64_t now, std::uint64_t) { received = std::max(received, now); };
     const UpdateReport report = UpdateCatalogue(comets, o);
-    EXPECT_EQ(report.outcome, Outcome::Failed);
+    EXPECT_EQ(report.outcome, CatalogueOutcome::Failed);
     EXPECT_NE(report.reason.find("(the download was stopped there)"), std::string::npos) << report.reason;
     EXPECT_NE(report.reason.find("line 1"), std::string::npos) << report.reason;
     // The staging file gathers 1 MiB and the check holds at most a few pieces: far from the end.

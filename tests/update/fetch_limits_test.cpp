@@ -19,7 +19,7 @@ using orbitrove::testing::HttpAction;
 using orbitrove::testing::HttpReply;
 using orbitrove::testing::ScriptedHttpServer;
 
-class CountingSink : public BodySink {
+class CountingSink : public BodyWriter {
 public:
     void write(const char*, std::size_t size) override { bytes += size; }
     void finish() override {}
