@@ -47,7 +47,7 @@ protected:
     DownloadSession& session() {
         if (!session_)
             session_ = std::make_unique<DownloadSession>(
-                SessionPorts{dialogs, log, pump, display, controls, [this] { return CommandInputs{downloadPath}; }},
+                store.locations(), SessionPorts{dialogs, log, pump, display, controls, [this] { return CommandInputs{downloadPath}; }},
                 builtins);
         return *session_;
     }

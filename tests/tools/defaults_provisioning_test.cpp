@@ -38,7 +38,6 @@ protected:
     }
     void MakeUserStoreReadOnly() {
         store_.locations().currentUserReadOnly = true;
-        store_.apply();
     }
 
     testing::TempStore store_;
