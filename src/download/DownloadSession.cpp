@@ -37,8 +37,9 @@ private:
     const std::int32_t& announced_;
 };
 
-DownloadSession::DownloadSession(settings::StoreLocations locations, SessionPorts ports, BuiltinSettings builtins)
-    : locations_(std::move(locations)),
+DownloadSession::DownloadSession(const settings::StoreLocations& locations, SessionPorts ports,
+                                 BuiltinSettings builtins)
+    : locations_(locations),
       ports_(std::move(ports)),
       builtins_(std::move(builtins)),
       httpProgress_(std::make_unique<HttpProgress>(ports_.display)),

@@ -43,8 +43,9 @@ struct SessionPorts {
 
 class DownloadSession {
 public:
-    // The locations are the stores the commands read their settings from and register in.
-    DownloadSession(settings::StoreLocations locations, SessionPorts ports, BuiltinSettings builtins = {});
+    // The locations are the stores the commands read their settings from and register in; they
+    // are the front end's and must outlive the session.
+    DownloadSession(const settings::StoreLocations& locations, SessionPorts ports, BuiltinSettings builtins = {});
     ~DownloadSession();
     DownloadSession(const DownloadSession&) = delete;
     DownloadSession& operator=(const DownloadSession&) = delete;
@@ -75,7 +76,7 @@ private:
     void fetchAsteroid();
     HttpFetchContext httpContext();
 
-    settings::StoreLocations locations_;
+    const settings::StoreLocations& locations_;
     SessionPorts ports_;
     BuiltinSettings builtins_;
     std::int32_t ftpFileSize_ = 0;

@@ -14,7 +14,7 @@ class CatalogueRegistration {
 public:
     // skymapVersion is SkyMap Pro's version key as found (empty: not installed); it is read at
     // each call, so a caller may pass the string it updates. Messages (no Data directory) go to dialogs.
-    // The locations are copied: the service writes to the stores the program chose at its start.
+    // locations are the stores the program chose; like skymapVersion they must outlive the service.
     CatalogueRegistration(const settings::StoreLocations& locations, const std::string& skymapVersion,
                           ports::Dialogs& dialogs);
 
@@ -32,7 +32,7 @@ public:
                              const std::string& downloadDirectory);
 
 private:
-    settings::StoreLocations locations_;
+    const settings::StoreLocations& locations_;
     const std::string& skymapVersion_;
     ports::Dialogs& dialogs_;
 };

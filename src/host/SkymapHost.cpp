@@ -32,8 +32,8 @@ void WriteCatalogPath(const settings::StoreLocations& locations, Registry& regis
 }
 
 // Opens the version's subkey for the kind's registration and writes the file's path there.
-void RegisterFile(const settings::StoreLocations& locations, Registry& registry, const std::string& skymapVersion, const RegistrationPlace& place,
-                  const std::string& directory, std::string_view fileName) {
+void RegisterFile(const settings::StoreLocations& locations, Registry& registry, const std::string& skymapVersion,
+                  const RegistrationPlace& place, const std::string& directory, std::string_view fileName) {
     registry.openKey(HostKey(skymapVersion, place.key), false);
     WriteCatalogPath(locations, registry, place.value, directory, fileName);
     registry.closeKey();
@@ -84,7 +84,8 @@ std::string CheckSkymapVersion(const settings::StoreLocations& locations, ports:
     return version;
 }
 
-void CheckSkymapInstallPath(const settings::StoreLocations& locations, std::string& dir, const std::string& downloadPath, ports::Dialogs& dialogs) {
+void CheckSkymapInstallPath(const settings::StoreLocations& locations, std::string& dir,
+                            const std::string& downloadPath, ports::Dialogs& dialogs) {
     std::string programPath;
     {
         Registry registry(locations);
@@ -102,7 +103,8 @@ void CheckSkymapInstallPath(const settings::StoreLocations& locations, std::stri
     // Taken as stored: quote marks stay and nothing is expanded.
     const std::string::size_type last = programPath.rfind(fs::kPathSeparator);
     if (last != std::string::npos) {
-        const std::string dataDirectory = ResolveHostPath(locations.winePrefix, fs::JoinPath(programPath.substr(0, last), kDataFolder));
+        const std::string dataDirectory =
+            ResolveHostPath(locations.winePrefix, fs::JoinPath(programPath.substr(0, last), kDataFolder));
         if (fs::IsExistingDirectory(dataDirectory)) {
             dir = dataDirectory;
             return;
@@ -111,8 +113,8 @@ void CheckSkymapInstallPath(const settings::StoreLocations& locations, std::stri
     dialogs.show(ports::DialogKind::Plain, kDataDirectoryMissing, ports::DialogButtons::Ok);
 }
 
-void CheckSkymapAstCat(const settings::StoreLocations& locations, const std::string& skymapVersion, const std::string& downloadPath,
-                       AsteroidTypeSelector& selector) {
+void CheckSkymapAstCat(const settings::StoreLocations& locations, const std::string& skymapVersion,
+                       const std::string& downloadPath, AsteroidTypeSelector& selector) {
     std::string type;
     {
         Registry registry(locations);
@@ -120,7 +122,8 @@ void CheckSkymapAstCat(const settings::StoreLocations& locations, const std::str
             registry.openKey(HostKey(skymapVersion, kAsteroidKey), false);
             // Only an empty catalogue gets the default; whatever SkyMap Pro holds otherwise stays.
             if (registry.readString(kCatalogValue).empty())
-                WriteCatalogPath(locations, registry, kCatalogValue, downloadPath, catalog::Info(kStandardForm).fileName);
+                WriteCatalogPath(locations, registry, kCatalogValue, downloadPath,
+                                 catalog::Info(kStandardForm).fileName);
         }
         registry.closeKey();
 
@@ -165,8 +168,9 @@ void UpdateReg(const settings::StoreLocations& locations, const std::string& sky
     RegisterFile(locations, registry, skymapVersion, PlaceOf(satellite.registration), directory, satellite.fileName);
 }
 
-void RegisterAsteroidCatalog(const settings::StoreLocations& locations, const std::string& asteroidType, const std::string& skymapVersion,
-                             const std::string& downloadPath, ports::Dialogs& dialogs) {
+void RegisterAsteroidCatalog(const settings::StoreLocations& locations, const std::string& asteroidType,
+                             const std::string& skymapVersion, const std::string& downloadPath,
+                             ports::Dialogs& dialogs) {
     // For every type, so that a missing Data directory is reported whatever was chosen.
     std::string dataDirectory;
     CheckSkymapInstallPath(locations, dataDirectory, downloadPath, dialogs);

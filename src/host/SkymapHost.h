@@ -63,17 +63,19 @@ std::string CheckSkymapVersion(const settings::StoreLocations& locations, ports:
 
 // dir becomes SkyMap Pro's Data directory, or downloadPath when the App Paths key is missing
 // or not openable with full access; after "SkyMap Data directory does not exist" it keeps its value.
-void CheckSkymapInstallPath(const settings::StoreLocations& locations, std::string& dir, const std::string& downloadPath, ports::Dialogs& dialogs);
+void CheckSkymapInstallPath(const settings::StoreLocations& locations, std::string& dir,
+                            const std::string& downloadPath, ports::Dialogs& dialogs);
 
 // Default for an empty SkyMap Pro asteroid catalogue, then the stored type selected.
-void CheckSkymapAstCat(const settings::StoreLocations& locations, const std::string& skymapVersion, const std::string& downloadPath,
-                       AsteroidTypeSelector& selector);
+void CheckSkymapAstCat(const settings::StoreLocations& locations, const std::string& skymapVersion,
+                       const std::string& downloadPath, AsteroidTypeSelector& selector);
 
 // Registers comet, standard asteroid and satellite paths below the version's key.
 void UpdateReg(const settings::StoreLocations& locations, const std::string& skymapVersion);
 
 // The host part of the asteroid CHANGE: registers the chosen type's catalogue path.
-void RegisterAsteroidCatalog(const settings::StoreLocations& locations, const std::string& asteroidType, const std::string& skymapVersion,
-                             const std::string& downloadPath, ports::Dialogs& dialogs);
+void RegisterAsteroidCatalog(const settings::StoreLocations& locations, const std::string& asteroidType,
+                             const std::string& skymapVersion, const std::string& downloadPath,
+                             ports::Dialogs& dialogs);
 
 }  // namespace orbitrove::host

@@ -153,7 +153,8 @@ void CatalogueConfigPanel::CometFloppyCheckClick() {
 }
 
 void CatalogueConfigPanel::SatelliteFloppyCheckClick() {
-    settings::StoreFloppyChoice(context_.locations, settings::FloppyChoice::Satellite, SatelliteFloppyCheck->isChecked());
+    settings::StoreFloppyChoice(context_.locations, settings::FloppyChoice::Satellite,
+                                SatelliteFloppyCheck->isChecked());
 }
 
 void CatalogueConfigPanel::AsteroidFloppyCheckClick() {

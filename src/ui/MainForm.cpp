@@ -24,7 +24,8 @@ TMainForm::TMainForm(const settings::StoreLocations& locations, ports::Dialogs& 
     // The session reports into the status log, so it comes once the log exists.
     download::CommandControls& controls = *this;
     session_ = std::make_unique<download::DownloadSession>(
-        locations_, download::SessionPorts{dialogs_, *OutputMemo, *this, *this, controls, [this] { return commandInputs(); }},
+        locations_,
+        download::SessionPorts{dialogs_, *OutputMemo, *this, *this, controls, [this] { return commandInputs(); }},
         std::move(builtins));
     registration_ = std::make_unique<host::CatalogueRegistration>(locations_, SkymapVersion, dialogs_);
     buildPanels();
@@ -51,8 +52,8 @@ void TMainForm::FormCreate() {
 
 bool TMainForm::FormClose() {
     return guarded([this] {
-        settings::SaveFormspecs(locations_, ToStoredColour(LMDFormFill1.topColour), ToStoredColour(LMDFormFill1.bottomColour),
-                                LMDFormFill1.bitmapKind);
+        settings::SaveFormspecs(locations_, ToStoredColour(LMDFormFill1.topColour),
+                                ToStoredColour(LMDFormFill1.bottomColour), LMDFormFill1.bitmapKind);
     });
 }
 
@@ -106,7 +107,9 @@ void TMainForm::pump() {
 // ---- host and settings methods ----
 
 void TMainForm::CheckSkymapVersion() { SkymapVersion = host::CheckSkymapVersion(locations_, dialogs_); }
-void TMainForm::CheckSkymapAstCat() { host::CheckSkymapAstCat(locations_, SkymapVersion, DownloadPath, *URLConfigPanel); }
+void TMainForm::CheckSkymapAstCat() {
+    host::CheckSkymapAstCat(locations_, SkymapVersion, DownloadPath, *URLConfigPanel);
+}
 void TMainForm::UpdateReg() { registration_->registerDownloadDirectory(); }
 void TMainForm::CheckDownloadPath(std::string& directory) { settings::CheckDownloadPath(locations_, directory); }
 void TMainForm::CheckFormspecs() { settings::CheckFormspecs(locations_, *this); }

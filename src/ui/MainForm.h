@@ -48,7 +48,8 @@ class TMainForm : public QWidget,
     Q_OBJECT
 public:
     // The window is built, then FormCreate runs (its errors are shown, the window still opens).
-    // locations are the stores main chose; the window, its panels and its session use them.
+    // locations are the stores main chose and keeps for the whole run (they must outlive the
+    // window); the window, its panels and its session read and write through them.
     TMainForm(const settings::StoreLocations& locations, ports::Dialogs& dialogs,
               download::BuiltinSettings builtins = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -200,7 +201,7 @@ private:
     BasicColourDialog* ColorDialog1 = nullptr;
     BackgroundFill LMDFormFill1;
 
-    settings::StoreLocations locations_;
+    const settings::StoreLocations& locations_;
     ports::Dialogs& dialogs_;
     std::unique_ptr<download::DownloadSession> session_;
     // The panels' and the start-up's registrations with SkyMap Pro, for the current SkymapVersion.

@@ -8,6 +8,7 @@ namespace orbitrove::update {
 
 // The target's catalogue through host::CatalogueRegistration, the window's own registration.
 // Messages (no Data directory) go to dialogs.
-void RegisterWithHost(const settings::StoreLocations& locations, const Target& target, const std::string& skymapVersion, ports::Dialogs& dialogs);
+void RegisterWithHost(const settings::StoreLocations& locations, const Target& target, const std::string& skymapVersion,
+                      ports::Dialogs& dialogs);
 
 }  // namespace orbitrove::update

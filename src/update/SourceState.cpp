@@ -77,8 +77,7 @@ void Note(std::string* notes, std::string_view kindName, const char* name) {
 
 }  // namespace
 
-SourceState LoadSourceState(const settings::StoreLocations& locations, std::string_view kindName,
-                            std::string* notes) {
+SourceState LoadSourceState(const settings::StoreLocations& locations, std::string_view kindName, std::string* notes) {
     SourceState state;
     settings::Registry registry(locations);
     if (!registry.openKey(StateKey(kindName), false))

@@ -358,7 +358,8 @@ TEST(CheckSkymapAstCat, MistypedCatalogStopsBeforeTheSelection) {
     store.setDword(HostKey(kV7, kAsteroidKey), kCatalogValue, 0);
     store.setString(keys::kAst, values::kAsteroidType, "MPCORB.DAT");
     RecordingSelector selector(0);
-    EXPECT_EQ(RegistryErrorOf([&] { CheckSkymapAstCat(store.locations(), kV7, "/dl", selector); }), "Invalid data type for 'Catalog'");
+    EXPECT_EQ(RegistryErrorOf([&] { CheckSkymapAstCat(store.locations(), kV7, "/dl", selector); }),
+              "Invalid data type for 'Catalog'");
     EXPECT_TRUE(selector.selected.empty());
 }
 
@@ -427,7 +428,8 @@ TEST(RegisterAsteroidCatalog, RegistersTheChosenTypesPath) {
             store.setString(HostKey(kV7, kAsteroidKey), kCatalogValue, old);
 
         RecordingDialogs dialogs;
-        EXPECT_EQ(RegistryErrorOf([&] { RegisterAsteroidCatalog(store.locations(), c.type, c.version, c.downloadPath, dialogs); }),
+        EXPECT_EQ(RegistryErrorOf(
+                      [&] { RegisterAsteroidCatalog(store.locations(), c.type, c.version, c.downloadPath, dialogs); }),
                   std::nullopt);
         std::optional<std::string> expected = c.expected;
         if (expected && expected->front() == '@')

@@ -91,7 +91,8 @@ TEST_F(WinePaths, HostPathsTranslateOnlyWithAPrefixInUse) {
     store_.locations().winePrefix = prefix();
     EXPECT_EQ(ToHostPath(store_.locations().winePrefix, file), "C:\\comet.cat");
     EXPECT_EQ(FromHostPath(store_.locations().winePrefix, "C:\\comet.cat"), file);
-    EXPECT_EQ(ResolveHostPath(store_.locations().winePrefix, (prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data").string()),
+    EXPECT_EQ(ResolveHostPath(store_.locations().winePrefix,
+                              (prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data").string()),
               (prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "DATA").string());
     fs::remove(prefix() / "dosdevices" / "z:");
     EXPECT_THROW(ToHostPath(store_.locations().winePrefix, "/tmp/comet.cat"), WinePathError);

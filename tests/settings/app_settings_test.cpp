@@ -96,7 +96,8 @@ TEST(CheckDownloadPath, DwordSetpathIsAnInvalidDataType) {
     TempStore store;
     store.setDword(keys::kPath, values::kSetPath, 5);
     std::string directory;
-    EXPECT_EQ(RegistryErrorOf([&] { CheckDownloadPath(store.locations(), directory); }), "Invalid data type for 'setpath'");
+    EXPECT_EQ(RegistryErrorOf([&] { CheckDownloadPath(store.locations(), directory); }),
+              "Invalid data type for 'setpath'");
 }
 
 TEST(CheckFormspecs, EmptyStoreCreatesFcAndAppliesNothing) {
@@ -256,11 +257,13 @@ TEST(StoreFloppyChoice, WritesOnlyItsOwnValue) {
 
 TEST(ReadAsteroidFloppyChoice, ReadsAstSaveWithoutCreatingFd) {
     TempStore store;
-    EXPECT_EQ(RegistryErrorOf([&] { ReadAsteroidFloppyChoice(store.locations()); }), "Failed to get data for 'AstSave'");
+    EXPECT_EQ(RegistryErrorOf([&] { ReadAsteroidFloppyChoice(store.locations()); }),
+              "Failed to get data for 'AstSave'");
     EXPECT_FALSE(store.keyExists(keys::kFD));
 
     store.setDword(keys::kFD, values::kCometSave, 1);
-    EXPECT_EQ(RegistryErrorOf([&] { ReadAsteroidFloppyChoice(store.locations()); }), "Failed to get data for 'AstSave'");
+    EXPECT_EQ(RegistryErrorOf([&] { ReadAsteroidFloppyChoice(store.locations()); }),
+              "Failed to get data for 'AstSave'");
 
     store.setDword(keys::kFD, values::kAsteroidSave, 0);
     EXPECT_FALSE(ReadAsteroidFloppyChoice(store.locations()));
@@ -281,7 +284,8 @@ TEST(ReadCatalogUrl, ReadsCurrentWithoutCreatingTheKey) {
     EXPECT_EQ(ReadCatalogUrl(store.locations(), Kind::Comet), "http://example.test/comets.txt");
     EXPECT_EQ(ReadCatalogUrl(store.locations(), Kind::Satellite), "http://example.test/sat.tle");
 
-    EXPECT_THROW(ReadCatalogUrl(store.locations(), Kind::Asteroid), std::invalid_argument);  // one source per form, no one URL
+    EXPECT_THROW(ReadCatalogUrl(store.locations(), Kind::Asteroid),
+                 std::invalid_argument);  // one source per form, no one URL
 }
 
 TEST(ReadAsteroidType, CreatesTheKeyOnlyWhenAsked) {

@@ -46,8 +46,10 @@ protected:
 
 TEST_F(DefaultsFile, FirstStartReadsEverySettingWithoutError) {
     ASSERT_NO_FATAL_FAILURE(Import());
-    EXPECT_EQ(ReadCatalogUrl(store_.locations(), Kind::Comet), "http://www.minorplanetcenter.net/iau/Ephemerides/Comets/Soft01Cmt.txt");
-    EXPECT_EQ(ReadCatalogUrl(store_.locations(), Kind::Satellite), "http://celestrak.org/NORAD/elements/gp.php?GROUP=visual&FORMAT=tle");
+    EXPECT_EQ(ReadCatalogUrl(store_.locations(), Kind::Comet),
+              "http://www.minorplanetcenter.net/iau/Ephemerides/Comets/Soft01Cmt.txt");
+    EXPECT_EQ(ReadCatalogUrl(store_.locations(), Kind::Satellite),
+              "http://celestrak.org/NORAD/elements/gp.php?GROUP=visual&FORMAT=tle");
     Target target;
     ASSERT_NO_THROW(CheckFormspecs(store_.locations(), target));
     EXPECT_EQ(target.calls, (std::vector<std::string>{"gradient 16711680 8388736", "gradient kind", "floppy 0 off",

@@ -178,7 +178,8 @@ TEST_F(Politeness, OnlyATimerRunWaitsARandomWhileFirst) {
             args.push_back("--from-timer");
         std::string error;
         std::ostringstream out, err;
-        EXPECT_EQ(cli::Run(*cli::ParseOptions(args, error), {store_.locations(), {}}, out, err, false, services), 0) << err.str();
+        EXPECT_EQ(cli::Run(*cli::ParseOptions(args, error), {store_.locations(), {}}, out, err, false, services), 0)
+            << err.str();
     }
     EXPECT_EQ(slept, std::vector<std::chrono::seconds>{std::chrono::seconds(299)});
     EXPECT_EQ(https_->requests().size(), 2u);

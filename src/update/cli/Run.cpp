@@ -228,8 +228,8 @@ int FetchAll(const Options& options, UpdateOptions& update, const InterruptionSc
 
 // The limits and the schedule from the settings, the timer's start delay, the run lock, then
 // the fetches.
-int Fetch(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err,
-          bool errIsTerminal, const RunServices& services) {
+int Fetch(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err, bool errIsTerminal,
+          const RunServices& services) {
     UpdateOptions update;
     update.locations = context.locations;
     update.now = context.now;
@@ -271,8 +271,8 @@ int Fetch(const Options& options, const RunContext& context, std::ostream& out, 
 
 }  // namespace
 
-int Run(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err,
-        bool errIsTerminal, const RunServices& services) {
+int Run(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err, bool errIsTerminal,
+        const RunServices& services) {
     if (options.help) {
         out << kUsage;
         return kAllCurrent;

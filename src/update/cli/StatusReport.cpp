@@ -7,7 +7,8 @@
 
 namespace orbitrove::update::cli {
 
-schedule::StatusRow StatusOf(const settings::StoreLocations& locations, const Target& target, const schedule::PolicySettings& policy, schedule::TimePoint now) {
+schedule::StatusRow StatusOf(const settings::StoreLocations& locations, const Target& target,
+                             const schedule::PolicySettings& policy, schedule::TimePoint now) {
     schedule::StatusRow row;
     row.file = target.fileName;
     const SourceState state = LoadSourceState(locations, target.name);
