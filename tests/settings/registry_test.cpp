@@ -227,6 +227,22 @@ TEST(RegistryKeys, KeyAndValueNamesIgnoreLetterCase) {
               "Software\\Vantrell\\Orbitrove\\FC\\Ärger");
 }
 
+// Each registry works on the stores it was made with: two in one process never meet.
+TEST(RegistryKeys, TwoStoresInOneProcessKeepTheirOwnValues) {
+    TempStore first;
+    TempStore second;
+    Registry one(first.locations());
+    Registry other(second.locations());
+    ASSERT_TRUE(one.openKey(kKey, true));
+    one.writeString("s", "first");
+    EXPECT_FALSE(other.keyExists(kKey));
+    ASSERT_TRUE(other.openKey(kKey, true));
+    other.writeString("s", "second");
+    EXPECT_EQ(one.readString("s"), "first");
+    EXPECT_EQ(first.string(kKey, "s"), "first");
+    EXPECT_EQ(second.string(kKey, "s"), "second");
+}
+
 TEST(RegistryKeys, ReadOnlyStoreRefusesFullAccess) {
     TempStore store;
     store.createKey(RootKey::CurrentUser, kKey);
