@@ -155,7 +155,6 @@ int main(int argc, char** argv) {
     // The program finds this store through XDG_CONFIG_HOME.
     const fs::path config = store.dir() / "config";
     store.locations().currentUser = config / "orbitrove" / "registry" / "HKEY_CURRENT_USER.db";
-    store.apply();
     store.setString(orbitrove::settings::keys::kPath, "setpath", downloads.string());
     store.setString(orbitrove::settings::keys::kAst, "type", "MPCORB.DAT");
     store.setString(std::string(orbitrove::catalog::kAsteroidUrlKey), "MPCORB.DAT", nginx.url("/MPCORB.DAT.gz"));

@@ -62,14 +62,14 @@ private:
 };
 
 // FormCreate's host part: version, Data directory, asteroid catalogue, registration.
-void StartUp(const std::string& downloads) {
+void StartUp(const settings::StoreLocations& locations, const std::string& downloads) {
     testing::RecordingDialogs dialogs;
     Selector selector;
-    const std::string version = host::CheckSkymapVersion(dialogs);
+    const std::string version = host::CheckSkymapVersion(locations, dialogs);
     std::string dir;
-    host::CheckSkymapInstallPath(dir, downloads, dialogs);
-    host::CheckSkymapAstCat(version, downloads, selector);
-    host::UpdateReg(version);
+    host::CheckSkymapInstallPath(locations, dir, downloads, dialogs);
+    host::CheckSkymapAstCat(locations, version, downloads, selector);
+    host::UpdateReg(locations, version);
     if (version.empty() || !dialogs.shown.empty()) {
         std::fprintf(stderr, "start-up did not find SkyMap Pro\n");
         std::exit(1);
@@ -128,18 +128,16 @@ int main(int argc, char** argv) {
 
     // Start-up, own store: SkyMap Pro's keys as the applet keeps them without Wine.
     store.locations().winePrefix.reset();
-    store.apply();
     for (const char* sub : {"AltAzGrid", "Comet", "Asteroid", "EarthSat"})
         store.createKey(settings::RootKey::CurrentUser, std::string("Software\\SkyMap Software\\SkyMap Pro v9\\") + sub);
-    const double startOwn = Median(rounds, [&] { StartUp(downloads); });
+    const double startOwn = Median(rounds, [&] { StartUp(store.locations(), downloads); });
     store.locations().winePrefix = Prefix;
-    store.apply();
-    const double startPrefix = Median(rounds, [&] { StartUp(downloads); });
+    const double startPrefix = Median(rounds, [&] { StartUp(store.locations(), downloads); });
 
     Server("-p");
     const double warmQuery = Median(rounds, [&] { Wine("reg query 'HKCU\\" + key + "' /v Catalog"); });
     const double warmAdd = Median(rounds, [&] { Wine("reg add 'HKCU\\" + key + "' /v Catalog /d 'Z:\\tmp\\c.cat' /f"); });
-    const double startRunning = Median(std::min(rounds, 3), [&] { StartUp(downloads); });
+    const double startRunning = Median(std::min(rounds, 3), [&] { StartUp(store.locations(), downloads); });
     Server("-k");
     Server("-w");
 

@@ -22,6 +22,6 @@ enum class Provisioning {
 // Imports `file` like "orbitrove-reg import FILE /keep" when any value it sets is missing from the
 // stores, so that a complete (or read-only) store is never written. Never throws.
 Provisioning ProvisionMissingDefaults(const std::filesystem::path& file, std::ostream& err,
-                                      const settings::StoreLocations& locations = settings::StoreLocations::current());
+                                      const settings::StoreLocations& locations);
 
 }  // namespace orbitrove::regtool

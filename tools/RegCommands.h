@@ -17,7 +17,7 @@ using Confirm = std::function<std::optional<bool>(const std::string& question)>;
 // Runs one command line (the arguments after the program name) and returns the exit code:
 // 0 on success, 1 on any error. Results go to out, errors ("ERROR: ...") to err.
 int RunRegTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Confirm& confirm,
-               const settings::StoreLocations& locations = settings::StoreLocations::current());
+               const settings::StoreLocations& locations);
 
 // The usage of one command ("add", "query", ...), or of all for an empty or unknown name.
 std::string UsageText(const std::string& command = {});

@@ -34,14 +34,16 @@ std::optional<bool> AskOnTerminal(const std::string& question) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    // SkyMap Pro's keys shown and changed where SkyMap Pro under Wine reads them.
+    // The stores, built once here. SkyMap Pro's keys shown and changed where SkyMap Pro under
+    // Wine reads them.
+    auto locations = orbitrove::settings::StoreLocations::fromEnvironment();
     try {
-        orbitrove::settings::SelectWinePrefix(orbitrove::settings::TakeWinePrefixOption(args));
+        locations.winePrefix = orbitrove::settings::SelectWinePrefix(orbitrove::settings::TakeWinePrefixOption(args));
     } catch (const std::exception& error) {
         std::cerr << "ERROR: " << error.what() << "\n";
         return 1;
     }
-    int code = orbitrove::regtool::RunRegTool(args, std::cout, std::cerr, AskOnTerminal);
+    int code = orbitrove::regtool::RunRegTool(args, std::cout, std::cerr, AskOnTerminal, locations);
     std::cout.flush();
     return std::cout ? code : 1;
 }

@@ -14,10 +14,12 @@
 #include "ui/MessageDialogs.h"
 
 int main(int argc, char* argv[]) {
-    // SkyMap Pro under Wine: its keys are read and registered in its prefix (Qt ignores the option).
+    // The stores, built once here and handed to the window. SkyMap Pro under Wine: its keys are
+    // read and registered in its prefix (Qt ignores the option).
+    auto locations = orbitrove::settings::StoreLocations::fromEnvironment();
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
-        orbitrove::settings::SelectWinePrefix(orbitrove::settings::TakeWinePrefixOption(args));
+        locations.winePrefix = orbitrove::settings::SelectWinePrefix(orbitrove::settings::TakeWinePrefixOption(args));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "orbitrove: %s\n", error.what());
         return 2;
@@ -36,12 +38,12 @@ int main(int argc, char* argv[]) {
     {
         namespace regtool = orbitrove::regtool;
         const auto defaults = regtool::InstalledDefaultsFile(QCoreApplication::applicationDirPath().toStdString());
-        if (regtool::ProvisionMissingDefaults(defaults, std::cerr) == regtool::Provisioning::Failed)
+        if (regtool::ProvisionMissingDefaults(defaults, std::cerr, locations) == regtool::Provisioning::Failed)
             std::cerr << "Orbitrove: the default settings in " << defaults.string() << " were not provisioned.\n";
     }
 
     // FormCreate runs inside the constructor; its boxes appear before the window is shown.
-    orbitrove::ui::TMainForm mainForm(dialogs);
+    orbitrove::ui::TMainForm mainForm(locations, dialogs);
     dialogs.setParentWidget(&mainForm);
     QObject::connect(&mainForm, &orbitrove::ui::TMainForm::applicationEnding, &application,
                      [] { QCoreApplication::exit(0); });

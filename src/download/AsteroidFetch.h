@@ -26,9 +26,10 @@ struct AsteroidFetchContext {
     const BuiltinSettings& builtins;
     std::int32_t& ftpFileSize;             // the main window's FtpFileSize
     bool asteroidFloppyChecked = false;    // the asteroid floppy box at the moment of the fetch
-    // The host data directory for the MPCORB and ASTORB forms; tests replace it.
+    // The host data directory for the MPCORB and ASTORB forms: the session gives SkyMap Pro's,
+    // found through its store locations (host::CheckSkymapInstallPath); tests give a folder.
     std::function<void(std::string& dir, const std::string& downloadPath, ports::Dialogs& dialogs)>
-        hostDataDirectory = host::CheckSkymapInstallPath;
+        hostDataDirectory;
 };
 
 // The outcome reports of the fetch.

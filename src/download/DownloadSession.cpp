@@ -37,8 +37,10 @@ private:
     const std::int32_t& announced_;
 };
 
-DownloadSession::DownloadSession(SessionPorts ports, BuiltinSettings builtins)
-    : ports_(std::move(ports)),
+DownloadSession::DownloadSession(const settings::StoreLocations& locations, SessionPorts ports,
+                                 BuiltinSettings builtins)
+    : locations_(locations),
+      ports_(std::move(ports)),
       builtins_(std::move(builtins)),
       httpProgress_(std::make_unique<HttpProgress>(ports_.display)),
       ftpProgress_(std::make_unique<FtpProgress>(ports_.display, ftpFileSize_)),
@@ -79,20 +81,23 @@ void DownloadSession::fetchHttp(catalog::Kind kind) {
     if (!passesDirectoryTest(ports_.inputs().downloadPath))
         return;
     HttpFetchContext context = httpContext();
-    CheckUrlAndFetch(kind, context);
+    CheckUrlAndFetch(locations_, kind, context);
 }
 
 void DownloadSession::fetchAsteroid() {
     // A command that ended without its unlock could have left the connection open.
     if (ftp_->connected())
         ftp_->disconnect();
-    const std::string asteroidType = settings::ReadAsteroidType(false);
+    const std::string asteroidType = settings::ReadAsteroidType(locations_, false);
     if (!passesDirectoryTest(ports_.inputs().downloadPath))
         return;
     ports_.controls.apply({Control::AbortLoad, Change::Show});
     const CommandInputs inputs = ports_.inputs();
     AsteroidFetchContext context{inputs.downloadPath, asteroidType, ports_.dialogs, ports_.log,
                                  *ftp_,               builtins_,    ftpFileSize_,   inputs.asteroidFloppyChecked};
+    context.hostDataDirectory = [this](std::string& dir, const std::string& downloadPath, ports::Dialogs& dialogs) {
+        host::CheckSkymapInstallPath(locations_, dir, downloadPath, dialogs);
+    };
     RunAsteroidFetch(context);
 }
 

@@ -15,6 +15,7 @@
 #include "ports/Pump.h"
 #include "ports/StatusLog.h"
 #include "ports/TransferEvents.h"
+#include "settings/Stores.h"
 
 namespace orbitrove::download {
 
@@ -42,7 +43,9 @@ struct SessionPorts {
 
 class DownloadSession {
 public:
-    explicit DownloadSession(SessionPorts ports, BuiltinSettings builtins = {});
+    // The locations are the stores the commands read their settings from and register in; they
+    // are the front end's and must outlive the session.
+    DownloadSession(const settings::StoreLocations& locations, SessionPorts ports, BuiltinSettings builtins = {});
     ~DownloadSession();
     DownloadSession(const DownloadSession&) = delete;
     DownloadSession& operator=(const DownloadSession&) = delete;
@@ -73,6 +76,7 @@ private:
     void fetchAsteroid();
     HttpFetchContext httpContext();
 
+    const settings::StoreLocations& locations_;
     SessionPorts ports_;
     BuiltinSettings builtins_;
     std::int32_t ftpFileSize_ = 0;

@@ -18,8 +18,8 @@ using ports::DialogButtons;
 using ports::DialogKind;
 using ports::DialogResult;
 
-void CheckUrlAndFetch(catalog::Kind kind, HttpFetchContext& context) {
-    const std::string url = settings::ReadCatalogUrl(kind);
+void CheckUrlAndFetch(const settings::StoreLocations& locations, catalog::Kind kind, HttpFetchContext& context) {
+    const std::string url = settings::ReadCatalogUrl(locations, kind);
     if (url.empty()) {
         context.dialogs.show(DialogKind::Error, kPleaseSetUrl);
         return;

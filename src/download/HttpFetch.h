@@ -6,6 +6,7 @@
 #include "download/BuiltinSettings.h"
 #include "ports/Dialogs.h"
 #include "ports/StatusLog.h"
+#include "settings/Stores.h"
 
 namespace orbitrove::download {
 namespace net { class HttpClient; }
@@ -33,8 +34,9 @@ inline constexpr const char* kFloppyQuestion =
     "FLOPPY COPY\r\nPlease ensure a floppy is in the drive, then click OK to copy.";
 
 // Reads the kind's URL setting and either fetches or shows one of the three messages.
-// kind is the comet or satellite kind. Registry errors of the read escape.
-void CheckUrlAndFetch(catalog::Kind kind, HttpFetchContext& context);
+// kind is the comet or satellite kind; the URL is read from the stores at locations.
+// Registry errors of the read escape.
+void CheckUrlAndFetch(const settings::StoreLocations& locations, catalog::Kind kind, HttpFetchContext& context);
 
 // Fetches the URL into the kind's catalogue file; reports every outcome itself.
 void GetHTTP(const std::string& url, catalog::Kind kind, HttpFetchContext& context);

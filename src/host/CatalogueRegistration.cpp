@@ -4,18 +4,19 @@
 
 namespace orbitrove::host {
 
-CatalogueRegistration::CatalogueRegistration(const std::string& skymapVersion, ports::Dialogs& dialogs)
-    : skymapVersion_(skymapVersion), dialogs_(dialogs) {}
+CatalogueRegistration::CatalogueRegistration(const settings::StoreLocations& locations,
+                                             const std::string& skymapVersion, ports::Dialogs& dialogs)
+    : locations_(locations), skymapVersion_(skymapVersion), dialogs_(dialogs) {}
 
-void CatalogueRegistration::registerDownloadDirectory() { UpdateReg(skymapVersion_); }
+void CatalogueRegistration::registerDownloadDirectory() { UpdateReg(locations_, skymapVersion_); }
 
 void CatalogueRegistration::downloadDirectoryChanged() {
     if (!skymapVersion_.empty())
-        UpdateReg(skymapVersion_);
+        UpdateReg(locations_, skymapVersion_);
 }
 
 void CatalogueRegistration::asteroidTypeChosen(const std::string& asteroidType, const std::string& downloadPath) {
-    RegisterAsteroidCatalog(asteroidType, skymapVersion_, downloadPath, dialogs_);
+    RegisterAsteroidCatalog(locations_, asteroidType, skymapVersion_, downloadPath, dialogs_);
 }
 
 void CatalogueRegistration::catalogueDownloaded(catalog::Kind kind, std::optional<catalog::AsteroidForm> form,

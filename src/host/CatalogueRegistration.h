@@ -6,6 +6,7 @@
 
 #include "catalog/Catalogues.h"
 #include "ports/Dialogs.h"
+#include "settings/Stores.h"
 
 namespace orbitrove::host {
 
@@ -13,7 +14,9 @@ class CatalogueRegistration {
 public:
     // skymapVersion is SkyMap Pro's version key as found (empty: not installed); it is read at
     // each call, so a caller may pass the string it updates. Messages (no Data directory) go to dialogs.
-    CatalogueRegistration(const std::string& skymapVersion, ports::Dialogs& dialogs);
+    // locations are the stores the program chose; like skymapVersion they must outlive the service.
+    CatalogueRegistration(const settings::StoreLocations& locations, const std::string& skymapVersion,
+                          ports::Dialogs& dialogs);
 
     // Every catalogue of the stored download directory (the applet's UpdateReg), also without
     // a SkyMap Pro version: the download directory is read all the same.
@@ -29,6 +32,7 @@ public:
                              const std::string& downloadDirectory);
 
 private:
+    const settings::StoreLocations& locations_;
     const std::string& skymapVersion_;
     ports::Dialogs& dialogs_;
 };

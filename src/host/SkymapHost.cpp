@@ -24,18 +24,18 @@ constexpr AsteroidForm kStandardForm = AsteroidForm::SkyMapCat;
 std::string TypeOf(AsteroidForm form) { return std::string(catalog::Info(form).type); }
 
 // An empty directory would register a bare separator and a file name; such a value is skipped.
-void WriteCatalogPath(Registry& registry, const char* valueName, const std::string& directory,
-                      std::string_view fileName) {
+void WriteCatalogPath(const settings::StoreLocations& locations, Registry& registry, const char* valueName,
+                      const std::string& directory, std::string_view fileName) {
     if (directory.empty())
         return;
-    registry.writeString(valueName, ToHostPath(fs::JoinPath(directory, std::string(fileName))));
+    registry.writeString(valueName, ToHostPath(locations.winePrefix, fs::JoinPath(directory, std::string(fileName))));
 }
 
 // Opens the version's subkey for the kind's registration and writes the file's path there.
-void RegisterFile(Registry& registry, const std::string& skymapVersion, const RegistrationPlace& place,
-                  const std::string& directory, std::string_view fileName) {
+void RegisterFile(const settings::StoreLocations& locations, Registry& registry, const std::string& skymapVersion,
+                  const RegistrationPlace& place, const std::string& directory, std::string_view fileName) {
     registry.openKey(HostKey(skymapVersion, place.key), false);
-    WriteCatalogPath(registry, place.value, directory, fileName);
+    WriteCatalogPath(locations, registry, place.value, directory, fileName);
     registry.closeKey();
 }
 
@@ -68,10 +68,10 @@ int IndexForAsteroidType(const std::string& type) {
     return form ? static_cast<int>(*form) : -1;
 }
 
-std::string CheckSkymapVersion(ports::Dialogs& dialogs) {
+std::string CheckSkymapVersion(const settings::StoreLocations& locations, ports::Dialogs& dialogs) {
     std::string version;
     {
-        Registry registry;
+        Registry registry(locations);
         // Every test runs; a later (higher) version replaces an earlier one.
         for (int number = kFirstVersion; number <= kLastVersion; ++number) {
             const std::string name = kVersionPrefix + std::to_string(number);
@@ -84,10 +84,11 @@ std::string CheckSkymapVersion(ports::Dialogs& dialogs) {
     return version;
 }
 
-void CheckSkymapInstallPath(std::string& dir, const std::string& downloadPath, ports::Dialogs& dialogs) {
+void CheckSkymapInstallPath(const settings::StoreLocations& locations, std::string& dir,
+                            const std::string& downloadPath, ports::Dialogs& dialogs) {
     std::string programPath;
     {
-        Registry registry;
+        Registry registry(locations);
         registry.setRootKey(settings::RootKey::LocalMachine);
         // A machine store this user may not write refuses full access: treated as not registered.
         if (!registry.keyExists(kAppPathsKey)) {
@@ -95,14 +96,15 @@ void CheckSkymapInstallPath(std::string& dir, const std::string& downloadPath, p
             return;
         }
         registry.openKey(kAppPathsKey, false);
-        programPath = FromHostPath(registry.readString(""));
+        programPath = FromHostPath(locations.winePrefix, registry.readString(""));
         registry.closeKey();
     }
 
     // Taken as stored: quote marks stay and nothing is expanded.
     const std::string::size_type last = programPath.rfind(fs::kPathSeparator);
     if (last != std::string::npos) {
-        const std::string dataDirectory = ResolveHostPath(fs::JoinPath(programPath.substr(0, last), kDataFolder));
+        const std::string dataDirectory =
+            ResolveHostPath(locations.winePrefix, fs::JoinPath(programPath.substr(0, last), kDataFolder));
         if (fs::IsExistingDirectory(dataDirectory)) {
             dir = dataDirectory;
             return;
@@ -111,16 +113,17 @@ void CheckSkymapInstallPath(std::string& dir, const std::string& downloadPath, p
     dialogs.show(ports::DialogKind::Plain, kDataDirectoryMissing, ports::DialogButtons::Ok);
 }
 
-void CheckSkymapAstCat(const std::string& skymapVersion, const std::string& downloadPath,
-                       AsteroidTypeSelector& selector) {
+void CheckSkymapAstCat(const settings::StoreLocations& locations, const std::string& skymapVersion,
+                       const std::string& downloadPath, AsteroidTypeSelector& selector) {
     std::string type;
     {
-        Registry registry;
+        Registry registry(locations);
         if (!skymapVersion.empty() && registry.keyExists(HostKey(skymapVersion, kAsteroidKey))) {
             registry.openKey(HostKey(skymapVersion, kAsteroidKey), false);
             // Only an empty catalogue gets the default; whatever SkyMap Pro holds otherwise stays.
             if (registry.readString(kCatalogValue).empty())
-                WriteCatalogPath(registry, kCatalogValue, downloadPath, catalog::Info(kStandardForm).fileName);
+                WriteCatalogPath(locations, registry, kCatalogValue, downloadPath,
+                                 catalog::Info(kStandardForm).fileName);
         }
         registry.closeKey();
 
@@ -135,20 +138,20 @@ void CheckSkymapAstCat(const std::string& skymapVersion, const std::string& down
         selector.selectIndex(index);
 }
 
-void UpdateReg(const std::string& skymapVersion) {
+void UpdateReg(const settings::StoreLocations& locations, const std::string& skymapVersion) {
     // Read afresh: a directory stored a moment ago is the one to register.
     std::string directory;
-    settings::CheckDownloadPath(directory);
+    settings::CheckDownloadPath(locations, directory);
 
     if (skymapVersion.empty())
         return;
-    Registry registry;
+    Registry registry(locations);
     if (!registry.keyExists(HostKey(skymapVersion, kAltAzGridKey)))
         return;
 
     // The subkeys are not tested: a missing one fails the write that follows it.
     const catalog::Catalogue& comet = catalog::Info(Kind::Comet);
-    RegisterFile(registry, skymapVersion, PlaceOf(comet.registration), directory, comet.fileName);
+    RegisterFile(locations, registry, skymapVersion, PlaceOf(comet.registration), directory, comet.fileName);
 
     registry.openKey(settings::keys::kAst, false);
     const std::string type = registry.readString(settings::values::kAsteroidType);
@@ -158,28 +161,29 @@ void UpdateReg(const std::string& skymapVersion) {
     const RegistrationPlace asteroid = PlaceOf(catalog::Info(Kind::Asteroid).registration);
     registry.openKey(HostKey(skymapVersion, asteroid.key), false);
     if (type == TypeOf(kStandardForm))
-        WriteCatalogPath(registry, asteroid.value, directory, type);
+        WriteCatalogPath(locations, registry, asteroid.value, directory, type);
     registry.closeKey();
 
     const catalog::Catalogue& satellite = catalog::Info(Kind::Satellite);
-    RegisterFile(registry, skymapVersion, PlaceOf(satellite.registration), directory, satellite.fileName);
+    RegisterFile(locations, registry, skymapVersion, PlaceOf(satellite.registration), directory, satellite.fileName);
 }
 
-void RegisterAsteroidCatalog(const std::string& asteroidType, const std::string& skymapVersion,
-                             const std::string& downloadPath, ports::Dialogs& dialogs) {
+void RegisterAsteroidCatalog(const settings::StoreLocations& locations, const std::string& asteroidType,
+                             const std::string& skymapVersion, const std::string& downloadPath,
+                             ports::Dialogs& dialogs) {
     // For every type, so that a missing Data directory is reported whatever was chosen.
     std::string dataDirectory;
-    CheckSkymapInstallPath(dataDirectory, downloadPath, dialogs);
+    CheckSkymapInstallPath(locations, dataDirectory, downloadPath, dialogs);
 
     const std::optional<AsteroidForm> form = catalog::FormForType(asteroidType);
     if (!form || skymapVersion.empty())
         return;
-    Registry registry;
+    Registry registry(locations);
     if (!registry.keyExists(HostKey(skymapVersion, kAsteroidKey)))
         return;
     const bool inDownloadDirectory = catalog::Info(*form).placement == catalog::Placement::DownloadDirectory;
     registry.openKey(HostKey(skymapVersion, kAsteroidKey), false);
-    WriteCatalogPath(registry, kCatalogValue, inDownloadDirectory ? downloadPath : dataDirectory,
+    WriteCatalogPath(locations, registry, kCatalogValue, inDownloadDirectory ? downloadPath : dataDirectory,
                      catalog::Info(*form).fileName);
     registry.closeKey();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // SkyMap Pro detection, its data directory, and the catalogue paths written into its
-// per-user settings. Each function makes its own Registry.
+// per-user settings. Each function makes its own Registry from the locations it is given first,
+// as the applet's settings do (settings/AppSettings.h): one plain call at each handler.
 #include <string>
 
 #include "catalog/Catalogues.h"
 #include "ports/Dialogs.h"
+#include "settings/Stores.h"
 
 namespace orbitrove::host {
 
@@ -57,21 +59,23 @@ public:
 };
 
 // The highest of "SkyMap Pro v5".."SkyMap Pro v9" present, or empty after the warning box.
-std::string CheckSkymapVersion(ports::Dialogs& dialogs);
+std::string CheckSkymapVersion(const settings::StoreLocations& locations, ports::Dialogs& dialogs);
 
 // dir becomes SkyMap Pro's Data directory, or downloadPath when the App Paths key is missing
 // or not openable with full access; after "SkyMap Data directory does not exist" it keeps its value.
-void CheckSkymapInstallPath(std::string& dir, const std::string& downloadPath, ports::Dialogs& dialogs);
+void CheckSkymapInstallPath(const settings::StoreLocations& locations, std::string& dir,
+                            const std::string& downloadPath, ports::Dialogs& dialogs);
 
 // Default for an empty SkyMap Pro asteroid catalogue, then the stored type selected.
-void CheckSkymapAstCat(const std::string& skymapVersion, const std::string& downloadPath,
-                       AsteroidTypeSelector& selector);
+void CheckSkymapAstCat(const settings::StoreLocations& locations, const std::string& skymapVersion,
+                       const std::string& downloadPath, AsteroidTypeSelector& selector);
 
 // Registers comet, standard asteroid and satellite paths below the version's key.
-void UpdateReg(const std::string& skymapVersion);
+void UpdateReg(const settings::StoreLocations& locations, const std::string& skymapVersion);
 
 // The host part of the asteroid CHANGE: registers the chosen type's catalogue path.
-void RegisterAsteroidCatalog(const std::string& asteroidType, const std::string& skymapVersion,
-                             const std::string& downloadPath, ports::Dialogs& dialogs);
+void RegisterAsteroidCatalog(const settings::StoreLocations& locations, const std::string& asteroidType,
+                             const std::string& skymapVersion, const std::string& downloadPath,
+                             ports::Dialogs& dialogs);
 
 }  // namespace orbitrove::host

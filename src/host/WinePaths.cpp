@@ -103,8 +103,7 @@ std::optional<std::string> LinuxPathFor(const fs::path& prefix, const std::strin
     return folder.string();
 }
 
-std::string ToHostPath(const std::string& linuxPath) {
-    const auto& prefix = settings::StoreLocations::current().winePrefix;
+std::string ToHostPath(const std::optional<fs::path>& prefix, const std::string& linuxPath) {
     if (!prefix)
         return linuxPath;
     if (auto windows = WindowsPathFor(*prefix, linuxPath))
@@ -113,15 +112,14 @@ std::string ToHostPath(const std::string& linuxPath) {
                         ", so SkyMap Pro cannot read it");
 }
 
-std::string FromHostPath(const std::string& storedPath) {
-    const auto& prefix = settings::StoreLocations::current().winePrefix;
+std::string FromHostPath(const std::optional<fs::path>& prefix, const std::string& storedPath) {
     if (!prefix)
         return storedPath;
     return LinuxPathFor(*prefix, storedPath).value_or(storedPath);
 }
 
-std::string ResolveHostPath(const std::string& linuxPath) {
-    if (!settings::StoreLocations::current().winePrefix)
+std::string ResolveHostPath(const std::optional<fs::path>& prefix, const std::string& linuxPath) {
+    if (!prefix)
         return linuxPath;
     fs::path path(linuxPath);
     if (!path.has_parent_path() || !path.has_filename())

@@ -23,12 +23,12 @@ std::optional<std::string> WindowsPathFor(const std::filesystem::path& prefix, c
 // against what exists, the rest kept as written. Nothing for a path without a drive letter.
 std::optional<std::string> LinuxPathFor(const std::filesystem::path& prefix, const std::string& windowsPath);
 
-// The same for the prefix in use (StoreLocations::current()); without one, paths pass unchanged.
+// The same for the prefix in use (the store locations' winePrefix); without one, paths pass unchanged.
 // ToHostPath throws WinePathError for a file SkyMap Pro could not reach; FromHostPath leaves a
 // path it cannot translate as it is, which then names no directory here.
-std::string ToHostPath(const std::string& linuxPath);
-std::string FromHostPath(const std::string& storedPath);
+std::string ToHostPath(const std::optional<std::filesystem::path>& prefix, const std::string& linuxPath);
+std::string FromHostPath(const std::optional<std::filesystem::path>& prefix, const std::string& storedPath);
 // A Linux path below the prefix as Wine finds it: its last component matched without regard to case.
-std::string ResolveHostPath(const std::string& linuxPath);
+std::string ResolveHostPath(const std::optional<std::filesystem::path>& prefix, const std::string& linuxPath);
 
 }  // namespace orbitrove::host

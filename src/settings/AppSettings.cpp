@@ -19,8 +19,8 @@ const char* FloppyValueName(FloppyChoice choice) {
 
 }  // namespace
 
-void CheckDownloadPath(std::string& directory) {
-    Registry registry;
+void CheckDownloadPath(const StoreLocations& locations, std::string& directory) {
+    Registry registry(locations);
     if (registry.keyExists(keys::kPath)) {
         registry.openKey(keys::kPath, false);
         directory = registry.readString(values::kSetPath);
@@ -30,8 +30,8 @@ void CheckDownloadPath(std::string& directory) {
     }
 }
 
-void CheckFormspecs(FormspecsTarget& target) {
-    Registry registry;
+void CheckFormspecs(const StoreLocations& locations, FormspecsTarget& target) {
+    Registry registry(locations);
     registry.openKey(keys::kFC, true);
     // All three before any is applied: a missing one must leave the appearance as designed.
     const auto top = static_cast<Colour>(registry.readInteger(values::kTopColour));
@@ -50,8 +50,8 @@ void CheckFormspecs(FormspecsTarget& target) {
     registry.closeKey();
 }
 
-void SaveFormspecs(Colour top, Colour bottom, bool bitmap) {
-    Registry registry;
+void SaveFormspecs(const StoreLocations& locations, Colour top, Colour bottom, bool bitmap) {
+    Registry registry(locations);
     registry.openKey(keys::kFC, true);
     registry.writeInteger(values::kTopColour, static_cast<std::int32_t>(top));
     registry.writeInteger(values::kBottomColour, static_cast<std::int32_t>(bottom));
@@ -59,15 +59,15 @@ void SaveFormspecs(Colour top, Colour bottom, bool bitmap) {
     registry.closeKey();
 }
 
-void StoreFloppyChoice(FloppyChoice choice, bool checked) {
-    Registry registry;
+void StoreFloppyChoice(const StoreLocations& locations, FloppyChoice choice, bool checked) {
+    Registry registry(locations);
     registry.openKey(keys::kFD, true);
     registry.writeBool(FloppyValueName(choice), checked);
     registry.closeKey();
 }
 
-bool ReadAsteroidFloppyChoice() {
-    Registry registry;
+bool ReadAsteroidFloppyChoice(const StoreLocations& locations) {
+    Registry registry(locations);
     registry.openKey(keys::kFD, false);
     const bool wanted = registry.readBool(values::kAsteroidSave);
     registry.closeKey();
@@ -85,27 +85,27 @@ std::string UrlKeyOf(catalog::Kind kind) {
 
 }  // namespace
 
-std::string ReadCatalogUrl(catalog::Kind kind) {
+std::string ReadCatalogUrl(const StoreLocations& locations, catalog::Kind kind) {
     const catalog::Catalogue& info = catalog::Info(kind);
     const std::string key = UrlKeyOf(kind);
-    Registry registry;
+    Registry registry(locations);
     registry.openKey(key, false);
     std::string url = registry.readString(std::string(info.sourceValue));
     registry.closeKey();
     return url;
 }
 
-std::string ReadAsteroidType(bool createKey) {
-    Registry registry;
+std::string ReadAsteroidType(const StoreLocations& locations, bool createKey) {
+    Registry registry(locations);
     registry.openKey(keys::kAst, createKey);
     std::string type = registry.readString(values::kAsteroidType);
     registry.closeKey();
     return type;
 }
 
-StoredUrl ReadStoredCatalogUrl(catalog::Kind kind) {
+StoredUrl ReadStoredCatalogUrl(const StoreLocations& locations, catalog::Kind kind) {
     const std::string key = UrlKeyOf(kind);
-    Registry registry;
+    Registry registry(locations);
     StoredUrl stored;
     stored.keyExists = registry.keyExists(key);
     if (!stored.keyExists)
@@ -118,23 +118,23 @@ StoredUrl ReadStoredCatalogUrl(catalog::Kind kind) {
     return stored;
 }
 
-void StoreCatalogUrl(catalog::Kind kind, const std::string& url) {
+void StoreCatalogUrl(const StoreLocations& locations, catalog::Kind kind, const std::string& url) {
     const std::string key = UrlKeyOf(kind);
-    Registry registry;
+    Registry registry(locations);
     registry.openKey(key, false);
     registry.writeString(std::string(catalog::Info(kind).sourceValue), url);
     registry.closeKey();
 }
 
-void StoreAsteroidType(const std::string& type) {
-    Registry registry;
+void StoreAsteroidType(const StoreLocations& locations, const std::string& type) {
+    Registry registry(locations);
     registry.openKey(keys::kAst, true);
     registry.writeString(values::kAsteroidType, type);
     registry.closeKey();
 }
 
-void StoreDownloadPath(const std::string& directory) {
-    Registry registry;
+void StoreDownloadPath(const StoreLocations& locations, const std::string& directory) {
+    Registry registry(locations);
     registry.openKey(keys::kPath, true);
     registry.writeString(values::kSetPath, directory);
     registry.closeKey();

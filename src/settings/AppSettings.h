@@ -1,11 +1,14 @@
 #pragma once
 // The applet's own settings below HKEY_CURRENT_USER\Software\Vantrell\Orbitrove, and the
-// handlers that only store or restore them. Each function makes its own Registry.
+// handlers that only store or restore them. Each function makes its own Registry from the
+// locations it is given first: the callers are scattered handlers that already hold the
+// program's locations, and a plain function keeps each of their calls one line.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "catalog/Catalogues.h"
+#include "settings/Stores.h"
 
 namespace orbitrove::settings {
 
@@ -48,29 +51,29 @@ public:
 };
 
 // "setpath" of "Path" when that key exists (missing value: empty); empty when it does not.
-void CheckDownloadPath(std::string& directory);
+void CheckDownloadPath(const StoreLocations& locations, std::string& directory);
 
 // Start-up restore: "FC" (created when missing) tc, bc, st all read before any is applied;
 // then, when "FD" exists, ComSave, SatSave, AstSave applied one by one.
-void CheckFormspecs(FormspecsTarget& target);
+void CheckFormspecs(const StoreLocations& locations, FormspecsTarget& target);
 
 // The close save: "FC" (created when missing) tc, bc, st in this order.
-void SaveFormspecs(Colour top, Colour bottom, bool bitmap);
+void SaveFormspecs(const StoreLocations& locations, Colour top, Colour bottom, bool bitmap);
 
 // A floppy box changed: "FD" (created when missing), its own value only.
-void StoreFloppyChoice(FloppyChoice choice, bool checked);
+void StoreFloppyChoice(const StoreLocations& locations, FloppyChoice choice, bool checked);
 
 // The "AstSave" read of the radio group: "FD" opened without creation, so a missing key or
 // value gives "Failed to get data for 'AstSave'". The caller decides what the result does.
-bool ReadAsteroidFloppyChoice();
+bool ReadAsteroidFloppyChoice(const StoreLocations& locations);
 
 // The catalogue URL of the comet or satellite kind (its source key and value in the catalogue
 // table), opened without creation: empty for a missing key or value. The asteroid kind has no
 // one URL: std::invalid_argument.
-std::string ReadCatalogUrl(catalog::Kind kind);
+std::string ReadCatalogUrl(const StoreLocations& locations, catalog::Kind kind);
 
 // The stored asteroid type ("Ast", "type"); with create the key is made when missing.
-std::string ReadAsteroidType(bool createKey);
+std::string ReadAsteroidType(const StoreLocations& locations, bool createKey);
 
 // ---- what the configuration panels read and write ----
 
@@ -80,15 +83,15 @@ struct StoredUrl {
     bool keyExists = false;
     std::optional<std::string> url;
 };
-StoredUrl ReadStoredCatalogUrl(catalog::Kind kind);
+StoredUrl ReadStoredCatalogUrl(const StoreLocations& locations, catalog::Kind kind);
 
 // "current" of the kind's URL key. The key is never created: a missing key fails the write.
-void StoreCatalogUrl(catalog::Kind kind, const std::string& url);
+void StoreCatalogUrl(const StoreLocations& locations, catalog::Kind kind, const std::string& url);
 
 // "Ast" (created when missing) "type".
-void StoreAsteroidType(const std::string& type);
+void StoreAsteroidType(const StoreLocations& locations, const std::string& type);
 
 // "Path" (created when missing) "setpath". Stored as given, whether it exists or not.
-void StoreDownloadPath(const std::string& directory);
+void StoreDownloadPath(const StoreLocations& locations, const std::string& directory);
 
 }  // namespace orbitrove::settings

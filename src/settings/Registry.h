@@ -20,7 +20,7 @@ public:
 class Registry {
 public:
     // Root HKEY_CURRENT_USER, full access rights.
-    explicit Registry(const StoreLocations& locations = StoreLocations::current());
+    explicit Registry(const StoreLocations& locations);
     ~Registry();  // closes the open key
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;

@@ -15,8 +15,7 @@ public:
     // Opens the roots' stores (creating missing files and folders) and takes all their write
     // locks at once, waiting out another writer for the busy timeout. Throws HiveError when a
     // store is read-only, damaged or stays locked; nothing has changed then.
-    explicit StoreTransaction(const std::vector<RootKey>& roots,
-                              const StoreLocations& locations = StoreLocations::current());
+    StoreTransaction(const std::vector<RootKey>& roots, const StoreLocations& locations);
     // Rolls back whatever was not committed.
     ~StoreTransaction();
     StoreTransaction(const StoreTransaction&) = delete;

@@ -61,11 +61,6 @@ fs::path StoreFile(const fs::path& base, RootKey root) {
     return base / "orbitrove" / "registry" / (RootName(root) + ".db");
 }
 
-std::optional<StoreLocations>& Current() {
-    static std::optional<StoreLocations> current;
-    return current;
-}
-
 }  // namespace
 
 std::string RootName(RootKey root) {
@@ -88,17 +83,6 @@ StoreLocations StoreLocations::fromEnvironment() {
     locations.localMachine = StoreFile(FirstConfigDir(), RootKey::LocalMachine);
     return locations;
 }
-
-const StoreLocations& StoreLocations::current() {
-    auto& current = Current();
-    if (!current)
-        current = fromEnvironment();
-    return *current;
-}
-
-void StoreLocations::setCurrent(StoreLocations locations) { Current() = std::move(locations); }
-
-void StoreLocations::resetCurrent() { Current().reset(); }
 
 std::unique_ptr<Hive> OpenHive(RootKey root, const StoreLocations& locations) {
     std::unique_ptr<Hive> own =

@@ -30,16 +30,13 @@ struct StoreLocations {
 
     // $XDG_CONFIG_HOME (default ~/.config) and the first entry of $XDG_CONFIG_DIRS
     // (default /etc/xdg), each followed by orbitrove/registry/<ROOT>.db.
+    // Each program's main builds its locations from here once and passes them down.
     static StoreLocations fromEnvironment();
-    // The locations that handlers use; fromEnvironment() until a test replaces them.
-    static const StoreLocations& current();
-    static void setCurrent(StoreLocations locations);
-    static void resetCurrent();
 };
 
 // Opens the root's store: for writing when the process may write it (creating the file and its
 // folders on the first write), else for reading only. Never fails for a missing file: a store
 // that does not exist yet reads as empty.
-std::unique_ptr<Hive> OpenHive(RootKey root, const StoreLocations& locations = StoreLocations::current());
+std::unique_ptr<Hive> OpenHive(RootKey root, const StoreLocations& locations);
 
 }  // namespace orbitrove::settings

@@ -47,9 +47,6 @@ std::optional<fs::path> SelectWinePrefix(const std::optional<std::string>& optio
     fs::path candidate = WinePrefixCandidate(option);
     if (HoldsSkymapKeys(candidate))
         chosen = candidate;
-    StoreLocations locations = StoreLocations::current();
-    locations.winePrefix = chosen;
-    StoreLocations::setCurrent(std::move(locations));
     return chosen;
 }
 

@@ -21,9 +21,9 @@ std::filesystem::path WinePrefixCandidate(const std::optional<std::string>& opti
 // Whether the prefix's registry holds SkyMap Pro's per-user key.
 bool HoldsSkymapKeys(const std::filesystem::path& prefix);
 
-// Chooses the prefix for this process: the candidate when it holds SkyMap Pro's keys, else none,
-// and makes it part of StoreLocations::current() so that every handler's registry uses it.
-// Returns the prefix chosen. Throws HiveError when the prefix's registry cannot be read.
+// Chooses the prefix for this process: the candidate when it holds SkyMap Pro's keys, else none.
+// The caller puts it into the StoreLocations it builds, so every registry made from them uses it.
+// Throws HiveError when the prefix's registry cannot be read.
 std::optional<std::filesystem::path> SelectWinePrefix(const std::optional<std::string>& option);
 
 // Removes "--wine-prefix DIR" (or "--wine-prefix=DIR") from args and returns DIR; the last one

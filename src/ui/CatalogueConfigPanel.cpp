@@ -110,7 +110,7 @@ void CatalogueConfigPanel::fillUrls() {
 // The URL into its edit, the prompt when there is none, or the message when the key is missing.
 void CatalogueConfigPanel::fillUrlEdit(catalog::Kind catalogKind, QLineEdit* edit, const char* prompt,
                                        const char* keyMissing) {
-    const settings::StoredUrl stored = settings::ReadStoredCatalogUrl(catalogKind);
+    const settings::StoredUrl stored = settings::ReadStoredCatalogUrl(context_.locations, catalogKind);
     if (!stored.keyExists) {
         context_.dialogs.show(ports::DialogKind::Plain, keyMissing);
         return;
@@ -121,19 +121,19 @@ void CatalogueConfigPanel::fillUrlEdit(catalog::Kind catalogKind, QLineEdit* edi
 void CatalogueConfigPanel::CancelURLConfigBtnClick() { hide(); }
 
 void CatalogueConfigPanel::ChangeCometURLBtnClick() {
-    settings::StoreCatalogUrl(catalog::Kind::Comet, CometURLEdit->text().toStdString());
+    settings::StoreCatalogUrl(context_.locations, catalog::Kind::Comet, CometURLEdit->text().toStdString());
     hide();
 }
 
 void CatalogueConfigPanel::ChangeSatelliteURLBTnClick() {
-    settings::StoreCatalogUrl(catalog::Kind::Satellite, SatelliteURLEdit->text().toStdString());
+    settings::StoreCatalogUrl(context_.locations, catalog::Kind::Satellite, SatelliteURLEdit->text().toStdString());
     hide();
 }
 
 void CatalogueConfigPanel::ChangeAsteroidBtnClick() {
     const std::string type = host::AsteroidTypeForIndex(AsteroidRadioGroup->itemIndex());
     registration_.asteroidTypeChosen(type, context_.downloadPath);
-    settings::StoreAsteroidType(type);
+    settings::StoreAsteroidType(context_.locations, type);
     hide();
 }
 
@@ -144,20 +144,21 @@ void CatalogueConfigPanel::AsteroidRadioGroupClick() {
     }
     AsteroidFloppyCheck->show();
     // Only ever ticks the box: an unticked choice leaves it as it is.
-    if (settings::ReadAsteroidFloppyChoice())
+    if (settings::ReadAsteroidFloppyChoice(context_.locations))
         SetCheckedInPlace(AsteroidFloppyCheck, true, [this] { AsteroidFloppyCheckClick(); });
 }
 
 void CatalogueConfigPanel::CometFloppyCheckClick() {
-    settings::StoreFloppyChoice(settings::FloppyChoice::Comet, CometFloppyCheck->isChecked());
+    settings::StoreFloppyChoice(context_.locations, settings::FloppyChoice::Comet, CometFloppyCheck->isChecked());
 }
 
 void CatalogueConfigPanel::SatelliteFloppyCheckClick() {
-    settings::StoreFloppyChoice(settings::FloppyChoice::Satellite, SatelliteFloppyCheck->isChecked());
+    settings::StoreFloppyChoice(context_.locations, settings::FloppyChoice::Satellite,
+                                SatelliteFloppyCheck->isChecked());
 }
 
 void CatalogueConfigPanel::AsteroidFloppyCheckClick() {
-    settings::StoreFloppyChoice(settings::FloppyChoice::Asteroid, AsteroidFloppyCheck->isChecked());
+    settings::StoreFloppyChoice(context_.locations, settings::FloppyChoice::Asteroid, AsteroidFloppyCheck->isChecked());
 }
 
 QCheckBox* CatalogueConfigPanel::floppyCheck(settings::FloppyChoice choice) const {

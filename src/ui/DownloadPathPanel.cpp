@@ -44,7 +44,7 @@ void DownloadPathPanel::CancelFileConfigBtnClick() { hide(); }
 void DownloadPathPanel::ChangeLocalConfigBtnClick() {
     // Not tested here: an empty or vanished directory is stored as it is.
     const std::string directory = PathDir->selectedDirectory().toStdString();
-    settings::StoreDownloadPath(directory);
+    settings::StoreDownloadPath(context_.locations, directory);
     registration_.downloadDirectoryChanged();
     hide();
     pathChanged_(directory);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ports/Dialogs.h"
+#include "settings/AppSettings.h"
 
 namespace orbitrove::ui {
 
@@ -26,6 +27,7 @@ QMetaObject::Connection ConnectGuarded(Control* control, Signal signal, HandlerR
 // What the configuration panels share with the window: its dialogs and guard, and the state
 // carried between handlers.
 struct PanelContext {
+    const settings::StoreLocations& locations;  // the window's, where the settings are kept
     ports::Dialogs& dialogs;
     HandlerRunner& runner;
     const std::string& downloadPath;   // the window's DownloadPath

@@ -14,8 +14,9 @@
 
 namespace orbitrove::ui {
 
-TMainForm::TMainForm(ports::Dialogs& dialogs, download::BuiltinSettings builtins, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), dialogs_(dialogs) {
+TMainForm::TMainForm(const settings::StoreLocations& locations, ports::Dialogs& dialogs,
+                     download::BuiltinSettings builtins, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), locations_(locations), dialogs_(dialogs) {
     setObjectName("MainForm");
     setWindowTitle("Orbitrove");
     setFixedSize(500, 500);
@@ -23,9 +24,10 @@ TMainForm::TMainForm(ports::Dialogs& dialogs, download::BuiltinSettings builtins
     // The session reports into the status log, so it comes once the log exists.
     download::CommandControls& controls = *this;
     session_ = std::make_unique<download::DownloadSession>(
+        locations_,
         download::SessionPorts{dialogs_, *OutputMemo, *this, *this, controls, [this] { return commandInputs(); }},
         std::move(builtins));
-    registration_ = std::make_unique<host::CatalogueRegistration>(SkymapVersion, dialogs_);
+    registration_ = std::make_unique<host::CatalogueRegistration>(locations_, SkymapVersion, dialogs_);
     buildPanels();
     buildPopupMenu();
     applyOutline();
@@ -50,8 +52,8 @@ void TMainForm::FormCreate() {
 
 bool TMainForm::FormClose() {
     return guarded([this] {
-        settings::SaveFormspecs(ToStoredColour(LMDFormFill1.topColour), ToStoredColour(LMDFormFill1.bottomColour),
-                                LMDFormFill1.bitmapKind);
+        settings::SaveFormspecs(locations_, ToStoredColour(LMDFormFill1.topColour),
+                                ToStoredColour(LMDFormFill1.bottomColour), LMDFormFill1.bitmapKind);
     });
 }
 
@@ -104,10 +106,12 @@ void TMainForm::pump() {
 
 // ---- host and settings methods ----
 
-void TMainForm::CheckSkymapVersion() { SkymapVersion = host::CheckSkymapVersion(dialogs_); }
-void TMainForm::CheckSkymapAstCat() { host::CheckSkymapAstCat(SkymapVersion, DownloadPath, *URLConfigPanel); }
+void TMainForm::CheckSkymapVersion() { SkymapVersion = host::CheckSkymapVersion(locations_, dialogs_); }
+void TMainForm::CheckSkymapAstCat() {
+    host::CheckSkymapAstCat(locations_, SkymapVersion, DownloadPath, *URLConfigPanel);
+}
 void TMainForm::UpdateReg() { registration_->registerDownloadDirectory(); }
-void TMainForm::CheckDownloadPath(std::string& directory) { settings::CheckDownloadPath(directory); }
-void TMainForm::CheckFormspecs() { settings::CheckFormspecs(*this); }
+void TMainForm::CheckDownloadPath(std::string& directory) { settings::CheckDownloadPath(locations_, directory); }
+void TMainForm::CheckFormspecs() { settings::CheckFormspecs(locations_, *this); }
 
 }  // namespace orbitrove::ui

@@ -48,7 +48,10 @@ class TMainForm : public QWidget,
     Q_OBJECT
 public:
     // The window is built, then FormCreate runs (its errors are shown, the window still opens).
-    explicit TMainForm(ports::Dialogs& dialogs, download::BuiltinSettings builtins = {}, QWidget* parent = nullptr);
+    // locations are the stores main chose and keeps for the whole run (they must outlive the
+    // window); the window, its panels and its session read and write through them.
+    TMainForm(const settings::StoreLocations& locations, ports::Dialogs& dialogs,
+              download::BuiltinSettings builtins = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The state carried between handlers, to read only; the controls are found by object name.
@@ -198,6 +201,7 @@ private:
     BasicColourDialog* ColorDialog1 = nullptr;
     BackgroundFill LMDFormFill1;
 
+    const settings::StoreLocations& locations_;
     ports::Dialogs& dialogs_;
     std::unique_ptr<download::DownloadSession> session_;
     // The panels' and the start-up's registrations with SkyMap Pro, for the current SkymapVersion.

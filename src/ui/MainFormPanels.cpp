@@ -8,7 +8,7 @@
 namespace orbitrove::ui {
 
 void TMainForm::buildPanels() {
-    const PanelContext context{dialogs_, *this, DownloadPath, SkymapVersion};
+    const PanelContext context{locations_, dialogs_, *this, DownloadPath, SkymapVersion};
     URLConfigPanel = new CatalogueConfigPanel(this, context, *registration_);
     CometFloppyCheck = URLConfigPanel->floppyCheck(settings::FloppyChoice::Comet);
     SatelliteFloppyCheck = URLConfigPanel->floppyCheck(settings::FloppyChoice::Satellite);

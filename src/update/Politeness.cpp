@@ -6,10 +6,10 @@
 
 namespace orbitrove::update {
 
-std::chrono::minutes MinimumIntervalSetting() {
+std::chrono::minutes MinimumIntervalSetting(const settings::StoreLocations& locations) {
     constexpr std::chrono::minutes kDefault = std::chrono::hours(2);
     try {
-        settings::Registry registry;
+        settings::Registry registry(locations);
         if (!registry.openKey(std::string(kUpdaterKey), false))
             return kDefault;
         const std::string name(kMinimumIntervalValue);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "schedule/Policy.h"
+#include "settings/Stores.h"
 #include "update/SourceState.h"
 #include "update/Transfer.h"
 
@@ -14,7 +15,7 @@ namespace orbitrove::update {
 inline constexpr std::string_view kMinimumIntervalValue = "MinimumIntervalMinutes";
 
 // Reads kMinimumIntervalValue; throws SettingsError for a value that is not a DWORD of 0 or more.
-std::chrono::minutes MinimumIntervalSetting();
+std::chrono::minutes MinimumIntervalSetting(const settings::StoreLocations& locations);
 
 // What the policy needs to know of a transfer's last reply. An FTP transfer has no HTTP
 // status: a complete one counts as a 200, a failed one as no reply.

@@ -77,9 +77,9 @@ void Note(std::string* notes, std::string_view kindName, const char* name) {
 
 }  // namespace
 
-SourceState LoadSourceState(std::string_view kindName, std::string* notes) {
+SourceState LoadSourceState(const settings::StoreLocations& locations, std::string_view kindName, std::string* notes) {
     SourceState state;
-    settings::Registry registry;
+    settings::Registry registry(locations);
     if (!registry.openKey(StateKey(kindName), false))
         return state;
     ForEachField(state, [&](const char* name, auto& field) {
@@ -102,8 +102,8 @@ SourceState LoadSourceState(std::string_view kindName, std::string* notes) {
     return state;
 }
 
-void SaveSourceState(std::string_view kindName, const SourceState& state) {
-    settings::Registry registry;
+void SaveSourceState(const settings::StoreLocations& locations, std::string_view kindName, const SourceState& state) {
+    settings::Registry registry(locations);
     if (!registry.openKey(StateKey(kindName), true))
         throw settings::RegistryError("Cannot open " + StateKey(kindName) + " for writing");
     // Each write is a transaction flushed to the disk: values that did not change are left alone.

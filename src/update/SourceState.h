@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "schedule/Policy.h"
+#include "settings/Stores.h"
 
 namespace orbitrove::update {
 
@@ -17,8 +18,9 @@ using SourceState = schedule::SourceRecord;
 // An empty state for a kind never run, or whose key was removed. A value of the wrong type or
 // one that does not parse is taken as absent, and a line saying so goes to notes when given:
 // a damaged value must never block its catalogue. Throws on an unreadable store.
-SourceState LoadSourceState(std::string_view kindName, std::string* notes = nullptr);
+SourceState LoadSourceState(const settings::StoreLocations& locations, std::string_view kindName,
+                            std::string* notes = nullptr);
 // Writes every field; throws on a store that cannot be written.
-void SaveSourceState(std::string_view kindName, const SourceState& state);
+void SaveSourceState(const settings::StoreLocations& locations, std::string_view kindName, const SourceState& state);
 
 }  // namespace orbitrove::update

@@ -12,8 +12,8 @@ namespace orbitrove::update {
 namespace {
 
 // The value, or empty for a missing key or value; a non-string value is a settings error.
-std::string ReadSetting(std::string_view key, std::string_view value) {
-    settings::Registry registry;
+std::string ReadSetting(const settings::StoreLocations& locations, std::string_view key, std::string_view value) {
+    settings::Registry registry(locations);
     if (!registry.openKey(std::string(key), false))
         return {};
     std::string text = registry.readString(std::string(value));
@@ -23,8 +23,7 @@ std::string ReadSetting(std::string_view key, std::string_view value) {
 
 // An empty answer from a store that cannot be read is the store's fault, not a missing
 // setting: say which file failed and why.
-void CheckStoreReadable() {
-    const settings::StoreLocations& locations = settings::StoreLocations::current();
+void CheckStoreReadable(const settings::StoreLocations& locations) {
     try {
         settings::OpenHive(settings::RootKey::CurrentUser, locations)->keyExists(std::string(settings::keys::kPath));
     } catch (const std::exception& error) {
@@ -36,11 +35,11 @@ void CheckStoreReadable() {
 }
 
 // The applet's download directory, which must exist.
-std::string DownloadDirectory() {
+std::string DownloadDirectory(const settings::StoreLocations& locations) {
     std::string directory;
-    settings::CheckDownloadPath(directory);
+    settings::CheckDownloadPath(locations, directory);
     if (directory.empty()) {
-        CheckStoreReadable();
+        CheckStoreReadable(locations);
         throw SettingsError("No download directory is set (" + std::string(settings::keys::kPath) + ", \"" +
                             settings::values::kSetPath + "\"): choose one in Orbitrove or set it with orbitrove-reg");
     }
@@ -50,26 +49,26 @@ std::string DownloadDirectory() {
 }
 
 // The applet's radio group starts on the first form and moves only for a type it knows.
-catalog::AsteroidForm ChosenForm() {
-    const auto form = catalog::FormForType(settings::ReadAsteroidType(false));
+catalog::AsteroidForm ChosenForm(const settings::StoreLocations& locations) {
+    const auto form = catalog::FormForType(settings::ReadAsteroidType(locations, false));
     return form.value_or(catalog::AsteroidForm::SkyMapCat);
 }
 
 }  // namespace
 
-Target ResolveTarget(catalog::Kind kind, ports::Dialogs& dialogs) {
+Target ResolveTarget(const settings::StoreLocations& locations, catalog::Kind kind, ports::Dialogs& dialogs) {
     try {
         const catalog::Catalogue& info = catalog::Info(kind);
         Target target{kind, std::string(info.name), std::string(info.fileName), {}, {}, {}, info.packing, {}, {}};
 
-        target.downloadDirectory = DownloadDirectory();
+        target.downloadDirectory = DownloadDirectory(locations);
         target.directory = target.downloadDirectory;
 
         std::string_view defaultUrl = info.defaultUrl;
         std::string_view sourceValue = info.sourceValue;
         catalog::Placement placement = info.placement;
         if (kind == catalog::Kind::Asteroid) {
-            const catalog::AsteroidFormInfo& form = catalog::Info(ChosenForm());
+            const catalog::AsteroidFormInfo& form = catalog::Info(ChosenForm(locations));
             target.form = form.form;
             target.fileName = form.fileName;
             target.packing = form.packing;
@@ -77,13 +76,13 @@ Target ResolveTarget(catalog::Kind kind, ports::Dialogs& dialogs) {
             sourceValue = form.sourceValue;
             placement = form.placement;
         }
-        target.url = ReadSetting(info.sourceKey, sourceValue);
+        target.url = ReadSetting(locations, info.sourceKey, sourceValue);
         if (target.url.empty())
             target.url = defaultUrl;
 
         // The Data directory test keeps the download directory when it says the folder is missing.
         if (placement == catalog::Placement::HostDataDirectory)
-            host::CheckSkymapInstallPath(target.directory, target.downloadDirectory, dialogs);
+            host::CheckSkymapInstallPath(locations, target.directory, target.downloadDirectory, dialogs);
         target.path = fs::JoinPath(target.directory, target.fileName);
         return target;
     } catch (const SettingsError&) {

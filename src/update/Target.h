@@ -6,6 +6,7 @@
 
 #include "catalog/Catalogues.h"
 #include "ports/Dialogs.h"
+#include "settings/Stores.h"
 
 namespace orbitrove::update {
 
@@ -29,6 +30,6 @@ struct Target {
 
 // Reads the download directory, the source setting and, for asteroids, the chosen form and
 // SkyMap Pro's Data directory (whose messages go to dialogs). Throws SettingsError.
-Target ResolveTarget(catalog::Kind kind, ports::Dialogs& dialogs);
+Target ResolveTarget(const settings::StoreLocations& locations, catalog::Kind kind, ports::Dialogs& dialogs);
 
 }  // namespace orbitrove::update

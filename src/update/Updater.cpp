@@ -85,7 +85,7 @@ struct CatalogueRun {
 CatalogueRun Start(const Target& target, const UpdateOptions& options) {
     CatalogueRun run{target, options, options.policy, {}, {}, {}, {}, false, false, false, {}, {}};
     run.policy.force = options.force;
-    run.now = std::chrono::floor<std::chrono::seconds>(schedule::Clock::now());
+    run.now = std::chrono::floor<std::chrono::seconds>(options.now ? options.now() : schedule::Clock::now());
     run.report.kind = target.name;
     run.report.file = target.path;
     run.report.source = target.url;
@@ -94,8 +94,13 @@ CatalogueRun Start(const Target& target, const UpdateOptions& options) {
 
 // False when the store cannot be read at all; a damaged value only adds a note.
 bool LoadState(CatalogueRun& run) {
+    // Without a store the state would go to a file nobody chose: refuse instead.
+    if (run.options.locations.currentUser.empty()) {
+        run.report.reason = "No settings store was given for the updater's state";
+        return false;
+    }
     try {
-        run.state = LoadSourceState(run.target.name, &run.notes);
+        run.state = LoadSourceState(run.options.locations, run.target.name, &run.notes);
     } catch (const std::exception& error) {
         run.report.reason = std::string("Cannot read the updater's state: ") + error.what();
         return false;
@@ -257,7 +262,7 @@ void Save(CatalogueRun& run) {
     run.state.outcome = std::string(OutcomeName(run.report.outcome));
     run.state.reason = run.report.reason;
     try {
-        SaveSourceState(run.target.name, run.state);
+        SaveSourceState(run.options.locations, run.target.name, run.state);
     } catch (const std::exception& error) {
         AddNote(run.report.reason, std::string("the updater's state was not saved: ") + error.what());
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "schedule/Policy.h"
+#include "settings/Stores.h"
 #include "update/Target.h"
 #include "update/Transfer.h"
 #include "update/Validation.h"
@@ -21,7 +22,12 @@ enum class CatalogueOutcome { Updated, NotModified, NotDue, HeldBack, Failed };
 // "updated", "not modified", "not due", "held back", "failed": the output's and the state's words.
 std::string_view OutcomeName(CatalogueOutcome outcome);
 
+// What the program's main decided (its stores, its clock, its limits) and what this run asks.
 struct UpdateOptions {
+    // The stores the source's state is kept in, with the Wine prefix chosen; required.
+    settings::StoreLocations locations;
+    // "Now" for the schedule and the state's times; empty: the system clock. Tests fix it.
+    std::function<schedule::TimePoint()> now;
     // No conditional request, the schedule's waits ignored, and the configured source asked
     // rather than a remembered move.
     bool force = false;

@@ -407,6 +407,9 @@ TEST_F(AsteroidFetchTest, HostDataDirectoryFromTheRegistry) {
     fs::create_directories(program);
     const auto fetch = [&] {
         AsteroidFetchContext context{downloadPath.string(), "ASTORB.DAT", dialogs, log, client, builtins, ftpFileSize};
+        context.hostDataDirectory = [&](std::string& dir, const std::string& path, ports::Dialogs& shown) {
+            host::CheckSkymapInstallPath(store.locations(), dir, path, shown);
+        };
         RunAsteroidFetch(context);  // with the real host data directory
         client.disconnect();
     };

@@ -47,6 +47,7 @@ protected:
     DownloadSession& session() {
         if (!session_)
             session_ = std::make_unique<DownloadSession>(
+                store.locations(),
                 SessionPorts{dialogs, log, pump, display, controls, [this] { return CommandInputs{downloadPath}; }},
                 builtins);
         return *session_;

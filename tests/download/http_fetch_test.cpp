@@ -362,14 +362,13 @@ TEST_F(HttpFetchTest, UrlCheckShowsItsThreeMessages) {
                 fresh.setString(key, kCurrentUrl, *c.url);
             dialogs.shown.clear();
             log.setText("");
-            CheckUrlAndFetch(*orbitrove::catalog::KindNamed(c.kind), context);
+            CheckUrlAndFetch(fresh.locations(), *orbitrove::catalog::KindNamed(c.kind), context);
             ASSERT_EQ(shown().size(), 1u);
             EXPECT_EQ(shown()[0].kind, c.box);
             EXPECT_EQ(shown()[0].text, c.text);
             EXPECT_EQ(log.text(), "");
             EXPECT_TRUE(events.events.empty());
         }
-        store.apply();
     }
 }
 
@@ -377,7 +376,7 @@ TEST_F(HttpFetchTest, UrlCheckFetchesAnHttpUrl) {
     ScriptedHttpServer server({HttpReply::raw(HttpResponse(200, "OK", "C/2023 A3"))});
     store.setString(orbitrove::settings::keys::kCometUrl, orbitrove::settings::values::kCurrentUrl,
                     server.url("/comets.txt"));
-    CheckUrlAndFetch(orbitrove::catalog::Kind::Comet, context);
+    CheckUrlAndFetch(store.locations(), orbitrove::catalog::Kind::Comet, context);
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(log.text(), "\r\n9 bytes downloaded (comet.cat)");
     EXPECT_EQ(ReadFile(download / "comet.cat"), "C/2023 A3");

@@ -17,17 +17,13 @@ TempStore::TempStore() {
     dir_ = pattern;
     locations_.currentUser = dir_ / "registry" / "HKEY_CURRENT_USER.db";
     locations_.localMachine = dir_ / "machine" / "HKEY_LOCAL_MACHINE.db";
-    apply();
 }
 
 TempStore::~TempStore() {
-    settings::StoreLocations::resetCurrent();
     std::error_code ignored;
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(dir_, ignored);
 }
-
-void TempStore::apply() { settings::StoreLocations::setCurrent(locations_); }
 
 namespace {
 // Arranging a test writes even where the applet may only read.

@@ -1,5 +1,5 @@
 #pragma once
-// A temporary registry (both roots) and folder for one test; restores the real locations after.
+// A temporary registry (both roots) and folder for one test; what it tests is given locations().
 #include <filesystem>
 #include <string>
 
@@ -17,9 +17,9 @@ public:
 
     // A scratch folder that lives as long as the store.
     const std::filesystem::path& dir() const { return dir_; }
+    // The store's locations, to pass to what a test calls; a test may change them (for example
+    // a read-only machine store) before passing them on.
     settings::StoreLocations& locations() { return locations_; }
-    // Applies changed locations (for example a read-only machine store).
-    void apply();
 
     // Direct access for arranging and checking stored values.
     void setString(settings::RootKey root, const std::string& key, const std::string& name, const std::string& text,

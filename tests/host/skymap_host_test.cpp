@@ -80,7 +80,7 @@ TEST(CheckSkymapVersion, HighestOfFiveToNineWins) {
         for (const std::string& name : c.present)
             store.createKey(RootKey::CurrentUser, HostKey(name));
         RecordingDialogs dialogs;
-        EXPECT_EQ(CheckSkymapVersion(dialogs), c.expected);
+        EXPECT_EQ(CheckSkymapVersion(store.locations(), dialogs), c.expected);
         if (c.expected.empty()) {
             ASSERT_EQ(dialogs.shown.size(), 1u);
             EXPECT_EQ(dialogs.shown[0].kind, DialogKind::Warning);
@@ -103,7 +103,7 @@ TEST(CheckSkymapVersion, WritesGoBelowTheDetectedVersion) {
     store.setString(keys::kPath, values::kSetPath, "/sky");
     store.setString(keys::kAst, values::kAsteroidType, "SkyMap.cat");
     RecordingDialogs dialogs;
-    UpdateReg(CheckSkymapVersion(dialogs));
+    UpdateReg(store.locations(), CheckSkymapVersion(store.locations(), dialogs));
     EXPECT_EQ(ReadRegistered(store, "SkyMap Pro v8"),
               (Registered{"/sky/comet.cat", "/sky/SkyMap.cat", "/sky/satellite.tle"}));
     EXPECT_EQ(ReadRegistered(store, "SkyMap Pro v6"), Registered{});
@@ -159,7 +159,7 @@ TEST(UpdateReg, RegistersWhatTheStoreAllows) {
         if (c.type)
             store.setString(keys::kAst, values::kAsteroidType, *c.type);
 
-        EXPECT_EQ(RegistryErrorOf([&] { UpdateReg(c.version); }), c.error);
+        EXPECT_EQ(RegistryErrorOf([&] { UpdateReg(store.locations(), c.version); }), c.error);
         EXPECT_EQ(ReadRegistered(store, kV7), c.expected);
         for (const char* sub : all)
             EXPECT_EQ(store.keyExists(HostKey(kV7, sub)),
@@ -174,7 +174,7 @@ TEST(UpdateReg, WritesNulTerminatedStrings) {
     for (const char* sub : {kAltAzGridKey, kCometKey, kAsteroidKey, kEarthSatKey})
         store.createKey(RootKey::CurrentUser, HostKey(kV7, sub));
     store.setString(keys::kPath, values::kSetPath, "/sky");
-    UpdateReg(kV7);
+    UpdateReg(store.locations(), kV7);
     const std::string text = "/sky/comet.cat";
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
     bytes.push_back(0);
@@ -203,7 +203,7 @@ TEST(UpdateReg, MistypedValuesEndItAtTheRead) {
         else
             store.setString(keys::kPath, values::kSetPath, "/sky");
         store.setDword(keys::kAst, values::kAsteroidType, 0);
-        EXPECT_EQ(RegistryErrorOf([] { UpdateReg(kV7); }), c.error);
+        EXPECT_EQ(RegistryErrorOf([&] { UpdateReg(store.locations(), kV7); }), c.error);
         EXPECT_EQ(ReadRegistered(store, kV7), (Registered{c.comet, std::nullopt, std::nullopt}));
     }
 }
@@ -261,12 +261,11 @@ TEST(CheckSkymapInstallPath, FindsTheDataDirectoryOrKeepsTheArgument) {
             store.createKey(RootKey::LocalMachine, kAppPathsKey);
         if (c.readOnlyMachine) {
             store.locations().localMachineReadOnly = true;
-            store.apply();
         }
 
         std::string dir = "caller's";
         RecordingDialogs dialogs;
-        CheckSkymapInstallPath(dir, "/downloads", dialogs);
+        CheckSkymapInstallPath(store.locations(), dir, "/downloads", dialogs);
         const std::string expected = c.expected == "=arg" ? "caller's"
                                      : c.expected == "=dl" ? "/downloads"
                                                            : expand(c.expected);
@@ -287,7 +286,7 @@ TEST(CheckSkymapInstallPath, MistypedAppPathsValueNamesTheDefaultValue) {
     store.setDword(RootKey::LocalMachine, kAppPathsKey, "", 1);
     std::string dir;
     RecordingDialogs dialogs;
-    EXPECT_EQ(RegistryErrorOf([&] { CheckSkymapInstallPath(dir, "/downloads", dialogs); }),
+    EXPECT_EQ(RegistryErrorOf([&] { CheckSkymapInstallPath(store.locations(), dir, "/downloads", dialogs); }),
               "Invalid data type for ''");
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -346,7 +345,7 @@ TEST(CheckSkymapAstCat, DefaultsAnEmptyCatalogThenSelectsTheStoredType) {
         if (c.type)
             store.setString(keys::kAst, values::kAsteroidType, *c.type);
         RecordingSelector selector(c.initialIndex);
-        CheckSkymapAstCat(c.version, c.downloadPath, selector);
+        CheckSkymapAstCat(store.locations(), c.version, c.downloadPath, selector);
         EXPECT_EQ(store.string(HostKey(kV7, kAsteroidKey), kCatalogValue), c.expectedCatalog);
         EXPECT_EQ(selector.selected, c.expectedSelections);
         EXPECT_TRUE(store.keyExists(keys::kAst)) << "the type read creates the key";
@@ -359,7 +358,8 @@ TEST(CheckSkymapAstCat, MistypedCatalogStopsBeforeTheSelection) {
     store.setDword(HostKey(kV7, kAsteroidKey), kCatalogValue, 0);
     store.setString(keys::kAst, values::kAsteroidType, "MPCORB.DAT");
     RecordingSelector selector(0);
-    EXPECT_EQ(RegistryErrorOf([&] { CheckSkymapAstCat(kV7, "/dl", selector); }), "Invalid data type for 'Catalog'");
+    EXPECT_EQ(RegistryErrorOf([&] { CheckSkymapAstCat(store.locations(), kV7, "/dl", selector); }),
+              "Invalid data type for 'Catalog'");
     EXPECT_TRUE(selector.selected.empty());
 }
 
@@ -369,14 +369,16 @@ TEST(CheckSkymapAstCat, SelectorMayUseTheRegistry) {
     store.setString(keys::kAst, values::kAsteroidType, "SkyMap.cat");
     store.setDword(keys::kFD, values::kAsteroidSave, 1);
     struct ReadingSelector : RecordingSelector {
-        using RecordingSelector::RecordingSelector;
+        ReadingSelector(int index, const settings::StoreLocations& locations)
+            : RecordingSelector(index), locations(locations) {}
         void selectIndex(int index) override {
             RecordingSelector::selectIndex(index);
-            saved = settings::ReadAsteroidFloppyChoice();
+            saved = settings::ReadAsteroidFloppyChoice(locations);
         }
+        const settings::StoreLocations& locations;
         bool saved = false;
-    } selector(2);
-    CheckSkymapAstCat(kV7, "/dl", selector);
+    } selector(2, store.locations());
+    CheckSkymapAstCat(store.locations(), kV7, "/dl", selector);
     EXPECT_EQ(selector.selected, std::vector<int>{0});
     EXPECT_TRUE(selector.saved);
 }
@@ -426,7 +428,8 @@ TEST(RegisterAsteroidCatalog, RegistersTheChosenTypesPath) {
             store.setString(HostKey(kV7, kAsteroidKey), kCatalogValue, old);
 
         RecordingDialogs dialogs;
-        EXPECT_EQ(RegistryErrorOf([&] { RegisterAsteroidCatalog(c.type, c.version, c.downloadPath, dialogs); }),
+        EXPECT_EQ(RegistryErrorOf(
+                      [&] { RegisterAsteroidCatalog(store.locations(), c.type, c.version, c.downloadPath, dialogs); }),
                   std::nullopt);
         std::optional<std::string> expected = c.expected;
         if (expected && expected->front() == '@')
@@ -449,11 +452,11 @@ TEST(RegisterAsteroidCatalog, ReplacesThePanelsDefault) {
     store.setString(keys::kAst, values::kAsteroidType, "ASTORB.DAT");
 
     RecordingSelector selector(0);
-    CheckSkymapAstCat(kV7, "/dl", selector);
+    CheckSkymapAstCat(store.locations(), kV7, "/dl", selector);
     EXPECT_EQ(store.string(HostKey(kV7, kAsteroidKey), kCatalogValue), "/dl/SkyMap.cat");
 
     RecordingDialogs dialogs;
-    RegisterAsteroidCatalog(AsteroidTypeForIndex(selector.selectedIndex()), kV7, "/dl", dialogs);
+    RegisterAsteroidCatalog(store.locations(), AsteroidTypeForIndex(selector.selectedIndex()), kV7, "/dl", dialogs);
     EXPECT_EQ(store.string(HostKey(kV7, kAsteroidKey), kCatalogValue), scratch + "/SkyMap Pro/Data/ASTORB.DAT");
     EXPECT_TRUE(dialogs.shown.empty());
 }

@@ -86,16 +86,16 @@ TEST_F(WinePaths, WindowsPathsFindTheirFilesWithoutRegardToCase) {
 
 TEST_F(WinePaths, HostPathsTranslateOnlyWithAPrefixInUse) {
     const std::string file = (prefix() / "drive_c" / "comet.cat").string();
-    EXPECT_EQ(ToHostPath(file), file);
-    EXPECT_EQ(FromHostPath("C:\\comet.cat"), "C:\\comet.cat");
+    EXPECT_EQ(ToHostPath(store_.locations().winePrefix, file), file);
+    EXPECT_EQ(FromHostPath(store_.locations().winePrefix, "C:\\comet.cat"), "C:\\comet.cat");
     store_.locations().winePrefix = prefix();
-    store_.apply();
-    EXPECT_EQ(ToHostPath(file), "C:\\comet.cat");
-    EXPECT_EQ(FromHostPath("C:\\comet.cat"), file);
-    EXPECT_EQ(ResolveHostPath((prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data").string()),
+    EXPECT_EQ(ToHostPath(store_.locations().winePrefix, file), "C:\\comet.cat");
+    EXPECT_EQ(FromHostPath(store_.locations().winePrefix, "C:\\comet.cat"), file);
+    EXPECT_EQ(ResolveHostPath(store_.locations().winePrefix,
+                              (prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data").string()),
               (prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "DATA").string());
     fs::remove(prefix() / "dosdevices" / "z:");
-    EXPECT_THROW(ToHostPath("/tmp/comet.cat"), WinePathError);
+    EXPECT_THROW(ToHostPath(store_.locations().winePrefix, "/tmp/comet.cat"), WinePathError);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ protected:
         std::string error;
         const auto options = cli::ParseOptions(args, error);
         std::ostringstream out, err;
-        status_ = cli::Run(*options, out, err, false);
+        status_ = cli::Run(*options, {store_.locations(), {}}, out, err, false);
         return out.str() + err.str();
     }
     testing::TempStore store_;

@@ -73,7 +73,6 @@ protected:
             GTEST_SKIP() << skipReason_;
         ASSERT_TRUE(prefixReady_) << prefixProblem_;
         store_.locations().winePrefix = prefix();
-        store_.apply();
     }
 
     static fs::path prefix() { return dir_ / "prefix"; }
@@ -113,12 +112,12 @@ protected:
         store_.setString(settings::keys::kPath, settings::values::kSetPath, downloads.string());
         store_.setString(settings::keys::kAst, settings::values::kAsteroidType, "SkyMap.cat");
         RecordingDialogs dialogs;
-        const std::string version = host::CheckSkymapVersion(dialogs);
+        const std::string version = host::CheckSkymapVersion(store_.locations(), dialogs);
         ASSERT_EQ(version, kVersion);
         std::string dataDirectory;
-        host::CheckSkymapInstallPath(dataDirectory, downloads.string(), dialogs);
+        host::CheckSkymapInstallPath(store_.locations(), dataDirectory, downloads.string(), dialogs);
         EXPECT_EQ(fs::path(dataDirectory), prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data");
-        host::CatalogueRegistration registration(version, dialogs);
+        host::CatalogueRegistration registration(store_.locations(), version, dialogs);
         registration.registerDownloadDirectory();
         registration.asteroidTypeChosen("MPCORB.DAT", downloads.string());
         EXPECT_TRUE(dialogs.shown.empty()) << dialogs.texts().front();

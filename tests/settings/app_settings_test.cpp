@@ -70,7 +70,7 @@ TEST(CheckDownloadPath, ReadsTheStoredDirectoryOrEmpty) {
         else if (c.keyOnly)
             store.createKey(RootKey::CurrentUser, keys::kPath);
         std::string directory = "previous";
-        CheckDownloadPath(directory);
+        CheckDownloadPath(store.locations(), directory);
         EXPECT_EQ(directory, c.expected);
         EXPECT_EQ(store.keyExists(keys::kPath), c.stored || c.keyOnly) << "the read never creates the key";
     }
@@ -84,7 +84,7 @@ TEST(CheckDownloadPath, ADamagedStoreIsReportedWithItsFile) {
     std::ofstream(file) << "not a store";
     std::string directory = "previous";
     try {
-        CheckDownloadPath(directory);
+        CheckDownloadPath(store.locations(), directory);
         ADD_FAILURE() << "no error";
     } catch (const HiveError& error) {
         EXPECT_EQ(std::string(error.what()), "registry store " + file.string() + ": file is not a database");
@@ -96,13 +96,14 @@ TEST(CheckDownloadPath, DwordSetpathIsAnInvalidDataType) {
     TempStore store;
     store.setDword(keys::kPath, values::kSetPath, 5);
     std::string directory;
-    EXPECT_EQ(RegistryErrorOf([&] { CheckDownloadPath(directory); }), "Invalid data type for 'setpath'");
+    EXPECT_EQ(RegistryErrorOf([&] { CheckDownloadPath(store.locations(), directory); }),
+              "Invalid data type for 'setpath'");
 }
 
 TEST(CheckFormspecs, EmptyStoreCreatesFcAndAppliesNothing) {
     TempStore store;
     RecordingTarget target;
-    EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(target); }), "Failed to get data for 'tc'");
+    EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(store.locations(), target); }), "Failed to get data for 'tc'");
     EXPECT_TRUE(target.calls.empty());
     EXPECT_TRUE(store.keyExists(keys::kFC));
     EXPECT_FALSE(store.keyExists(keys::kFD));
@@ -119,7 +120,7 @@ TEST(CheckFormspecs, AnyMissingFcValueChangesNothing) {
         // Floppy values present too: the error must stop before them.
         store.setDword(keys::kFD, values::kCometSave, 1);
         RecordingTarget target;
-        EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(target); }),
+        EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(store.locations(), target); }),
                   "Failed to get data for '" + std::string(missing) + "'");
         EXPECT_TRUE(target.calls.empty());
     }
@@ -151,7 +152,7 @@ TEST(CheckFormspecs, RestoresAppearanceAndFloppyChoicesInOrder) {
             store.setDword(keys::kFD, values::kAsteroidSave, 3);
         }
         RecordingTarget target;
-        EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(target); }), std::nullopt);
+        EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(store.locations(), target); }), std::nullopt);
         EXPECT_EQ(target.calls, c.expected);
         EXPECT_EQ(store.keyExists(keys::kFD), c.withFd);
     }
@@ -159,10 +160,10 @@ TEST(CheckFormspecs, RestoresAppearanceAndFloppyChoicesInOrder) {
 
 TEST(CheckFormspecs, FdWithOnlyComSaveStopsAtSatSaveAfterTheCometBox) {
     TempStore store;
-    SaveFormspecs(0x123456, 0x654321, false);
+    SaveFormspecs(store.locations(), 0x123456, 0x654321, false);
     store.setDword(keys::kFD, values::kCometSave, 1);
     RecordingTarget target;
-    EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(target); }), "Failed to get data for 'SatSave'");
+    EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(store.locations(), target); }), "Failed to get data for 'SatSave'");
     ASSERT_EQ(target.calls.size(), 3u);
     EXPECT_EQ(target.calls.back(), "comet on");
 }
@@ -186,7 +187,7 @@ TEST(CheckFormspecs, MistypedOrOversizedColourFails) {
         store.setDword(keys::kFC, values::kBottomColour, 0);
         store.setDword(keys::kFC, values::kBackgroundKind, 0);
         RecordingTarget target;
-        EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(target); }), c.error);
+        EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(store.locations(), target); }), c.error);
         EXPECT_TRUE(target.calls.empty());
     }
 }
@@ -194,13 +195,13 @@ TEST(CheckFormspecs, MistypedOrOversizedColourFails) {
 // Setting a box runs its click handler, which stores the value while the read still holds "FD".
 TEST(CheckFormspecs, BoxHandlersMayWriteWhileFdIsBeingRead) {
     TempStore store;
-    SaveFormspecs(1, 2, false);
+    SaveFormspecs(store.locations(), 1, 2, false);
     store.setDword(keys::kFD, values::kCometSave, 1);
     store.setDword(keys::kFD, values::kSatelliteSave, 0);
     store.setDword(keys::kFD, values::kAsteroidSave, 1);
     RecordingTarget target;
-    target.onFloppy = [](FloppyChoice choice, bool checked) { StoreFloppyChoice(choice, checked); };
-    EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(target); }), std::nullopt);
+    target.onFloppy = [&](FloppyChoice choice, bool checked) { StoreFloppyChoice(store.locations(), choice, checked); };
+    EXPECT_EQ(RegistryErrorOf([&] { CheckFormspecs(store.locations(), target); }), std::nullopt);
     EXPECT_EQ(target.calls.size(), 5u);
     EXPECT_EQ(store.dword(keys::kFD, values::kCometSave), 1u);
     EXPECT_EQ(store.dword(keys::kFD, values::kSatelliteSave), 0u);
@@ -209,16 +210,16 @@ TEST(CheckFormspecs, BoxHandlersMayWriteWhileFdIsBeingRead) {
 
 TEST(SaveFormspecs, WritesTheThreeValuesAndRoundTrips) {
     TempStore store;
-    SaveFormspecs(16711680, 8388736, false);
+    SaveFormspecs(store.locations(), 16711680, 8388736, false);
     EXPECT_EQ(store.dword(keys::kFC, values::kTopColour), 16711680u);
     EXPECT_EQ(store.dword(keys::kFC, values::kBottomColour), 8388736u);
     EXPECT_EQ(store.dword(keys::kFC, values::kBackgroundKind), 0u);
 
     // The full 32 bits survive, and the bitmap kind is stored as 1.
-    SaveFormspecs(0xFFFFFFFFu, 0x80000000u, true);
+    SaveFormspecs(store.locations(), 0xFFFFFFFFu, 0x80000000u, true);
     EXPECT_EQ(store.dword(keys::kFC, values::kBackgroundKind), 1u);
     RecordingTarget target;
-    CheckFormspecs(target);
+    CheckFormspecs(store.locations(), target);
     EXPECT_EQ(target.calls,
               (std::vector<std::string>{"gradient 4294967295 2147483648", "bitmap"}));
 }
@@ -226,8 +227,7 @@ TEST(SaveFormspecs, WritesTheThreeValuesAndRoundTrips) {
 TEST(SaveFormspecs, ReadOnlyStoreFailsOnTheFirstValue) {
     TempStore store;
     store.locations().currentUserReadOnly = true;
-    store.apply();
-    EXPECT_EQ(RegistryErrorOf([] { SaveFormspecs(1, 2, false); }), "Failed to set data for 'tc'");
+    EXPECT_EQ(RegistryErrorOf([&] { SaveFormspecs(store.locations(), 1, 2, false); }), "Failed to set data for 'tc'");
     EXPECT_FALSE(store.keyExists(keys::kFC));
 }
 
@@ -243,9 +243,9 @@ TEST(StoreFloppyChoice, WritesOnlyItsOwnValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.own);
         TempStore store;
-        StoreFloppyChoice(c.choice, true);
+        StoreFloppyChoice(store.locations(), c.choice, true);
         EXPECT_EQ(store.dword(keys::kFD, c.own), 1u);
-        StoreFloppyChoice(c.choice, false);
+        StoreFloppyChoice(store.locations(), c.choice, false);
         EXPECT_EQ(store.dword(keys::kFD, c.own), 0u);
         for (const char* other : all) {
             if (std::string(other) != c.own) {
@@ -257,46 +257,49 @@ TEST(StoreFloppyChoice, WritesOnlyItsOwnValue) {
 
 TEST(ReadAsteroidFloppyChoice, ReadsAstSaveWithoutCreatingFd) {
     TempStore store;
-    EXPECT_EQ(RegistryErrorOf([] { ReadAsteroidFloppyChoice(); }), "Failed to get data for 'AstSave'");
+    EXPECT_EQ(RegistryErrorOf([&] { ReadAsteroidFloppyChoice(store.locations()); }),
+              "Failed to get data for 'AstSave'");
     EXPECT_FALSE(store.keyExists(keys::kFD));
 
     store.setDword(keys::kFD, values::kCometSave, 1);
-    EXPECT_EQ(RegistryErrorOf([] { ReadAsteroidFloppyChoice(); }), "Failed to get data for 'AstSave'");
+    EXPECT_EQ(RegistryErrorOf([&] { ReadAsteroidFloppyChoice(store.locations()); }),
+              "Failed to get data for 'AstSave'");
 
     store.setDword(keys::kFD, values::kAsteroidSave, 0);
-    EXPECT_FALSE(ReadAsteroidFloppyChoice());
+    EXPECT_FALSE(ReadAsteroidFloppyChoice(store.locations()));
     store.setDword(keys::kFD, values::kAsteroidSave, 2);
-    EXPECT_TRUE(ReadAsteroidFloppyChoice());
+    EXPECT_TRUE(ReadAsteroidFloppyChoice(store.locations()));
 }
 
 TEST(ReadCatalogUrl, ReadsCurrentWithoutCreatingTheKey) {
     TempStore store;
-    EXPECT_EQ(ReadCatalogUrl(Kind::Comet), "");
+    EXPECT_EQ(ReadCatalogUrl(store.locations(), Kind::Comet), "");
     EXPECT_FALSE(store.keyExists(keys::kCometUrl));
 
     store.createKey(RootKey::CurrentUser, keys::kSatelliteUrl);
-    EXPECT_EQ(ReadCatalogUrl(Kind::Satellite), "");
+    EXPECT_EQ(ReadCatalogUrl(store.locations(), Kind::Satellite), "");
 
     store.setString(keys::kCometUrl, values::kCurrentUrl, "http://example.test/comets.txt");
     store.setString(keys::kSatelliteUrl, values::kCurrentUrl, "http://example.test/sat.tle");
-    EXPECT_EQ(ReadCatalogUrl(Kind::Comet), "http://example.test/comets.txt");
-    EXPECT_EQ(ReadCatalogUrl(Kind::Satellite), "http://example.test/sat.tle");
+    EXPECT_EQ(ReadCatalogUrl(store.locations(), Kind::Comet), "http://example.test/comets.txt");
+    EXPECT_EQ(ReadCatalogUrl(store.locations(), Kind::Satellite), "http://example.test/sat.tle");
 
-    EXPECT_THROW(ReadCatalogUrl(Kind::Asteroid), std::invalid_argument);  // one source per form, no one URL
+    EXPECT_THROW(ReadCatalogUrl(store.locations(), Kind::Asteroid),
+                 std::invalid_argument);  // one source per form, no one URL
 }
 
 TEST(ReadAsteroidType, CreatesTheKeyOnlyWhenAsked) {
     TempStore store;
-    EXPECT_EQ(ReadAsteroidType(false), "");
+    EXPECT_EQ(ReadAsteroidType(store.locations(), false), "");
     EXPECT_FALSE(store.keyExists(keys::kAst));
-    EXPECT_EQ(ReadAsteroidType(true), "");
+    EXPECT_EQ(ReadAsteroidType(store.locations(), true), "");
     EXPECT_TRUE(store.keyExists(keys::kAst));
 
     // Returned exactly as stored; matching the three kinds is the caller's business.
     store.setString(keys::kAst, values::kAsteroidType, "mpcorb.dat");
-    EXPECT_EQ(ReadAsteroidType(false), "mpcorb.dat");
+    EXPECT_EQ(ReadAsteroidType(store.locations(), false), "mpcorb.dat");
     store.setDword(keys::kAst, values::kAsteroidType, 1);
-    EXPECT_EQ(RegistryErrorOf([] { ReadAsteroidType(false); }), "Invalid data type for 'type'");
+    EXPECT_EQ(RegistryErrorOf([&] { ReadAsteroidType(store.locations(), false); }), "Invalid data type for 'type'");
 }
 
 }  // namespace

@@ -32,7 +32,6 @@ class DefaultsFile : public ::testing::Test {
 protected:
     void SetUp() override {
         store_.locations().currentUser = config() / "orbitrove" / "registry" / "HKEY_CURRENT_USER.db";
-        store_.apply();
     }
     std::filesystem::path config() const { return store_.dir() / "config"; }
     // Imports the provisioning file as scripts/run.sh does.
@@ -47,20 +46,22 @@ protected:
 
 TEST_F(DefaultsFile, FirstStartReadsEverySettingWithoutError) {
     ASSERT_NO_FATAL_FAILURE(Import());
-    EXPECT_EQ(ReadCatalogUrl(Kind::Comet), "http://www.minorplanetcenter.net/iau/Ephemerides/Comets/Soft01Cmt.txt");
-    EXPECT_EQ(ReadCatalogUrl(Kind::Satellite), "http://celestrak.org/NORAD/elements/gp.php?GROUP=visual&FORMAT=tle");
+    EXPECT_EQ(ReadCatalogUrl(store_.locations(), Kind::Comet),
+              "http://www.minorplanetcenter.net/iau/Ephemerides/Comets/Soft01Cmt.txt");
+    EXPECT_EQ(ReadCatalogUrl(store_.locations(), Kind::Satellite),
+              "http://celestrak.org/NORAD/elements/gp.php?GROUP=visual&FORMAT=tle");
     Target target;
-    ASSERT_NO_THROW(CheckFormspecs(target));
+    ASSERT_NO_THROW(CheckFormspecs(store_.locations(), target));
     EXPECT_EQ(target.calls, (std::vector<std::string>{"gradient 16711680 8388736", "gradient kind", "floppy 0 off",
                                                       "floppy 1 off", "floppy 2 off"}));
-    EXPECT_FALSE(ReadAsteroidFloppyChoice());
+    EXPECT_FALSE(ReadAsteroidFloppyChoice(store_.locations()));
 }
 
 TEST_F(DefaultsFile, ValuesAlreadyPresentAreKept) {
     store_.setString(keys::kSatelliteUrl, values::kCurrentUrl, "http://mirror.test/visual.tle");
     store_.setDword(keys::kFC, values::kBackgroundKind, 1);
     ASSERT_NO_FATAL_FAILURE(Import());
-    EXPECT_EQ(ReadCatalogUrl(Kind::Satellite), "http://mirror.test/visual.tle");
+    EXPECT_EQ(ReadCatalogUrl(store_.locations(), Kind::Satellite), "http://mirror.test/visual.tle");
     EXPECT_EQ(store_.dword(keys::kFC, values::kBackgroundKind), 1u);
     EXPECT_EQ(store_.dword(keys::kFC, values::kTopColour), 16711680u);
 }

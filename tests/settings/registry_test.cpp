@@ -95,7 +95,7 @@ TEST_P(RegistryReads, GivesTheValueOrTheExactError) {
     if (c.stored)
         store.setRaw(RootKey::CurrentUser, kKey, kName, *c.stored);
 
-    Registry registry;
+    Registry registry(store.locations());
     ASSERT_TRUE(registry.openKey(kKey, false));
     EXPECT_EQ(registry.valueExists(kName), c.stored.has_value());
 
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistryReads, ::testing::ValuesIn(kReadCases), 
 
 TEST(RegistryWrites, StoreRegistryTypesAndBytes) {
     TempStore store;
-    Registry registry;
+    Registry registry(store.locations());
     ASSERT_TRUE(registry.openKey(kKey, true));
     registry.writeString("s", "Zürich");
     registry.writeString("empty", "");
@@ -152,7 +152,7 @@ TEST(RegistryWrites, StoreRegistryTypesAndBytes) {
 TEST(RegistryWrites, WithoutAnOpenKeyFail) {
     TempStore store;
     store.createKey(RootKey::CurrentUser, kKey);
-    Registry registry;
+    Registry registry(store.locations());
     // Never opened, and an open without creation that failed after one that worked.
     for (bool afterFailedOpen : {false, true}) {
         SCOPED_TRACE(afterFailedOpen);
@@ -177,9 +177,9 @@ TEST(RegistryWrites, WithoutAnOpenKeyFail) {
 
 TEST(RegistryWrites, IntoAKeyDeletedMeanwhileFail) {
     TempStore store;
-    Registry registry;
+    Registry registry(store.locations());
     ASSERT_TRUE(registry.openKey(kKey, true));
-    OpenHive(RootKey::CurrentUser)->deleteKey(kKey);
+    OpenHive(RootKey::CurrentUser, store.locations())->deleteKey(kKey);
     EXPECT_EQ(Capture<bool>([&] { return registry.writeInteger("tc", 1), true; }), Outcome<bool>(Error{SetFailed("tc")}));
     EXPECT_FALSE(store.keyExists(kKey));
 }
@@ -188,7 +188,7 @@ TEST(RegistryWrites, IntoAKeyDeletedMeanwhileFail) {
 
 TEST(RegistryKeys, OpenWithCreationMakesMissingParents) {
     TempStore store;
-    Registry registry;
+    Registry registry(store.locations());
     EXPECT_FALSE(registry.keyExists("Software"));
     EXPECT_FALSE(registry.openKey("Software\\Vantrell", false));
     ASSERT_TRUE(registry.openKey("Software\\Vantrell\\Orbitrove\\FD", true));
@@ -204,11 +204,11 @@ TEST(RegistryKeys, OpenWithCreationMakesMissingParents) {
 TEST(RegistryKeys, KeyAndValueNamesIgnoreLetterCase) {
     TempStore store;
     {
-        Registry registry;
+        Registry registry(store.locations());
         ASSERT_TRUE(registry.openKey("Software\\Vantrell\\Orbitrove\\FC", true));
         registry.writeInteger("tc", 1);
     }
-    Registry registry;
+    Registry registry(store.locations());
     EXPECT_TRUE(registry.keyExists("SOFTWARE\\vantrell\\ORBITROVE\\fc"));
     EXPECT_FALSE(registry.hasOpenKey());  // keyExists leaves nothing open
     ASSERT_TRUE(registry.openKey("software\\VANTRELL\\orbitrove\\Fc", false));
@@ -219,12 +219,28 @@ TEST(RegistryKeys, KeyAndValueNamesIgnoreLetterCase) {
     EXPECT_TRUE(registry.keyExists("software\\vantrell\\orbitrove\\fc\\ärger"));
 
     // One value, in the case it was created with.
-    auto values = OpenHive(RootKey::CurrentUser)->values("Software\\Vantrell\\Orbitrove\\FC");
+    auto values = OpenHive(RootKey::CurrentUser, store.locations())->values("Software\\Vantrell\\Orbitrove\\FC");
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].name, "tc");
     EXPECT_EQ(store.dword(kKey, "tc"), 2u);
-    EXPECT_EQ(OpenHive(RootKey::CurrentUser)->storedPath("software\\vantrell\\orbitrove\\fc\\ärger"),
+    EXPECT_EQ(OpenHive(RootKey::CurrentUser, store.locations())->storedPath("software\\vantrell\\orbitrove\\fc\\ärger"),
               "Software\\Vantrell\\Orbitrove\\FC\\Ärger");
+}
+
+// Each registry works on the stores it was made with: two in one process never meet.
+TEST(RegistryKeys, TwoStoresInOneProcessKeepTheirOwnValues) {
+    TempStore first;
+    TempStore second;
+    Registry one(first.locations());
+    Registry other(second.locations());
+    ASSERT_TRUE(one.openKey(kKey, true));
+    one.writeString("s", "first");
+    EXPECT_FALSE(other.keyExists(kKey));
+    ASSERT_TRUE(other.openKey(kKey, true));
+    other.writeString("s", "second");
+    EXPECT_EQ(one.readString("s"), "first");
+    EXPECT_EQ(first.string(kKey, "s"), "first");
+    EXPECT_EQ(second.string(kKey, "s"), "second");
 }
 
 TEST(RegistryKeys, ReadOnlyStoreRefusesFullAccess) {
@@ -232,9 +248,8 @@ TEST(RegistryKeys, ReadOnlyStoreRefusesFullAccess) {
     store.createKey(RootKey::CurrentUser, kKey);
     store.createKey(RootKey::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\SkyMap32.exe");
     store.locations().localMachineReadOnly = true;
-    store.apply();
 
-    Registry registry;
+    Registry registry(store.locations());
     EXPECT_TRUE(registry.keyExists(kKey));  // the user's store stays writable
     registry.setRootKey(RootKey::LocalMachine);
     EXPECT_EQ(registry.rootKey(), RootKey::LocalMachine);
@@ -250,7 +265,7 @@ TEST(RegistryKeys, ReadOnlyStoreRefusesFullAccess) {
 
 TEST(RegistryKeys, RootSwitchClosesTheKeyAndSelectsTheOtherStore) {
     TempStore store;
-    Registry registry;
+    Registry registry(store.locations());
     EXPECT_EQ(registry.rootKey(), RootKey::CurrentUser);
     ASSERT_TRUE(registry.openKey(kKey, true));
     registry.setRootKey(RootKey::LocalMachine);
@@ -265,14 +280,14 @@ TEST(RegistryKeys, ReadsDoNotCreateAMissingStore) {
     TempStore store;
     const auto& file = store.locations().currentUser;
     {
-        Registry registry;
+        Registry registry(store.locations());
         EXPECT_FALSE(registry.keyExists(kKey));
         EXPECT_FALSE(registry.openKey(kKey, false));
         EXPECT_TRUE(registry.keyExists(""));  // the root itself
     }
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
     {
-        Registry registry;
+        Registry registry(store.locations());
         ASSERT_TRUE(registry.openKey(kKey, true));
     }
     EXPECT_TRUE(std::filesystem::exists(file));
@@ -313,7 +328,7 @@ TEST_P(RegistryUnreadableStore, ReadsFailWithTheFileAndTheFault) {
     GetParam().make(file);
     const std::string expected = "registry store " + file.string() + ": " + GetParam().fault;
 
-    Registry registry;
+    Registry registry(store.locations());
     for (auto call : std::initializer_list<std::function<void()>>{
              [&] { registry.keyExists("Software"); },
              [&] { registry.openKey("Software", false); },
@@ -340,14 +355,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistryUnreadableStore, ::testing::ValuesIn(kUn
 // value with a second access object while the first still has the key open.
 TEST(RegistryKeys, SecondObjectWritesAtOnceWhileTheFirstHoldsTheKey) {
     TempStore store;
-    Registry reader;
+    Registry reader(store.locations());
     ASSERT_TRUE(reader.openKey("Software\\Vantrell\\Orbitrove\\FD", true));
     reader.writeBool("ComSave", true);
     EXPECT_TRUE(reader.readBool("ComSave"));
 
     auto started = std::chrono::steady_clock::now();
     {
-        Registry writer;
+        Registry writer(store.locations());
         ASSERT_TRUE(writer.openKey("Software\\Vantrell\\Orbitrove\\FD", true));
         writer.writeBool("ComSave", false);
         writer.writeBool("SatSave", true);

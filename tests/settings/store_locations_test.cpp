@@ -77,36 +77,29 @@ TEST(StoreLocations, FollowTheXdgVariablesAndTheirDefaults) {
     }
 }
 
-TEST(StoreLocations, CurrentIsTheEnvironmentUntilReplaced) {
+// Each call reads the environment as it is then, and names no prefix: main adds the one it chose.
+TEST(StoreLocations, FromEnvironmentReadsTheEnvironmentOfEachCall) {
     Environment environment;
     environment.set("XDG_CONFIG_HOME", "/first");
-    StoreLocations::resetCurrent();
-    EXPECT_EQ(StoreLocations::current().currentUser, "/first/orbitrove/registry/HKEY_CURRENT_USER.db");
-
-    StoreLocations replaced;
-    replaced.currentUser = "/elsewhere/user.db";
-    StoreLocations::setCurrent(replaced);
-    EXPECT_EQ(StoreLocations::current().currentUser, "/elsewhere/user.db");
+    EXPECT_EQ(StoreLocations::fromEnvironment().currentUser, "/first/orbitrove/registry/HKEY_CURRENT_USER.db");
 
     environment.set("XDG_CONFIG_HOME", "/second");
-    StoreLocations::resetCurrent();
-    EXPECT_EQ(StoreLocations::current().currentUser, "/second/orbitrove/registry/HKEY_CURRENT_USER.db");
-    StoreLocations::resetCurrent();
+    EXPECT_EQ(StoreLocations::fromEnvironment().currentUser, "/second/orbitrove/registry/HKEY_CURRENT_USER.db");
+    EXPECT_FALSE(StoreLocations::fromEnvironment().winePrefix.has_value());
 }
 
 TEST(OpenHive, OpensEachRootsOwnFileAndHonoursReadOnly) {
     testing::TempStore store;
-    OpenHive(RootKey::CurrentUser)->createKey("User");
-    OpenHive(RootKey::LocalMachine)->createKey("Machine");
+    OpenHive(RootKey::CurrentUser, store.locations())->createKey("User");
+    OpenHive(RootKey::LocalMachine, store.locations())->createKey("Machine");
     EXPECT_TRUE(std::filesystem::exists(store.locations().currentUser));
     EXPECT_TRUE(std::filesystem::exists(store.locations().localMachine));
-    EXPECT_FALSE(OpenHive(RootKey::CurrentUser)->keyExists("Machine"));
-    EXPECT_TRUE(OpenHive(RootKey::LocalMachine)->keyExists("machine"));
+    EXPECT_FALSE(OpenHive(RootKey::CurrentUser, store.locations())->keyExists("Machine"));
+    EXPECT_TRUE(OpenHive(RootKey::LocalMachine, store.locations())->keyExists("machine"));
 
     store.locations().localMachineReadOnly = true;
-    store.apply();
-    EXPECT_TRUE(OpenHive(RootKey::CurrentUser)->writable());
-    auto machine = OpenHive(RootKey::LocalMachine);
+    EXPECT_TRUE(OpenHive(RootKey::CurrentUser, store.locations())->writable());
+    auto machine = OpenHive(RootKey::LocalMachine, store.locations());
     EXPECT_FALSE(machine->writable());
     EXPECT_TRUE(machine->keyExists("Machine"));
     EXPECT_THROW(machine->createKey("Other"), HiveError);

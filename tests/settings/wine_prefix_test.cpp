@@ -99,8 +99,6 @@ TEST(WinePrefixSelection, OptionThenWineprefixThenHomeAndOnlyWithSkymapKeys) {
          }) {
         EnvironmentVariable prefixVariable("WINEPREFIX", c.environment);
         EXPECT_EQ(SelectWinePrefix(c.option), c.chosen) << c.option.value_or("-") << " " << c.environment.value_or("-");
-        EXPECT_EQ(StoreLocations::current().winePrefix, c.chosen);
-        EXPECT_EQ(StoreLocations::current().currentUser, store.locations().currentUser);
     }
 }
 
@@ -111,9 +109,8 @@ TEST(WinePrefixRouting, SkymapKeysLiveInThePrefixAndOwnSettingsInTheStore) {
     Write(prefix / "system.reg", kSystemReg);
     store.locations().winePrefix = prefix;
     store.locations().localMachineReadOnly = true;  // as for a user: the prefix's machine keys stay readable
-    store.apply();
 
-    Registry registry;
+    Registry registry(store.locations());
     ASSERT_TRUE(registry.openKey("Software\\SkyMap Software\\SkyMap Pro v9\\Comet", false));
     registry.writeString("Catalog", "C:\\data\\comet.cat");
     ASSERT_TRUE(registry.openKey("Software\\Vantrell\\Orbitrove\\Path", true));
@@ -130,7 +127,6 @@ TEST(WinePrefixRouting, SkymapKeysLiveInThePrefixAndOwnSettingsInTheStore) {
     EXPECT_FALSE(userReg.keyExists("Software\\Vantrell"));
     EXPECT_EQ(store.string("Software\\Vantrell\\Orbitrove\\Path", "setpath"), "/home/me/sky");
     store.locations().winePrefix.reset();
-    store.apply();
     EXPECT_FALSE(store.keyExists("Software\\SkyMap Software"));
     // Nothing beside the files is left in the prefix.
     EXPECT_EQ(std::distance(fs::directory_iterator(prefix), fs::directory_iterator()), 2);

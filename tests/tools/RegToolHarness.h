@@ -161,7 +161,6 @@ public:
     RegToolStores() {
         store_.locations().currentUser = configHome() / "orbitrove" / "registry" / "HKEY_CURRENT_USER.db";
         store_.locations().localMachine = configDir() / "orbitrove" / "registry" / "HKEY_LOCAL_MACHINE.db";
-        store_.apply();
     }
 
     std::filesystem::path configHome() const { return store_.dir() / "config"; }

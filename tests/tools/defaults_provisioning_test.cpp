@@ -36,10 +36,7 @@ protected:
     Provisioning Provision(const std::filesystem::path& file) {
         return ProvisionMissingDefaults(file, errors_, store_.locations());
     }
-    void MakeUserStoreReadOnly() {
-        store_.locations().currentUserReadOnly = true;
-        store_.apply();
-    }
+    void MakeUserStoreReadOnly() { store_.locations().currentUserReadOnly = true; }
 
     testing::TempStore store_;
     std::ostringstream errors_;

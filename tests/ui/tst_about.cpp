@@ -52,7 +52,7 @@ private:
 struct Applet {
     testing::TempStore store;
     testing::RecordingDialogs dialogs;
-    ui::TMainForm form{dialogs};
+    ui::TMainForm form{store.locations(), dialogs};
     ui::TFormAbout2 further{&form};
     Applet() {
         form.setFurtherInfoWindow(&further);

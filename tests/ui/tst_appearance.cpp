@@ -50,7 +50,7 @@ struct Applet {
             store.setDword(keys::kFC, "bc", look->bc);
             store.setDword(keys::kFC, "st", look->st);
         }
-        form = std::make_unique<ui::TMainForm>(dialogs);
+        form = std::make_unique<ui::TMainForm>(store.locations(), dialogs);
     }
 
     QImage shot() const { return form->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -249,7 +249,7 @@ private slots:
             // The run ends with the bitmap: the next start shows the built-in chart, not sky.bmp.
             QVERIFY(applet.form->FormClose());
             QCOMPARE(applet.store.dword(keys::kFC, "st").value_or(99), 1u);
-            ui::TMainForm next(applet.dialogs);
+            ui::TMainForm next(applet.store.locations(), applet.dialogs);
             QCOMPARE(next.backgroundFill().bitmapKind, true);
             QVERIFY(!testing::Control<QAction>(next, "LoadSkyMapBitMap1")->isEnabled());
             CheckTiled(next.grab().toImage().convertToFormat(QImage::Format_RGB32), ui::StarChart());

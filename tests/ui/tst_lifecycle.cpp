@@ -250,7 +250,6 @@ void TestLifecycle::failedSaveKeepsTheWindowOpen() {
     auto& form = f.start();
     QSignalSpy ending(&form, &ui::TMainForm::applicationEnding);
     f.store.locations().currentUserReadOnly = true;
-    f.store.apply();
     QVERIFY(!f.systemClose());
     QTest::mouseClick(testing::Control<ui::CaptionButton>(form, "CloseApp"), Qt::LeftButton);
     QVERIFY(form.isVisible());

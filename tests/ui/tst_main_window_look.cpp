@@ -22,7 +22,7 @@ namespace {
 struct Applet {
     testing::TempStore store;
     testing::RecordingDialogs dialogs;
-    ui::TMainForm form{dialogs};
+    ui::TMainForm form{store.locations(), dialogs};
 };
 
 QImage Shot(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }

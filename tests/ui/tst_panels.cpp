@@ -52,7 +52,7 @@ class TestPanels : public QObject {
     // Built on first use, after the test has arranged the store; start-up's boxes are forgotten.
     ui::TMainForm& form() {
         if (!form_) {
-            form_ = std::make_unique<ui::TMainForm>(*dialogs_);
+            form_ = std::make_unique<ui::TMainForm>(store_->locations(), *dialogs_);
             form_->show();
             if (!QTest::qWaitForWindowExposed(form_.get()))
                 qWarning("window not exposed");

@@ -49,7 +49,7 @@ private slots:
         bool shownWhileWindowVisible = true;
         dialogs.onShow = [&](const testing::ShownDialog&) { shownWhileWindowVisible = AnyTopLevelShown(); };
 
-        ui::TMainForm form(dialogs);
+        ui::TMainForm form(store.locations(), dialogs);
 
         QCOMPARE(dialogs.texts(), std::vector<std::string>{host::kVersionWarning});
         QCOMPARE(dialogs.shown[0].kind, ports::DialogKind::Warning);
@@ -67,7 +67,7 @@ private slots:
         ProvisionAppearance(store);
         testing::RecordingDialogs dialogs;
 
-        ui::TMainForm form(dialogs);
+        ui::TMainForm form(store.locations(), dialogs);
 
         QVERIFY(dialogs.shown.empty());
         QCOMPARE(form.skymapVersion(), kV9);
@@ -82,7 +82,7 @@ private slots:
         store.setString(keys::kPath, values::kSetPath, "/srv/sky");
         testing::RecordingDialogs dialogs;  // no appearance values: the restore fails first
 
-        ui::TMainForm form(dialogs);
+        ui::TMainForm form(store.locations(), dialogs);
 
         QCOMPARE(dialogs.texts(), std::vector<std::string>{"Failed to get data for 'tc'"});
         QCOMPARE(store.string(host::HostKey(kV9, host::kCometKey), host::kCatalogValue), std::nullopt);
@@ -103,7 +103,7 @@ private slots:
         settings::OpenHive(settings::RootKey::CurrentUser, locations)->deleteKey(host::HostKey(kV9, host::kEarthSatKey));
         testing::RecordingDialogs dialogs;
 
-        ui::TMainForm form(dialogs);
+        ui::TMainForm form(store.locations(), dialogs);
 
         QCOMPARE(dialogs.texts(), std::vector<std::string>{"Failed to set data for 'TLEFile'"});
         QCOMPARE(dialogs.shown[0].kind, ports::DialogKind::AppError);

@@ -82,7 +82,7 @@ protected:
             return result;
         }
         std::ostringstream out, err;
-        result.status = cli::Run(*options, out, err, false);
+        result.status = cli::Run(*options, {store_.locations(), {}}, out, err, false);
         result.out = out.str();
         result.err = err.str();
         return result;

@@ -159,7 +159,7 @@ TEST_F(UpdaterFixture, ALockHeldPastTheBoundIsGivenUpOn) {
     cli::RunServices services;
     services.lockWait = std::chrono::milliseconds(0);
     std::ostringstream out, err;
-    EXPECT_EQ(cli::Run(*options, out, err, false, services), 1);
+    EXPECT_EQ(cli::Run(*options, {store_.locations(), {}}, out, err, false, services), 1);
     EXPECT_NE(err.str().find("orbitrove-update: another run (process " + std::to_string(::getpid()) +
                              ") has held the lock since "),
               std::string::npos)

@@ -15,6 +15,7 @@ protected:
 
 TEST_F(LimitSettings, AbsentValuesKeepTheDefaults) {
     UpdateOptions options;
+    options.locations = store_.locations();
     ApplyLimitSettings(options);
     const UpdateOptions defaults;
     EXPECT_EQ(options.network.connectTimeoutSeconds, defaults.network.connectTimeoutSeconds);
@@ -29,6 +30,7 @@ TEST_F(LimitSettings, EachValueFillsItsLimit) {
     set(cli::kDeadlineValue, 90);
     set(cli::kMaxCatalogueValue, 4096);
     UpdateOptions options;
+    options.locations = store_.locations();
     ApplyLimitSettings(options);
     EXPECT_EQ(options.network.connectTimeoutSeconds, 7);
     EXPECT_EQ(options.network.lowSpeedSeconds, 9);
@@ -46,6 +48,7 @@ TEST_F(LimitSettings, AValueThatIsNoPositiveDwordIsASettingsError) {
             else
                 set(name, 0);
             UpdateOptions options;
+            options.locations = store_.locations();
             try {
                 ApplyLimitSettings(options);
                 ADD_FAILURE() << name << " accepted";

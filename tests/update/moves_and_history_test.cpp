@@ -21,8 +21,9 @@ protected:
     // One run of the comet catalogue, due every time and never held back.
     UpdateReport update(bool force = false, const std::function<void(UpdateOptions&)>& adjust = {}) {
         orbitrove::testing::RecordingDialogs dialogs;
-        const Target target = ResolveTarget(catalog::Kind::Comet, dialogs);
+        const Target target = ResolveTarget(store_.locations(), catalog::Kind::Comet, dialogs);
         UpdateOptions options;
+        options.locations = store_.locations();
         options.force = force;
         options.policy.minimumInterval = std::chrono::seconds(0);
         options.policy.holdAfterRefusal = std::chrono::seconds(0);

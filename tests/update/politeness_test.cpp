@@ -140,7 +140,7 @@ TEST_F(Politeness, InstallTimerWritesTheUnitsOrGivesTheCrontabLine) {
         std::string error;
         const auto options = cli::ParseOptions(args, error);
         std::ostringstream out, err;
-        const int status = options ? cli::Run(*options, out, err, false, services) : -1;
+        const int status = options ? cli::Run(*options, {store_.locations(), {}}, out, err, false, services) : -1;
         return std::make_pair(status, out.str() + err.str() + error);
     };
 
@@ -178,7 +178,8 @@ TEST_F(Politeness, OnlyATimerRunWaitsARandomWhileFirst) {
             args.push_back("--from-timer");
         std::string error;
         std::ostringstream out, err;
-        EXPECT_EQ(cli::Run(*cli::ParseOptions(args, error), out, err, false, services), 0) << err.str();
+        EXPECT_EQ(cli::Run(*cli::ParseOptions(args, error), {store_.locations(), {}}, out, err, false, services), 0)
+            << err.str();
     }
     EXPECT_EQ(slept, std::vector<std::chrono::seconds>{std::chrono::seconds(299)});
     EXPECT_EQ(https_->requests().size(), 2u);

@@ -7,9 +7,11 @@
 
 namespace orbitrove::update::cli {
 
-bool UseWinePrefix(const std::optional<std::string>& option, std::ostream& note, std::string& reason) {
+bool UseWinePrefix(const std::optional<std::string>& option, settings::StoreLocations& locations, std::ostream& note,
+                   std::string& reason) {
     try {
         const auto prefix = settings::SelectWinePrefix(option);
+        locations.winePrefix = prefix;
         if (option && !prefix)
             note << "orbitrove-update: " << schedule::PrintableText(*option)
                  << " holds no SkyMap Pro settings; SkyMap Pro's values go to Orbitrove's own store\n";

@@ -32,7 +32,7 @@ std::optional<std::uint32_t> PositiveDword(settings::Registry& registry, std::st
 void ApplyLimitSettings(UpdateOptions& options) {
     std::optional<settings::Registry> registry;
     try {
-        registry.emplace();
+        registry.emplace(options.locations);
         if (!registry->openKey(std::string(kUpdaterKey), false))
             return;
     } catch (const std::exception& error) {

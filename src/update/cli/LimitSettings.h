@@ -13,7 +13,7 @@ inline constexpr std::string_view kDeadlineValue = "DeadlineSeconds";  // one ca
 inline constexpr std::string_view kMaxCatalogueValue = "MaxCatalogueMegabytes";  // MiB, unpacked; 2048
 
 // Fills the connect, low-speed and deadline limits of options.network and
-// options.maxCatalogueBytes. Throws SettingsError naming the value when one is not a DWORD
+// options.maxCatalogueBytes from the stores at options.locations. Throws SettingsError naming the value when one is not a DWORD
 // above 0.
 void ApplyLimitSettings(UpdateOptions& options);
 

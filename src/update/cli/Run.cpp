@@ -46,7 +46,9 @@ UpdateReport SettingsFailure(catalog::Kind kind, const std::string& reason) {
     return report;
 }
 
-schedule::TimePoint Now() { return std::chrono::floor<std::chrono::seconds>(schedule::Clock::now()); }
+schedule::TimePoint Now(const RunContext& context) {
+    return std::chrono::floor<std::chrono::seconds>(context.now ? context.now() : schedule::Clock::now());
+}
 
 int Timer(const Options& options, std::ostream& out, std::ostream& err, const RunServices& services) {
     const schedule::CommandRunner commands = services.commands ? services.commands : schedule::SystemCommandRunner();
@@ -66,16 +68,16 @@ int Timer(const Options& options, std::ostream& out, std::ostream& err, const Ru
     return outcome.ok ? kAllCurrent : kSomeFailed;
 }
 
-int Status(std::ostream& out, std::ostream& err) {
+int Status(const RunContext& context, std::ostream& out, std::ostream& err) {
     // Only errors: the table is what was asked for.
     StderrDialogs dialogs(err, true);
     try {
         schedule::PolicySettings policy;
-        policy.minimumInterval = MinimumIntervalSetting();
-        const schedule::TimePoint now = Now();
+        policy.minimumInterval = MinimumIntervalSetting(context.locations);
+        const schedule::TimePoint now = Now(context);
         std::vector<schedule::StatusRow> rows;
         for (const catalog::Catalogue& c : catalog::kCatalogues)
-            rows.push_back(StatusOf(ResolveTarget(c.kind, dialogs), policy, now));
+            rows.push_back(StatusOf(context.locations, ResolveTarget(context.locations, c.kind, dialogs), policy, now));
         out << schedule::FormatStatusTable(rows, now);
         return kAllCurrent;
     } catch (const std::exception& error) {
@@ -85,13 +87,13 @@ int Status(std::ostream& out, std::ostream& err) {
 }
 
 // What the applet's Download Path panel stores, for a user without the window.
-int StoreDownloadDir(const std::string& directory, std::ostream& out, std::ostream& err) {
+int StoreDownloadDir(const RunContext& context, const std::string& directory, std::ostream& out, std::ostream& err) {
     if (!fs::IsExistingDirectory(directory)) {
         SayError(err, "--download-dir: " + directory + " is no existing directory; nothing was stored");
         return kUsageOrSettings;
     }
     try {
-        settings::StoreDownloadPath(directory);
+        settings::StoreDownloadPath(context.locations, directory);
     } catch (const std::exception& error) {
         SayError(err, "--download-dir: cannot store " + directory + ": " + error.what());
         return kUsageOrSettings;
@@ -108,8 +110,9 @@ std::chrono::milliseconds DefaultLockWait(const UpdateOptions& update) {
 }
 
 // The lock file beside Orbitrove's own settings store, whose folder may not exist yet.
-schedule::RunLock TakeRunLock(const Options& options, std::ostream& err, const schedule::LockWait& wait) {
-    const std::filesystem::path store = settings::StoreLocations::current().currentUser;
+schedule::RunLock TakeRunLock(const settings::StoreLocations& locations, const Options& options, std::ostream& err,
+                              const schedule::LockWait& wait) {
+    const std::filesystem::path store = locations.currentUser;
     std::error_code ignored;
     std::filesystem::create_directories(store.parent_path(), ignored);
     const std::string path = schedule::LockPathBeside(store.string());
@@ -172,7 +175,7 @@ struct FetchContext {
 UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& fromSource) {
     fromSource = true;
     try {
-        const Target target = ResolveTarget(kind, run.dialogs);
+        const Target target = ResolveTarget(run.update.locations, kind, run.dialogs);
         if (run.showBar) {
             run.bar = std::make_unique<ProgressBar>(run.err, PrintableText(target.fileName));
             run.update.progress = [&run](std::uint64_t now, std::uint64_t total) { run.bar->update(now, total); };
@@ -202,8 +205,8 @@ int FetchAll(const Options& options, UpdateOptions& update, const InterruptionSc
         if (run.bar)
             run.bar->clear();
         if (!skymapVersion)
-            skymapVersion = host::CheckSkymapVersion(dialogs);
-        RegisterWithHost(target, *skymapVersion, dialogs);
+            skymapVersion = host::CheckSkymapVersion(update.locations, dialogs);
+        RegisterWithHost(update.locations, target, *skymapVersion, dialogs);
     };
 
     Reporter reporter(options, out, err, notifier);
@@ -225,11 +228,13 @@ int FetchAll(const Options& options, UpdateOptions& update, const InterruptionSc
 
 // The limits and the schedule from the settings, the timer's start delay, the run lock, then
 // the fetches.
-int Fetch(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal,
+int Fetch(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err, bool errIsTerminal,
           const RunServices& services) {
     UpdateOptions update;
+    update.locations = context.locations;
+    update.now = context.now;
     try {
-        update.policy.minimumInterval = MinimumIntervalSetting();
+        update.policy.minimumInterval = MinimumIntervalSetting(context.locations);
         ApplyLimitSettings(update);
     } catch (const SettingsError& error) {
         SayError(err, error.what());
@@ -249,7 +254,7 @@ int Fetch(const Options& options, std::ostream& out, std::ostream& err, bool err
                                   &interruption.flag()};
     std::optional<schedule::RunLock> lock;
     try {
-        lock.emplace(TakeRunLock(options, err, wait));
+        lock.emplace(TakeRunLock(context.locations, options, err, wait));
     } catch (const schedule::RunLockInterrupted&) {
         return Interrupted(err);
     } catch (const schedule::RunLockGaveUp& gaveUp) {
@@ -266,7 +271,7 @@ int Fetch(const Options& options, std::ostream& out, std::ostream& err, bool err
 
 }  // namespace
 
-int Run(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal,
+int Run(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err, bool errIsTerminal,
         const RunServices& services) {
     if (options.help) {
         out << kUsage;
@@ -279,10 +284,10 @@ int Run(const Options& options, std::ostream& out, std::ostream& err, bool errIs
     if (options.installTimer || options.removeTimer)
         return Timer(options, out, err, services);
     if (options.status)
-        return Status(out, err);
+        return Status(context, out, err);
     if (options.downloadDir)
-        return StoreDownloadDir(*options.downloadDir, out, err);
-    return Fetch(options, out, err, errIsTerminal, services);
+        return StoreDownloadDir(context, *options.downloadDir, out, err);
+    return Fetch(options, context, out, err, errIsTerminal, services);
 }
 
 }  // namespace orbitrove::update::cli

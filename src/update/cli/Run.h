@@ -2,14 +2,17 @@
 // A whole run of orbitrove-update on parsed options: every catalogue named, one report each;
 // or the status table, or the timer installed or removed.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "schedule/Policy.h"
 #include "schedule/StartDelay.h"
 #include "schedule/TimerFiles.h"
 #include "update/cli/Notifier.h"
+#include "settings/Stores.h"
 #include "update/cli/Options.h"
 
 namespace orbitrove::update::cli {
@@ -27,9 +30,16 @@ struct RunServices {
     std::optional<std::chrono::milliseconds> lockWait;
 };
 
+// What main builds once and every step of a run reads: the stores (with the Wine prefix
+// chosen) and the clock that says "now". The network limits are read from those stores.
+struct RunContext {
+    settings::StoreLocations locations;
+    std::function<schedule::TimePoint()> now;  // empty: the system clock
+};
+
 // out receives the report lines (or JSON objects), err the errors and, when errIsTerminal,
 // the progress bars. Returns the exit status.
-int Run(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal,
+int Run(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err, bool errIsTerminal,
         const RunServices& services = {});
 
 }  // namespace orbitrove::update::cli

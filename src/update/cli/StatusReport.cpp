@@ -7,10 +7,11 @@
 
 namespace orbitrove::update::cli {
 
-schedule::StatusRow StatusOf(const Target& target, const schedule::PolicySettings& policy, schedule::TimePoint now) {
+schedule::StatusRow StatusOf(const settings::StoreLocations& locations, const Target& target,
+                             const schedule::PolicySettings& policy, schedule::TimePoint now) {
     schedule::StatusRow row;
     row.file = target.fileName;
-    const SourceState state = LoadSourceState(target.name);
+    const SourceState state = LoadSourceState(locations, target.name);
     struct stat info {};
     if (::stat(target.path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
         row.size = static_cast<std::uint64_t>(info.st_size);

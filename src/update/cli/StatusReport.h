@@ -8,6 +8,7 @@
 namespace orbitrove::update::cli {
 
 // Throws what LoadSourceState throws for an unreadable store.
-schedule::StatusRow StatusOf(const Target& target, const schedule::PolicySettings& policy, schedule::TimePoint now);
+schedule::StatusRow StatusOf(const settings::StoreLocations& locations, const Target& target,
+                             const schedule::PolicySettings& policy, schedule::TimePoint now);
 
 }  // namespace orbitrove::update::cli

@@ -26,9 +26,11 @@ int main(int argc, char** argv) {
         // The one place the registry and host backend is chosen: SkyMap Pro's keys in its Wine
         // prefix when one holds them, else Orbitrove's own store. The timer's files only pass
         // the prefix on to the runs they start.
+        // The run's context, built once here and passed down: the stores and the clock.
+        RunContext context{orbitrove::settings::StoreLocations::fromEnvironment(), {}};
         if (!options->installTimer && !options->removeTimer) {
             std::string reason;
-            if (!UseWinePrefix(options->winePrefix, std::cerr, reason)) {
+            if (!UseWinePrefix(options->winePrefix, context.locations, std::cerr, reason)) {
                 std::cerr << "orbitrove-update: " << PrintableText(reason) << '\n';
                 return kUsageOrSettings;
             }
@@ -37,7 +39,7 @@ int main(int argc, char** argv) {
         RunServices services;
         std::error_code ignored;
         services.executable = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
-        return Run(*options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, services);
+        return Run(*options, context, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, services);
     } catch (const std::exception& error) {
         std::cerr << "orbitrove-update: " << PrintableText(error.what()) << '\n';
     } catch (...) {

@@ -68,7 +68,7 @@ void MainFormFixture::storeAsteroidType(const std::string& type) {
 
 ui::TMainForm& MainFormFixture::start() {
     form_.reset();
-    form_ = std::make_unique<ui::TMainForm>(dialogs, builtins);
+    form_ = std::make_unique<ui::TMainForm>(store.locations(), dialogs, builtins);
     form_->show();
     if (!QTest::qWaitForWindowExposed(form_.get()))
         qWarning("the main window was not exposed");
