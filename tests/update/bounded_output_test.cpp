@@ -35,6 +35,7 @@ protected:
     }
     UpdateOptions options(std::uint64_t cap) {
         UpdateOptions o;
+        o.locations = store_.locations();
         o.force = true;
         o.maxCatalogueBytes = cap;
         return o;
