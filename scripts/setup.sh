@@ -12,7 +12,8 @@ packages=(
   wine wine64
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
   libcurl4-openssl-dev zlib1g-dev openssl nginx gzip
-  dbus-daemon at-spi2-core python3-pyatspi
+  dbus-daemon at-spi2-core python3-pyatspi libsystemd-dev
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nsis
 )
 
 missing=()
