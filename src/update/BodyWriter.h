@@ -1,27 +1,10 @@
 #pragma once
-// Where a transfer's body goes while it arrives: into the staging file, inflated on the way
-// when it is gzip, never past the size cap, and stopped as soon as the format check has refused
-// what came so far. Archives that need the whole file (zip) are unpacked after.
+// Where a transfer's body goes while it arrives. The transfer knows only this interface; the
+// catalogue's own writer (CatalogueWriter.h) unpacks, caps and checks behind it.
 #include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <stdexcept>
-#include <string>
-
-#include "catalog/Catalogues.h"
-#include "fs/StagingFile.h"
-#include "unpack/FileSink.h"
-#include "unpack/Gunzip.h"
-#include "unpack/Sink.h"
 
 namespace orbitrove::update {
-
-// A source whose packing is damaged: not a network and not a disk failure.
-using unpack::UnpackError;
-
-class ContentCheck;
 
 // The format check refused the file before its end: the rest of the transfer is not wanted.
 // Its text is the check's reason.
@@ -39,28 +22,5 @@ public:
     // The body is complete: throws UnpackError when the packing is not.
     virtual void finish() = 0;
 };
-
-// The early stop for a check: throws CheckFailed once check (may be null) has refused the file.
-std::function<void()> StopWhenRefused(const ContentCheck* check);
-
-// Plain or gzip bodies (a zip archive is written plain and extracted afterwards).
-class CatalogueWriter : public BodyWriter {
-public:
-    CatalogueWriter(fs::StagingFile& file, catalog::Packing packing,
-                    std::uint64_t maxBytes = unpack::kDefaultMaxBytes, std::function<void()> stopIfWanted = {});
-    void write(const char* data, std::size_t size) override;
-    void finish() override;
-
-private:
-    unpack::FileSink file_;
-    unpack::BoundedSink bounded_;
-    std::optional<unpack::GzipInflater> gunzip_;
-};
-
-// Copies the archive's entry named entryName (letter case ignored, folders in the entry's name
-// ignored, links refused) into out within the limits. Throws UnpackError for a damaged archive,
-// a missing entry or one past the cap, and CheckFailed from the early stop.
-void ExtractZipEntry(const std::string& archivePath, const std::string& entryName, fs::StagingFile& out,
-                     const unpack::Limits& limits = {});
 
 }  // namespace orbitrove::update

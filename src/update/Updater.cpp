@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "fs/StagingFile.h"
-#include "update/BodyWriter.h"
+#include "update/CatalogueWriter.h"
 #include "update/Politeness.h"
 #include "update/SourceState.h"
 

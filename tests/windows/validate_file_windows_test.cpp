@@ -23,12 +23,18 @@ TEST(ValidateFileOnWindows, ReadsAUtf8PathInBinary) {
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / u8"Kometen Ångström 彗星";
     std::filesystem::create_directories(dir);
     const std::filesystem::path path = dir / "visual.tle";
-    std::ofstream(path, std::ios::binary) << "ISS \x1a (ZARYA)\r\n" << kIss1 << "\r\n" << kIss2 << "\r\n"
+    std::ofstream(path, std::ios::binary) << kIssName << "\r\n" << kIss1 << "\r\n" << kIss2 << "\r\n"
                                           << kIssName << "\r\n" << kIss1 << "\r\n" << kIss2 << "\r\n";
-
     const Outcome read = ValidateFile(Format::Tle, Utf8(path));
     EXPECT_TRUE(read.ok) << read.reason;
     EXPECT_EQ(read.records, 2u);
+
+    // Read in text mode the file would end at the Ctrl-Z, and the check would never see it.
+    const std::filesystem::path stopped = dir / "stopped.tle";
+    std::ofstream(stopped, std::ios::binary) << "ISS \x1a (ZARYA)\r\n" << kIss1 << "\r\n" << kIss2 << "\r\n";
+    const Outcome binary = ValidateFile(Format::Tle, Utf8(stopped));
+    EXPECT_FALSE(binary.ok);
+    EXPECT_NE(binary.reason.find("0x1a"), std::string::npos) << binary.reason;
     std::filesystem::remove_all(dir);
 }
 

@@ -1,4 +1,4 @@
-#include "update/BodyWriter.h"
+#include "update/CatalogueWriter.h"
 
 #include "update/Validation.h"
 #include "unpack/ZipArchive.h"

@@ -1,0 +1,48 @@
+#pragma once
+// The catalogue's body writer: into the staging file, inflated on the way when it is gzip, never
+// past the size cap, and stopped as soon as the format check has refused what came so far.
+// Archives that need the whole file (zip) are unpacked after.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "catalog/Catalogues.h"
+#include "fs/StagingFile.h"
+#include "unpack/FileSink.h"
+#include "unpack/Gunzip.h"
+#include "unpack/Sink.h"
+#include "update/BodyWriter.h"
+
+namespace orbitrove::update {
+
+// A source whose packing is damaged: not a network and not a disk failure.
+using unpack::UnpackError;
+
+class ContentCheck;
+
+// The early stop for a check: throws CheckFailed once check (may be null) has refused the file.
+std::function<void()> StopWhenRefused(const ContentCheck* check);
+
+// Plain or gzip bodies (a zip archive is written plain and extracted afterwards).
+class CatalogueWriter : public BodyWriter {
+public:
+    CatalogueWriter(fs::StagingFile& file, catalog::Packing packing,
+                    std::uint64_t maxBytes = unpack::kDefaultMaxBytes, std::function<void()> stopIfWanted = {});
+    void write(const char* data, std::size_t size) override;
+    void finish() override;
+
+private:
+    unpack::FileSink file_;
+    unpack::BoundedSink bounded_;
+    std::optional<unpack::GzipInflater> gunzip_;
+};
+
+// Copies the archive's entry named entryName (letter case ignored, folders in the entry's name
+// ignored, links refused) into out within the limits. Throws UnpackError for a damaged archive,
+// a missing entry or one past the cap, and CheckFailed from the early stop.
+void ExtractZipEntry(const std::string& archivePath, const std::string& entryName, fs::StagingFile& out,
+                     const unpack::Limits& limits = {});
+
+}  // namespace orbitrove::update
