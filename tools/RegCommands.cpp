@@ -14,6 +14,7 @@
 #include "RegValues.h"
 #include "settings/SqliteHive.h"
 #include "settings/StoreTransaction.h"
+#include "text/PrintSafe.h"
 
 namespace orbitrove::regtool {
 
@@ -181,7 +182,7 @@ private:
     static std::string valueLine(const settings::NamedValue& value) {
         // Names and data come from the store: what could drive the terminal is escaped.
         return "    " + PrintableName(DisplayName(value.name)) + "    " + TypeName(value.value.type) + "    " +
-               PrintableText(FormatQueryData(value.value));
+               text::PrintableText(FormatQueryData(value.value));
     }
 
     int add(const Options& options) {

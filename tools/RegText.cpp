@@ -1,11 +1,11 @@
 #include "RegText.h"
 
-#include "settings/Utf8.h"
+#include "text/Utf8.h"
 
 namespace orbitrove::regtool {
 
-using settings::AppendUtf8;
-using settings::DecodeUtf8;
+using text::AppendUtf8;
+using text::DecodeUtf8;
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "settings/Utf8.h"
+#include "text/PrintSafe.h"
+
 
 namespace orbitrove::regtool {
 
@@ -98,75 +99,7 @@ std::optional<char32_t> ControlCharacterIn(std::string_view name) {
     return std::nullopt;
 }
 
-namespace {
-
-// Whether text[i] starts what PrintableText writes as an escape, or text that reads like one.
-bool EscapedAt(std::string_view text, std::size_t i) {
-    if (i >= text.size())
-        return false;
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F)
-        return true;
-    if (c >= 0x80) {
-        char32_t cp = 0;
-        std::size_t length = settings::DecodeUtf8(std::string(text.substr(i, 4)), 0, cp);
-        return length == 0 || (cp >= 0x80 && cp <= 0x9F);
-    }
-    auto hexRun = [&](std::size_t from, std::size_t count) {
-        if (from + count > text.size())
-            return false;
-        for (std::size_t k = from; k < from + count; ++k)
-            if (HexDigit(text[k]) < 0)
-                return false;
-        return true;
-    };
-    return (c == 'x' && hexRun(i + 1, 2)) || (c == 'u' && hexRun(i + 1, 4));
-}
-
-}  // namespace
-
-std::string PrintableText(std::string_view text) {
-    std::string out;
-    char escaped[8];
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\\') {
-            // Doubled before an escape or what reads like one, so that "\\x41" never reads as "A".
-            std::size_t end = std::min(text.find_first_not_of('\\', i), text.size());
-            out.append((end - i) * (EscapedAt(text, end) ? 2 : 1), '\\');
-            i = end;
-            continue;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-            ++i;
-            continue;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        std::size_t length = settings::DecodeUtf8(std::string(text.substr(i, 4)), 0, cp);
-        if (length == 0) {  // not UTF-8: the byte itself
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-            ++i;
-        } else if (cp <= 0x9F) {
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(cp));
-            out += escaped;
-            i += length;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
-}
-
-std::string PrintableName(std::string_view name) { return PrintableText(name); }
+std::string PrintableName(std::string_view name) { return text::PrintableText(name); }
 
 void RefuseControlCharacters(const std::string& what, std::string_view name) {
     auto found = ControlCharacterIn(name);

@@ -47,12 +47,7 @@ settings::Value ParseAddData(settings::ValueType type, const std::optional<std::
 // Such names are refused: a line break in a name would read back from a .reg file as a line of
 // its own, and other control characters drive terminals.
 std::optional<char32_t> ControlCharacterIn(std::string_view name);
-// Text safe to print on a terminal: control characters as \xNN (U+0000 to U+001F, U+007F) or
-// \uNNNN (U+0080 to U+009F), a byte that is not UTF-8 as \xNN, the rest (non-ASCII letters
-// too) as it is. A run of backslashes right before an escape, or before text that reads like one,
-// is doubled, so every escape reads back one way.
-std::string PrintableText(std::string_view text);
-// PrintableText of a key or value name.
+// text::PrintableText of a key or value name: safe to print on a terminal.
 std::string PrintableName(std::string_view name);
 // InputError "the WHAT \"NAME\" holds a control character (U+NNNN), ..." when it holds one.
 void RefuseControlCharacters(const std::string& what, std::string_view name);

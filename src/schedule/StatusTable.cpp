@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "schedule/PrintSafe.h"
+#include "text/PrintSafe.h"
 
 namespace orbitrove::schedule {
 
@@ -23,10 +23,10 @@ std::size_t Width(const std::string& text) {
 
 std::string LastError(const StatusRow& row, TimePoint now) {
     if (!row.failingSince)
-        return row.lastError.empty() ? "-" : PrintableText(row.lastError);
+        return row.lastError.empty() ? "-" : text::PrintableText(row.lastError);
     const std::string howLong =
         "failing for " + HowLong(std::chrono::duration_cast<std::chrono::seconds>(now - *row.failingSince));
-    return row.lastError.empty() ? howLong : PrintableText(row.lastError) + "; " + howLong;
+    return row.lastError.empty() ? howLong : text::PrintableText(row.lastError) + "; " + howLong;
 }
 
 }  // namespace
@@ -73,9 +73,9 @@ std::string FormatStatusTable(const std::vector<StatusRow>& rows, TimePoint now)
     std::vector<Line> lines{{"file", "size", "objects", "last success", "next due", "last error"}};
     for (const StatusRow& row : rows) {
         lines.push_back({
-            PrintableText(row.file),
+            text::PrintableText(row.file),
             row.size ? HumanSize(*row.size) : "missing",
-            row.objects ? GroupThousands(*row.objects) + " " + PrintableText(row.unit) : "-",
+            row.objects ? GroupThousands(*row.objects) + " " + text::PrintableText(row.unit) : "-",
             row.lastSuccess ? FormatUtc(*row.lastSuccess) : "never",
             row.nextDue && *row.nextDue > now ? FormatUtc(*row.nextDue) : "now",
             LastError(row, now),

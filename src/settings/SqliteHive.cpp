@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "settings/SqliteTables.h"
-#include "settings/Utf8.h"
+#include "text/Utf8.h"
 
 namespace orbitrove::settings {
 
@@ -48,7 +48,7 @@ std::string FoldCase(const std::string& text) {
             continue;
         }
         char32_t cp = 0;
-        std::size_t length = DecodeUtf8(text, i, cp);
+        std::size_t length = text::DecodeUtf8(text, i, cp);
         if (length == 0) {
             folded += static_cast<char>(c);  // not UTF-8: compared as it is
             ++i;
@@ -56,7 +56,7 @@ std::string FoldCase(const std::string& text) {
         }
         if (locale)
             cp = static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), locale));
-        AppendUtf8(folded, cp);
+        text::AppendUtf8(folded, cp);
         i += length;
     }
     return folded;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "settings/HexDigit.h"
-#include "settings/Utf8.h"
+#include "text/Utf8.h"
 
 namespace orbitrove::settings {
 
@@ -54,7 +54,7 @@ std::u16string Unescape(const std::string& text, std::size_t& i, char terminator
     while (i < text.size() && text[i] != terminator) {
         if (text[i] != '\\') {
             char32_t cp = 0;
-            std::size_t length = std::max<std::size_t>(DecodeUtf8(text, i, cp), 1);
+            std::size_t length = std::max<std::size_t>(text::DecodeUtf8(text, i, cp), 1);
             out += Utf8ToUtf16(std::string(text, i, length));
             i += length;
             continue;
@@ -349,7 +349,7 @@ std::u16string Utf8ToUtf16(const std::string& text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp = 0;
-        std::size_t length = DecodeUtf8(text, i, cp);
+        std::size_t length = text::DecodeUtf8(text, i, cp);
         if (length == 0) {
             cp = 0xfffd;
             length = 1;
@@ -375,7 +375,7 @@ std::string Utf16ToUtf8(const std::u16string& text) {
             cp = 0x10000 + ((cp - 0xd800) << 10) + (text[++i] - 0xdc00);
         else if (cp >= 0xd800 && cp < 0xe000)
             cp = 0xfffd;
-        AppendUtf8(out, cp);
+        text::AppendUtf8(out, cp);
     }
     return out;
 }

@@ -36,7 +36,7 @@ TEST(StatusTable, EscapesWhatATerminalWouldObey) {
     };
     EXPECT_EQ(FormatStatusTable(rows, now),
               "file              size  objects       last success  next due  last error\n"
-              "comet\\x1b[2J.cat  10 B  3 com\\x9bets  never         now       HTTP 500: \\x1b]0;owned\\x07\\x0d\\x0a\\xff\n");
+              "comet\\x1B[2J.cat  10 B  3 com\\x9Bets  never         now       HTTP 500: \\x1B]0;owned\\x07\\x0D\\x0A\\xFF\n");
 }
 
 // How long a source has been failing, in the unit a person would use.

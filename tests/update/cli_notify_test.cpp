@@ -75,7 +75,7 @@ TEST(NotifyText, SaysSinceWhenAndKeepsServerBytesHarmless) {
     const auto notification = NotificationFor(report);
     ASSERT_TRUE(notification);
     EXPECT_EQ(notification->body,
-              "satellite.tle: failed, old file kept (https://s/t): HTTP 500 \\x1b[31m\n"
+              "satellite.tle: failed, old file kept (https://s/t): HTTP 500 \\x1B[31m\n"
               "Failing since 2026-12-13T06:00:00Z.");
 
     UpdateReport good = report;

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "schedule/PrintSafe.h"
+#include "text/PrintSafe.h"
 #include "settings/WinePrefix.h"
 
 namespace orbitrove::update::cli {
@@ -13,7 +13,7 @@ bool UseWinePrefix(const std::optional<std::string>& option, settings::StoreLoca
         const auto prefix = settings::SelectWinePrefix(option);
         locations.winePrefix = prefix;
         if (option && !prefix)
-            note << "orbitrove-update: " << schedule::PrintableText(*option)
+            note << "orbitrove-update: " << text::PrintableText(*option)
                  << " holds no SkyMap Pro settings; SkyMap Pro's values go to Orbitrove's own store\n";
         return true;
     } catch (const std::exception& error) {

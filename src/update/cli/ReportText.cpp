@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "schedule/PrintSafe.h"
+#include "text/PrintSafe.h"
 #include "schedule/StatusTable.h"
 
 namespace orbitrove::update::cli {
 
 namespace {
 
-using schedule::JsonString;
+using text::JsonString;
 
 std::string BaseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -64,18 +64,18 @@ std::string RawLine(const UpdateReport& report) {
 
 }  // namespace
 
-std::string ReportLine(const UpdateReport& report) { return schedule::PrintableText(RawLine(report)); }
+std::string ReportLine(const UpdateReport& report) { return text::PrintableText(RawLine(report)); }
 
 std::string ReportJson(const UpdateReport& report) {
-    std::string json = "{\"kind\":" + JsonString(report.kind) + ",\"file\":" + JsonString(report.file) +
-                       ",\"outcome\":" + JsonString(std::string(OutcomeName(report.outcome))) +
-                       ",\"bytes\":" + std::to_string(report.bytes) + ",\"source\":" + JsonString(report.source) +
-                       ",\"reason\":" + JsonString(report.reason);
+    std::string json = "{\"kind\":" + text::JsonString(report.kind) + ",\"file\":" + text::JsonString(report.file) +
+                       ",\"outcome\":" + text::JsonString(std::string(OutcomeName(report.outcome))) +
+                       ",\"bytes\":" + std::to_string(report.bytes) + ",\"source\":" + text::JsonString(report.source) +
+                       ",\"reason\":" + text::JsonString(report.reason);
     if (!report.movedTo.empty())
-        json += ",\"movedTo\":" + JsonString(report.movedTo);
+        json += ",\"movedTo\":" + text::JsonString(report.movedTo);
     if (report.validation.records > 0)
         json += ",\"records\":" + std::to_string(report.validation.records) +
-                ",\"unit\":" + JsonString(report.validation.unit);
+                ",\"unit\":" + text::JsonString(report.validation.unit);
     return json + "}";
 }
 

@@ -7,7 +7,7 @@
 
 #include "fs/Files.h"
 #include "host/SkymapHost.h"
-#include "schedule/PrintSafe.h"
+#include "text/PrintSafe.h"
 #include "schedule/RunLock.h"
 #include "settings/AppSettings.h"
 #include "settings/Stores.h"
@@ -25,13 +25,13 @@ namespace orbitrove::update::cli {
 
 namespace {
 
-using schedule::PrintableText;
+using text::PrintableText;
 
 // Beyond the fetches' own deadlines: the registration and the checks of a long run.
 constexpr std::chrono::minutes kLockWaitSlack{10};
 constexpr std::chrono::milliseconds kLockPoll{250};
 
-void SayError(std::ostream& err, const std::string& text) { err << "orbitrove-update: " << PrintableText(text) << '\n'; }
+void SayError(std::ostream& err, const std::string& text) { err << "orbitrove-update: " << text::PrintableText(text) << '\n'; }
 
 int Interrupted(std::ostream& err) {
     err << "orbitrove-update: interrupted" << std::endl;
@@ -64,7 +64,7 @@ int Timer(const Options& options, std::ostream& out, std::ostream& err, const Ru
     if (!outcome.ok)
         SayError(err, outcome.message);
     else
-        out << PrintableText(outcome.message) << '\n';
+        out << text::PrintableText(outcome.message) << '\n';
     return outcome.ok ? kAllCurrent : kSomeFailed;
 }
 
@@ -98,7 +98,7 @@ int StoreDownloadDir(const RunContext& context, const std::string& directory, st
         SayError(err, "--download-dir: cannot store " + directory + ": " + error.what());
         return kUsageOrSettings;
     }
-    out << "Catalogues now go to " << PrintableText(directory) << '\n';
+    out << "Catalogues now go to " << text::PrintableText(directory) << '\n';
     return kAllCurrent;
 }
 
@@ -120,7 +120,7 @@ schedule::RunLock TakeRunLock(const settings::StoreLocations& locations, const O
         path, schedule::WhenBusy::Wait,
         [&] {
             if (!options.quiet)
-                err << "orbitrove-update: another run is in progress (it holds " << PrintableText(path)
+                err << "orbitrove-update: another run is in progress (it holds " << text::PrintableText(path)
                     << "); waiting for it to finish" << std::endl;
         },
         wait);
@@ -177,7 +177,7 @@ UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& 
     try {
         const Target target = ResolveTarget(run.update.locations, kind, run.dialogs);
         if (run.showBar) {
-            run.bar = std::make_unique<ProgressBar>(run.err, PrintableText(target.fileName));
+            run.bar = std::make_unique<ProgressBar>(run.err, text::PrintableText(target.fileName));
             run.update.progress = [&run](std::uint64_t now, std::uint64_t total) { run.bar->update(now, total); };
         }
         UpdateReport report = UpdateCatalogue(target, run.update);

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "ports/Dialogs.h"
-#include "schedule/PrintSafe.h"
+#include "text/PrintSafe.h"
 
 namespace orbitrove::update::cli {
 
@@ -28,7 +28,7 @@ public:
             }
             while (!line.empty() && line.back() == ' ')
                 line.pop_back();
-            err_ << "orbitrove-update: " << (error ? "error: " : "") << schedule::PrintableText(line) << '\n';
+            err_ << "orbitrove-update: " << (error ? "error: " : "") << text::PrintableText(line) << '\n';
         }
         return ports::DialogResult::Ok;
     }

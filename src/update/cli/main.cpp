@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "schedule/PrintSafe.h"
+#include "text/PrintSafe.h"
 #include "update/cli/HostBackend.h"
 #include "update/cli/Options.h"
 #include "update/cli/Run.h"
 
 int main(int argc, char** argv) {
     using namespace orbitrove::update::cli;
-    using orbitrove::schedule::PrintableText;
+    using orbitrove::text::PrintableText;
     try {
         std::string error;
         const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
         if (!options) {
-            std::cerr << "orbitrove-update: " << PrintableText(error) << "\nTry 'orbitrove-update --help'.\n";
+            std::cerr << "orbitrove-update: " << orbitrove::text::PrintableText(error) << "\nTry 'orbitrove-update --help'.\n";
             return kUsageOrSettings;
         }
 
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         if (!options->installTimer && !options->removeTimer) {
             std::string reason;
             if (!UseWinePrefix(options->winePrefix, context.locations, std::cerr, reason)) {
-                std::cerr << "orbitrove-update: " << PrintableText(reason) << '\n';
+                std::cerr << "orbitrove-update: " << orbitrove::text::PrintableText(reason) << '\n';
                 return kUsageOrSettings;
             }
         }
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         services.executable = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
         return Run(*options, context, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, services);
     } catch (const std::exception& error) {
-        std::cerr << "orbitrove-update: " << PrintableText(error.what()) << '\n';
+        std::cerr << "orbitrove-update: " << orbitrove::text::PrintableText(error.what()) << '\n';
     } catch (...) {
         std::cerr << "orbitrove-update: unexpected failure\n";
     }

@@ -1,6 +1,6 @@
-#include "settings/Utf8.h"
+#include "text/Utf8.h"
 
-namespace orbitrove::settings {
+namespace orbitrove::text {
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -20,7 +20,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::size_t DecodeUtf8(const std::string& text, std::size_t i, char32_t& cp) {
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(i);
     std::size_t length = 0;
@@ -49,4 +49,4 @@ std::size_t DecodeUtf8(const std::string& text, std::size_t i, char32_t& cp) {
     return length;
 }
 
-}  // namespace orbitrove::settings
+}  // namespace orbitrove::text

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/Utf8.h"
+#include "text/Utf8.h"
 
-namespace orbitrove::settings {
+namespace orbitrove::text {
 namespace {
 
 TEST(Utf8, EncodesAndDecodesBackAtEveryLengthBoundary) {
@@ -54,4 +54,4 @@ TEST(Utf8, RejectsEverySequenceThatIsNotWellFormed) {
 }
 
 }  // namespace
-}  // namespace orbitrove::settings
+}  // namespace orbitrove::text
