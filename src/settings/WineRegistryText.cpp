@@ -402,6 +402,23 @@ private:
 
 }  // namespace
 
+namespace {
+
+// What a rewritten key line keeps of the text after its name: Wine's " <seconds>" and nothing
+// else, since other text there (a damaged file's) could end in a backslash and join the key's
+// first value onto that line when the file is read again.
+std::string TimestampOf(const std::string& header) {
+    std::size_t at = header.find_first_not_of(' ');
+    if (at == std::string::npos || at == 0)
+        return "";
+    std::size_t end = at;
+    while (end < header.size() && header[end] >= '0' && header[end] <= '9')
+        ++end;
+    return end == at ? "" : " " + header.substr(at, end - at);
+}
+
+}  // namespace
+
 WineRegistryText WineRegistryText::ParseNative(const std::string& text, const std::string& source) {
     if (text.rfind("WINE REGISTRY Version 2", 0) != 0)
         throw HiveError(source + ": not a WINE REGISTRY Version 2 file");
@@ -476,7 +493,7 @@ std::string WineRegistryText::renderNative() const {
             out += key.raw;
             continue;
         }
-        out += "[" + Escape(Utf8ToUtf16(key.path), '[', ']') + "]" + key.header + "\n";
+        out += "[" + Escape(Utf8ToUtf16(key.path), '[', ']') + "]" + TimestampOf(key.header) + "\n";
         for (const std::string& meta : key.meta)
             out += meta + "\n";
         for (const NamedValue& value : key.values)

@@ -146,6 +146,22 @@ TEST(WineRegistryText, RefusesWhatIsNotARegistryFile) {
 
 // Two blocks for one key (Wine reads both into the key): every value survives a change of
 // another key and of the key itself, the later block winning for a name both hold.
+// A damaged later block whose key line ends in a backslash: the merged key is written with only
+// Wine's time after its name, so its first value does not join that line when read again.
+TEST(WineRegistryText, MergedKeyLineKeepsOnlyItsTime) {
+    const std::string file =
+        "WINE REGISTRY Version 2\n\n"
+        "[Software\\\\Case\\\\K] 17\n"
+        "\"b\"=dword:00000002\n\n"
+        "[software\\\\case\\\\k] 179740x\"=hex:00,\\\n"
+        "  03\n";
+    auto text = WineRegistryText::ParseNative(file);
+    ASSERT_EQ(text.values("Software\\Case\\K").size(), 1u);
+    auto again = WineRegistryText::ParseNative(text.renderNative());
+    ASSERT_EQ(again.values("Software\\Case\\K").size(), 1u) << text.renderNative();
+    EXPECT_EQ(again.values("Software\\Case\\K")[0].name, "b");
+}
+
 TEST(WineRegistryText, MergesTwoBlocksOfOneKeyAsWineDoes) {
     const std::string file =
         "WINE REGISTRY Version 2\n\n"
