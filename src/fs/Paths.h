@@ -17,4 +17,12 @@ inline std::string JoinPath(const std::string& directory, const std::string& fil
     return directory + kPathSeparator + fileName;
 }
 
+// The folder part of a path: "." for a bare name, the root kept as the root.
+inline std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of(kPathSeparator == '/' ? "/" : "/\\");
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
 }  // namespace orbitrove::fs

@@ -1,13 +1,6 @@
 #include "fs/StagingFile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <random>
 #include <string_view>
@@ -30,32 +23,19 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-std::string Folder(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-[[noreturn]] void WriteFailed(const std::string& path, int error) {
-    throw FileError("Write error on file " + path + ": " + std::strerror(error));
-}
-
 }  // namespace
 
 StagingFile::StagingFile(const std::string& directory, const std::string& targetName) {
     // A name someone else placed (a file or a link) is never opened: try another.
     for (int attempt = 0; attempt < 16; ++attempt) {
         path_ = JoinPath(directory, "." + targetName + "." + RandomSuffix() + ".part");
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd_ >= 0) {
+        if (auto created = NativeFile::CreateNew(path_, mode_)) {
+            file_ = std::move(*created);
             opened_ = true;
             return;
         }
-        if (errno != EEXIST)
-            break;
     }
-    throw FileError("Cannot create a temporary file in " + directory + ": " + std::strerror(errno));
+    throw FileError("Cannot create a temporary file in " + directory + ": every name tried was taken");
 }
 
 StagingFile::StagingFile(FixedName, const std::string& path) : path_(path), fixed_(true) {}
@@ -63,30 +43,34 @@ StagingFile::StagingFile(FixedName, const std::string& path) : path_(path), fixe
 StagingFile::StagingFile(FilledElsewhere, const std::string& path) : path_(path), fixed_(true), opened_(true) {}
 
 StagingFile::~StagingFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    if (opened_ && !committed_)
+    if (kept_ && file_.isOpen()) {
+        try {
+            drain();  // what arrived stays
+        } catch (...) {
+        }
+    }
+    file_.close();
+    if (opened_ && !committed_ && !kept_)
         RemoveIfRegularFile(path_);
 }
 
 void StagingFile::open() {
-    if (fd_ >= 0 || !fixed_)
+    if (file_.isOpen() || !fixed_)
         return;
     if (opened_)  // closed already: writing again is a fault of the caller
         throw FileError("Write error on file " + path_ + ": already closed");
-    fd_ = OpenRegularFileForWriting(path_);
-    if (fd_ < 0)
+    file_ = NativeFile::OpenRegular(path_);
+    if (!file_.isOpen())
         throw FileError("Cannot create file " + path_);
     opened_ = true;
     if (modeSet_)
-        ::fchmod(fd_, mode_);
+        file_.setMode(mode_);
 }
 
-void StagingFile::setMode(mode_t mode) {
+void StagingFile::setMode(unsigned mode) {
     mode_ = mode;
     modeSet_ = true;
-    if (fd_ >= 0 && ::fchmod(fd_, mode) != 0)
-        throw FileError("Cannot set the permissions of " + path_ + ": " + std::strerror(errno));
+    file_.setMode(mode);
 }
 
 void StagingFile::write(const char* data, std::size_t size) {
@@ -106,11 +90,8 @@ void StagingFile::write(const char* data, std::size_t size) {
 void StagingFile::drain() {
     if (gathered_.empty())
         return;
-    if (fd_ < 0)
-        throw FileError("Write error on file " + path_ + ": already closed");
-    if (const int error = WriteAll(fd_, gathered_.data(), gathered_.size(), written_))
-        WriteFailed(path_, error);
-    StartWriteBack(fd_, written_, writeBackStart_);
+    file_.write(gathered_.data(), gathered_.size());
+    written_ += gathered_.size();
     // Written: the watcher may keep the bytes instead of copying them.
     if (watcher_)
         watcher_(gathered_);
@@ -120,24 +101,15 @@ void StagingFile::drain() {
 void StagingFile::close() {
     if (!opened_)
         open();  // an empty body still leaves an empty file
-    if (fd_ < 0)
+    if (!file_.isOpen())
         return;
     try {
         drain();
     } catch (...) {
-        ::close(fd_);
-        fd_ = -1;
+        file_.close();
         throw;
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::fdatasync(fd) != 0 && errno != EINVAL) {
-        const int error = errno;
-        ::close(fd);
-        WriteFailed(path_, error);
-    }
-    if (::close(fd) != 0)
-        WriteFailed(path_, errno);
+    file_.flushAndClose();
 }
 
 void StagingFile::commitTo(const std::string& target) {
@@ -145,11 +117,7 @@ void StagingFile::commitTo(const std::string& target) {
     ReplaceFile(path_, target);
     committed_ = true;
     // The rename itself reaches the disk with the folder.
-    const int folder = ::open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    FlushFolderOf(target);
 }
 
 namespace {
@@ -170,21 +138,12 @@ bool IsStagingName(std::string_view name, const std::string& targetName) {
 
 std::size_t SweepStaleStaging(const std::string& directory, const std::string& targetName,
                               std::chrono::seconds olderThan) {
-    DIR* folder = ::opendir(directory.c_str());
-    if (!folder)
-        return 0;
     const std::time_t cutoff = std::time(nullptr) - static_cast<std::time_t>(olderThan.count());
     std::size_t removed = 0;
-    while (const dirent* entry = ::readdir(folder)) {
-        if (!IsStagingName(entry->d_name, targetName))
-            continue;
-        const std::string path = JoinPath(directory, entry->d_name);
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_mtime >= cutoff)
-            continue;
-        removed += ::unlink(path.c_str()) == 0 ? 1 : 0;
+    for (const FolderEntry& entry : ListFolder(directory)) {
+        if (IsStagingName(entry.name, targetName) && entry.regularFile && entry.modified < cutoff)
+            removed += RemoveFile(JoinPath(directory, entry.name)) ? 1 : 0;
     }
-    ::closedir(folder);
     return removed;
 }
 

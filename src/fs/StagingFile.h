@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include <sys/types.h>
+#include "fs/NativeFile.h"
 
 namespace orbitrove::fs {
 
@@ -33,9 +33,16 @@ public:
     struct FilledElsewhere {};
     StagingFile(FilledElsewhere, const std::string& path);
 
-    ~StagingFile();  // removes the file unless it was committed
+    ~StagingFile();  // removes the file unless it was committed or kept
+
     StagingFile(const StagingFile&) = delete;
     StagingFile& operator=(const StagingFile&) = delete;
+
+    // Creates or empties a fixed name now instead of at the first write.
+    void create() { open(); }
+    // The file stays under its own name whatever happens, with what reached it: a download
+    // kept as it arrived (the FTP client's), whose caller judges a cut transfer itself.
+    void keep() { kept_ = true; }
 
     // Gathers the bytes and writes them 1 MiB at a time: transfers deliver 8 to 16 KiB at a
     // time, and a system call for each would cost more than the copy. Throws FileError.
@@ -49,7 +56,7 @@ public:
     void watch(Watcher watcher) { watcher_ = std::move(watcher); }
 
     // The mode the file gets instead of 0644 (a registry file keeps its own).
-    void setMode(mode_t mode);
+    void setMode(unsigned mode);
 
     // Writes what is gathered, flushes to the disk and closes; throws FileError when the data
     // did not land (delayed allocation may report a full disk only here).
@@ -69,12 +76,12 @@ private:
     bool fixed_ = false;
     bool opened_ = false;  // path_ is this writer's: it created, emptied or took it over
     bool committed_ = false;
-    int fd_ = -1;
+    bool kept_ = false;
+    NativeFile file_;
     std::uint64_t written_ = 0;  // bytes in the file
-    std::uint64_t writeBackStart_ = 0;
     std::string gathered_;  // not yet written
     Watcher watcher_;
-    mode_t mode_ = 0644;
+    unsigned mode_ = 0644;
     bool modeSet_ = false;
 };
 

@@ -1,4 +1,4 @@
-// The file unit: what an output file refuses to open, a full disk, the atomic replace.
+// The file unit: what a file written in place refuses to open, a full disk, the atomic replace.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,17 +12,26 @@
 #include "TempStore.h"
 #include "fs/Files.h"
 #include "fs/Paths.h"
+#include "fs/StagingFile.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 using orbitrove::fs::FileError;
-using orbitrove::fs::OutputFile;
+using orbitrove::fs::StagingFile;
+
+// A download written in place under its own name and kept, as the FTP client writes one.
+struct KeptFile : StagingFile {
+    explicit KeptFile(const std::string& path) : StagingFile(StagingFile::FixedName{}, path) {
+        keep();
+        create();
+    }
+};
 using orbitrove::testing::ReadFile;
 using orbitrove::testing::WriteFile;
 
 // A name planted where a download writes its scratch file must not redirect the bytes.
-TEST(OutputFile, RefusesAnythingButARegularFile) {
+TEST(KeptFile, RefusesAnythingButARegularFile) {
     orbitrove::testing::TempStore store;
     const stdfs::path dir = store.dir();
     const stdfs::path victim = dir / "victim";
@@ -43,7 +52,7 @@ TEST(OutputFile, RefusesAnythingButARegularFile) {
         const stdfs::path scratch = dir / "tmp";
         c.plant(scratch);
         try {
-            OutputFile file(scratch.string());
+            KeptFile file(scratch.string());
             file.write("server's bytes");
             file.close();
             ADD_FAILURE() << "opened";
@@ -56,22 +65,22 @@ TEST(OutputFile, RefusesAnythingButARegularFile) {
     }
 }
 
-TEST(OutputFile, EmptiesAnExistingFileAndWritesIt) {
+TEST(KeptFile, EmptiesAnExistingFileAndWritesIt) {
     orbitrove::testing::TempStore store;
     const std::string path = (store.dir() / "file").string();
     WriteFile(path, "a longer old content");
-    OutputFile file(path);
+    KeptFile file(path);
     file.write("new");
     file.close();
     EXPECT_EQ(ReadFile(path), "new");
 }
 
-TEST(OutputFile, FullDiskIsAWriteError) {
+TEST(KeptFile, FullDiskIsAWriteError) {
     orbitrove::testing::SmallTmpfs disk(64 * 1024);
     ORBITROVE_REQUIRE_TMPFS(disk);
     const std::string path = orbitrove::fs::JoinPath(disk.dir().string(), "big");
     try {
-        OutputFile file(path);
+        KeptFile file(path);
         file.write(std::string(256 * 1024, 'x'));
         file.close();
         FAIL() << "no error";

@@ -17,7 +17,7 @@
 #include "download/net/FtpReplyReader.h"
 #include "download/net/SlicedIo.h"
 #include "download/net/TransferScope.h"
-#include "fs/Files.h"
+#include "fs/StagingFile.h"
 
 namespace orbitrove::download::net {
 
@@ -352,7 +352,7 @@ struct FtpClient::Impl {
 
     // Reads the file's data until the server closes the data connection. Blocks already waiting
     // are read at once; only when none is waiting does the loop wait on the socket, pumping.
-    std::uint64_t receive(fs::OutputFile& file, TransferScope& transfer) {
+    std::uint64_t receive(fs::StagingFile& file, TransferScope& transfer) {
         std::uint64_t total = 0;
         error_code ignored;
         data.non_blocking(true, ignored);
@@ -459,8 +459,11 @@ std::uint64_t FtpClient::retrieve(const std::string& remoteFile, const std::stri
     Impl& impl = *impl_;
     if (!impl.control.is_open())
         throw FtpError("Not connected");
-    // The local file and the listener exist before PORT: a later failure leaves the file empty.
-    fs::OutputFile file(localPath);
+    // The local file and the listener exist before PORT: a later failure leaves the file empty,
+    // and a cut transfer what arrived; the caller judges it.
+    fs::StagingFile file(fs::StagingFile::FixedName{}, localPath);
+    file.keep();
+    file.create();
     Impl::DataSpan span(impl);
     const std::string portCommand = impl.openListener();
     auto accepted = std::make_shared<Completion>();

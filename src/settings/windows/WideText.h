@@ -1,14 +1,16 @@
 #pragma once
-// UTF-8 to and from the UTF-16 of the Windows API.
+// The registry's strings: UTF-8 here, UTF-16 in the registry.
 #include <string>
 #include <vector>
+
+#include "text/windows/WideText.h"
 
 namespace orbitrove::settings {
 
 // Throws HiveError for text that is not UTF-8: a name must not change on its way in.
 std::wstring Widen(const std::string& text);
 // Unpaired surrogates, which the registry accepts, become U+FFFD.
-std::string Narrow(const std::wstring& text);
+using text::Narrow;
 
 // A string value's bytes: UTF-8 with its terminating NUL here, UTF-16 with its NUL in the
 // registry. Multi-strings keep their inner NULs; data without a terminating NUL gets one.
