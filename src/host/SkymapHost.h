@@ -18,7 +18,8 @@ inline constexpr const char* kVersionWarning =
     "You may however still use this programme to download data.";
 inline constexpr const char* kDataDirectoryMissing = "SkyMap Data directory does not exist";
 
-// The version keys are kSkymapSoftwareKey followed by kVersionPrefix and 5..9.
+// The applet's version keys are kSkymapSoftwareKey followed by kVersionPrefix and 5..9; the
+// updater also takes later ones (host/SkymapVersions.h).
 inline constexpr const char* kVersionPrefix = "SkyMap Pro v";
 inline constexpr int kFirstVersion = 5;
 inline constexpr int kLastVersion = 9;

@@ -38,6 +38,12 @@ bool Registry::keyExists(const std::string& path) {
     return hive().writable() && exists;
 }
 
+std::vector<std::string> Registry::subkeyNames(const std::string& path) {
+    if (!keyExists(path))
+        return {};
+    return hive().subkeys(path);
+}
+
 bool Registry::openKey(const std::string& path, bool create) {
     closeKey();
     const bool exists = hive().keyExists(path);

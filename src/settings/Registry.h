@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "settings/Hive.h"
 #include "settings/Stores.h"
@@ -33,6 +34,9 @@ public:
 
     // Opens the key with full access rights and closes it again; leaves no key open.
     bool keyExists(const std::string& path);
+    // The names of the key's direct subkeys as the store keeps them; empty when keyExists would
+    // say false, so a key this process may not open lists nothing.
+    std::vector<std::string> subkeyNames(const std::string& path);
     // With create: creates the key and its missing parents, or opens it. Without: opens an
     // existing key. On failure nothing is open. Full access rights: a read-only store refuses.
     bool openKey(const std::string& path, bool create);

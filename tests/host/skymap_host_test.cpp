@@ -73,6 +73,9 @@ TEST(CheckSkymapVersion, HighestOfFiveToNineWins) {
         {{"SkyMap Pro v10"}, ""},
         {{"SkyMap Pro v4", "SkyMap Pro v10"}, ""},
         {{"SkyMap Pro v7", "SkyMap Pro v10"}, "SkyMap Pro v7"},
+        // Later versions are the updater's to find; the applet keeps to its five.
+        {{"SkyMap Pro v7", "SkyMap Pro v12"}, "SkyMap Pro v7"},
+        {{"SkyMap Pro v12"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.present));

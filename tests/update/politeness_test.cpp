@@ -121,7 +121,8 @@ TEST_F(Politeness, StatusTableShowsEachCatalogue) {
         row("file", "size", "objects", "last success", "next due", "last error") +
         row("comet.cat", std::to_string(Comets(2).size()) + " B", "2 comets", success, due, "-") +
         row("satellite.tle", "missing", "-", "never", satelliteDue, "TLE: line 1: an HTML or XML page, not a catalogue") +
-        row("SkyMap.cat", "missing", "-", "never", "now", "-");
+        row("SkyMap.cat", "missing", "-", "never", "now", "-") +
+        "Registers nowhere: no SkyMap Pro settings key (HKCU\\Software\\SkyMap Software\\SkyMap Pro v<N>) was found\n";
     EXPECT_EQ(status.out, expected);
     EXPECT_EQ(https_->requests().size(), 2u) << "--status fetches nothing";
 }

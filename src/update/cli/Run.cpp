@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fs/Files.h"
-#include "host/SkymapHost.h"
+#include "host/SkymapVersions.h"
 #include "text/PrintSafe.h"
 #include "schedule/RunLock.h"
 #include "settings/AppSettings.h"
@@ -18,6 +18,7 @@
 #include "update/cli/LimitSettings.h"
 #include "update/cli/ProgressBar.h"
 #include "update/cli/ReportText.h"
+#include "update/cli/SkymapKeySetting.h"
 #include "update/cli/StatusReport.h"
 #include "update/cli/StderrDialogs.h"
 
@@ -79,6 +80,7 @@ int Status(const RunContext& context, std::ostream& out, std::ostream& err) {
         for (const catalog::Catalogue& c : catalog::kCatalogues)
             rows.push_back(StatusOf(context.locations, ResolveTarget(context.locations, c.kind, dialogs), policy, now));
         out << schedule::FormatStatusTable(rows, now);
+        out << RegistrationLine(context.locations);
         return kAllCurrent;
     } catch (const std::exception& error) {
         SayError(err, error.what());
@@ -199,13 +201,20 @@ int FetchAll(const Options& options, UpdateOptions& update, const InterruptionSc
              std::ostream& out, std::ostream& err, bool errIsTerminal, NotificationSender& notifier) {
     StderrDialogs dialogs(err, options.quiet);
     FetchContext run{update, dialogs, err, errIsTerminal && !options.quiet, nullptr};
-    // Asked once, and only when a catalogue is to be registered.
+    // A key the user named is checked before any fetch, so a wrong one registers nothing;
+    // otherwise the latest version is asked once, and only when a catalogue is to be registered.
     std::optional<std::string> skymapVersion;
+    try {
+        skymapVersion = ChosenSkymapKey(update.locations);
+    } catch (const SettingsError& error) {
+        SayError(err, error.what());
+        return kUsageOrSettings;
+    }
     update.registerWithHost = [&](const Target& target) {
         if (run.bar)
             run.bar->clear();
         if (!skymapVersion)
-            skymapVersion = host::CheckSkymapVersion(update.locations, dialogs);
+            skymapVersion = host::CheckLatestSkymapVersion(update.locations, dialogs);
         RegisterWithHost(update.locations, target, *skymapVersion, dialogs);
     };
 

@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include "host/SkymapHost.h"
+#include "host/SkymapVersions.h"
+#include "text/PrintSafe.h"
 #include "update/Politeness.h"
 #include "update/SourceState.h"
+#include "update/cli/SkymapKeySetting.h"
 
 namespace orbitrove::update::cli {
 
@@ -32,6 +36,22 @@ schedule::StatusRow StatusOf(const settings::StoreLocations& locations, const Ta
     if (state.outcome == "failed")
         row.lastError = state.reason;
     return row;
+}
+
+std::string RegistrationLine(const settings::StoreLocations& locations) {
+    if (const std::optional<std::string> chosen = ChosenSkymapKey(locations))
+        return "Registers into HKCU\\" + text::PrintableText(host::HostKey(*chosen)) + " (chosen by the setting " +
+               std::string(kSkymapKeyValue) + ")\n";
+    std::string latest;
+    try {
+        latest = host::LatestSkymapVersion(locations);
+    } catch (const std::exception& error) {
+        throw SettingsError("Cannot read SkyMap Pro's settings: " + std::string(error.what()));
+    }
+    if (latest.empty())
+        return "Registers nowhere: no SkyMap Pro settings key (HKCU\\" + host::HostKey("SkyMap Pro v<N>") +
+               ") was found\n";
+    return "Registers into HKCU\\" + text::PrintableText(host::HostKey(latest)) + "\n";
 }
 
 }  // namespace orbitrove::update::cli

@@ -1,0 +1,32 @@
+#pragma once
+// SkyMap Pro's version keys for the updater: every "SkyMap Pro v<N>" from v5 up, not only the
+// applet's v5..v9, and a key the user names instead of the detected one.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ports/Dialogs.h"
+#include "settings/Stores.h"
+
+namespace orbitrove::host {
+
+// The digits of N in a key name "SkyMap Pro v<N>", the prefix compared without regard to ASCII
+// case as the registry compares names; N is plain decimal digits without sign or leading zero.
+// Nothing for any other name.
+std::optional<std::string_view> VersionNumber(std::string_view keyName);
+
+// Numeric order of two numbers VersionNumber returned, however many digits they have.
+bool VersionBelow(std::string_view number, std::string_view other);
+
+// The version key below kSkymapSoftwareKey with the highest N of at least kFirstVersion, its
+// name as the registry stores it; empty when there is none.
+std::string LatestSkymapVersion(const settings::StoreLocations& locations);
+
+// LatestSkymapVersion, or empty after the applet's warning (kVersionWarning) in dialogs.
+std::string CheckLatestSkymapVersion(const settings::StoreLocations& locations, ports::Dialogs& dialogs);
+
+// The existing version key whose name equals keyName as the registry compares names, as the
+// registry stores it; nothing when there is none.
+std::optional<std::string> FindSkymapVersion(const settings::StoreLocations& locations, std::string_view keyName);
+
+}  // namespace orbitrove::host
