@@ -2,6 +2,8 @@
 // The file operations of the core: the directory test, the atomic replace, removing, copying.
 // Files are written through StagingFile. One implementation per platform: Files.cpp on POSIX,
 // windows/Files.cpp on Windows.
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +17,9 @@ public:
 
 // True when the file system reports the path and it is a directory; an empty path fails.
 bool IsExistingDirectory(const std::string& path);
+
+// The size of the regular file at path (a link followed); nothing for anything else or nothing.
+std::optional<std::uint64_t> RegularFileSize(const std::string& path);
 
 // Renames from over to in one step; the old target stays when it fails. Throws FileError. A
 // target another program holds open (Windows refuses to replace it) is tried again a few

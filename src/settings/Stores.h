@@ -29,7 +29,8 @@ struct StoreLocations {
     std::optional<std::filesystem::path> winePrefix;
 
     // $XDG_CONFIG_HOME (default ~/.config) and the first entry of $XDG_CONFIG_DIRS
-    // (default /etc/xdg), each followed by orbitrove/registry/<ROOT>.db.
+    // (default /etc/xdg), each followed by orbitrove/registry/<ROOT>.db (StoreFiles.cpp). On
+    // Windows the stores are the registry itself and no path is needed (windows/RegistryStores.cpp).
     // Each program's main builds its locations from here once and passes them down.
     static StoreLocations fromEnvironment();
 };

@@ -1,6 +1,5 @@
 #include "unpack/ZipArchive.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <memory>
@@ -53,7 +52,9 @@ bool ZipArchive::isLink(std::uint64_t index) const {
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) != 0)
         return false;
-    return system == ZIP_OPSYS_UNIX && S_ISLNK(static_cast<mode_t>(attributes >> 16));
+    // The upper half holds a Unix mode, whose type bits the zip format fixes on every platform.
+    constexpr zip_uint32_t kTypeMask = 0170000, kLink = 0120000;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kTypeMask) == kLink;
 }
 
 std::optional<std::string> ZipArchive::fileName(std::uint64_t index) const {

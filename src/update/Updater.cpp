@@ -1,9 +1,8 @@
 #include "update/Updater.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 
+#include "fs/Files.h"
 #include "fs/StagingFile.h"
 #include "update/CatalogueWriter.h"
 #include "update/Politeness.h"
@@ -12,11 +11,6 @@
 namespace orbitrove::update {
 
 namespace {
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 void AddNote(std::string& reason, const std::string& note) {
     if (!note.empty())
@@ -136,7 +130,7 @@ TransferRequest RequestFor(CatalogueRun& run) {
     run.report.source = request.url;
     request.acceptCompressed = run.target.packing == catalog::Packing::Plain;
     // Without the file in place a 304 would leave no catalogue at all.
-    if (!run.options.force && FileExists(run.target.path)) {
+    if (!run.options.force && fs::RegularFileSize(run.target.path)) {
         request.etag = run.state.etag;
         request.lastModified = run.state.lastModified;
     }

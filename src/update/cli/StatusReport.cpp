@@ -1,7 +1,6 @@
 #include "update/cli/StatusReport.h"
 
-#include <sys/stat.h>
-
+#include "fs/Files.h"
 #include "host/SkymapHost.h"
 #include "host/SkymapVersions.h"
 #include "text/PrintSafe.h"
@@ -16,9 +15,8 @@ schedule::StatusRow StatusOf(const settings::StoreLocations& locations, const Ta
     schedule::StatusRow row;
     row.file = target.fileName;
     const SourceState state = LoadSourceState(locations, target.name);
-    struct stat info {};
-    if (::stat(target.path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        row.size = static_cast<std::uint64_t>(info.st_size);
+    if (const auto size = fs::RegularFileSize(target.path)) {
+        row.size = *size;
         // The count belongs to the file the updater wrote; a file put there by other means is not counted.
         if (!state.unit.empty() && state.bytes == row.size) {
             row.objects = state.records;

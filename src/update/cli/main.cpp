@@ -1,8 +1,5 @@
 // orbitrove-update: refreshes the catalogues the applet fetches, from today's sources.
-#include <unistd.h>
-
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,14 +7,16 @@
 #include "text/PrintSafe.h"
 #include "update/cli/HostBackend.h"
 #include "update/cli/Options.h"
+#include "update/cli/ProcessEntry.h"
 #include "update/cli/Run.h"
 
 int main(int argc, char** argv) {
     using namespace orbitrove::update::cli;
     using orbitrove::text::PrintableText;
     try {
+        const ProcessEntry entry = ReadProcessEntry(argc, argv);
         std::string error;
-        const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+        const auto options = ParseOptions(entry.arguments, error);
         if (!options) {
             std::cerr << "orbitrove-update: " << orbitrove::text::PrintableText(error) << "\nTry 'orbitrove-update --help'.\n";
             return kUsageOrSettings;
@@ -37,9 +36,8 @@ int main(int argc, char** argv) {
         }
 
         RunServices services;
-        std::error_code ignored;
-        services.executable = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
-        return Run(*options, context, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, services);
+        services.executable = entry.executable;
+        return Run(*options, context, std::cout, std::cerr, entry.errorsToTerminal, services);
     } catch (const std::exception& error) {
         std::cerr << "orbitrove-update: " << orbitrove::text::PrintableText(error.what()) << '\n';
     } catch (...) {

@@ -1,0 +1,14 @@
+// On Windows SkyMap Pro's settings are the real registry's: there is no Wine prefix to choose.
+#include "update/cli/HostBackend.h"
+
+namespace orbitrove::update::cli {
+
+bool UseWinePrefix(const std::optional<std::string>& option, settings::StoreLocations&, std::ostream&,
+                   std::string& reason) {
+    if (!option)
+        return true;
+    reason = "--wine-prefix: on Windows SkyMap Pro's settings are in the Windows registry; there is no Wine prefix";
+    return false;
+}
+
+}  // namespace orbitrove::update::cli
