@@ -9,6 +9,7 @@
 #include "host/SkymapHost.h"
 #include "text/PrintSafe.h"
 #include "schedule/RunLock.h"
+#include "schedule/UserTimer.h"
 #include "settings/AppSettings.h"
 #include "settings/Stores.h"
 #include "update/Politeness.h"
@@ -51,15 +52,14 @@ schedule::TimePoint Now(const RunContext& context) {
 }
 
 int Timer(const Options& options, std::ostream& out, std::ostream& err, const RunServices& services) {
-    const schedule::CommandRunner commands = services.commands ? services.commands : schedule::SystemCommandRunner();
     schedule::TimerOutcome outcome;
     if (options.installTimer) {
-        schedule::TimerPlan plan{schedule::UserConfigHome(), services.executable, *options.installTimer, {}};
+        schedule::TimerRequest request{services.executable, *options.installTimer, {}, services.commands};
         if (options.winePrefix)
-            plan.winePrefix = std::filesystem::absolute(*options.winePrefix).lexically_normal().string();
-        outcome = schedule::InstallTimer(plan, commands);
+            request.winePrefix = std::filesystem::absolute(*options.winePrefix).lexically_normal().string();
+        outcome = schedule::InstallUserTimer(request);
     } else {
-        outcome = schedule::RemoveTimer(schedule::UserConfigHome(), commands);
+        outcome = schedule::RemoveUserTimer(services.commands);
     }
     if (!outcome.ok)
         SayError(err, outcome.message);
