@@ -49,16 +49,12 @@ std::string TaskDuration(minutes duration) {
     return text;
 }
 
-std::string TaskXml(const TaskPlan& plan) {
+namespace {
+
+// Every plan.every from the start boundary, for ever, each start a random while later.
+std::string TriggersXml(const TaskPlan& plan) {
     const std::string delay = TaskDuration(std::chrono::duration_cast<minutes>(kMaximumStartDelay));
-    // kRunTimeout is one of the intervals ParseEvery reads ("2h").
-    const std::string limit = TaskDuration(ParseEvery(kRunTimeout).value_or(std::chrono::hours(2)));
-    return "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
-           "  <RegistrationInfo>\n"
-           "    <Description>" + XmlEscaped("Refreshes SkyMap Pro's catalogues every " + EveryText(plan.every) +
-                                            " (Orbitrove)") + "</Description>\n"
-           "  </RegistrationInfo>\n"
-           "  <Triggers>\n"
+    return "  <Triggers>\n"
            "    <TimeTrigger>\n"
            "      <Repetition>\n"
            "        <Interval>" + TaskDuration(plan.every) + "</Interval>\n"
@@ -68,21 +64,38 @@ std::string TaskXml(const TaskPlan& plan) {
            "      <Enabled>true</Enabled>\n"
            "      <RandomDelay>" + delay + "</RandomDelay>\n"
            "    </TimeTrigger>\n"
-           "  </Triggers>\n"
-           "  <Principals>\n"
-           "    <Principal id=\"Author\">\n"
-           "      <LogonType>InteractiveToken</LogonType>\n"
-           "      <RunLevel>LeastPrivilege</RunLevel>\n"
-           "    </Principal>\n"
-           "  </Principals>\n"
-           "  <Settings>\n"
+           "  </Triggers>\n";
+}
+
+std::string SettingsXml() {
+    // kRunTimeout is one of the intervals ParseEvery reads ("2h").
+    const std::string limit = TaskDuration(ParseEvery(kRunTimeout).value_or(std::chrono::hours(2)));
+    return "  <Settings>\n"
            "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n"
            "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n"
            "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n"
            "    <StartWhenAvailable>true</StartWhenAvailable>\n"
            "    <ExecutionTimeLimit>" + limit + "</ExecutionTimeLimit>\n"
            "    <Enabled>true</Enabled>\n"
-           "  </Settings>\n"
+           "  </Settings>\n";
+}
+
+}  // namespace
+
+std::string TaskXml(const TaskPlan& plan) {
+    const std::string description = "Refreshes SkyMap Pro's catalogues every " + EveryText(plan.every) + " (Orbitrove)";
+    return "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
+           "  <RegistrationInfo>\n"
+           "    <Description>" + XmlEscaped(description) + "</Description>\n"
+           "  </RegistrationInfo>\n" +
+           TriggersXml(plan) +
+           "  <Principals>\n"
+           "    <Principal id=\"Author\">\n"
+           "      <LogonType>InteractiveToken</LogonType>\n"
+           "      <RunLevel>LeastPrivilege</RunLevel>\n"
+           "    </Principal>\n"
+           "  </Principals>\n" +
+           SettingsXml() +
            "  <Actions Context=\"Author\">\n"
            "    <Exec>\n"
            "      <Command>" + XmlEscaped(plan.executable) + "</Command>\n"
