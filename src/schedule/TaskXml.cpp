@@ -51,17 +51,18 @@ std::string TaskDuration(minutes duration) {
 
 namespace {
 
-// Every plan.every from the start boundary, for ever, each start a random while later.
+// Every plan.every from the start boundary, for ever, each start a random while later. The
+// elements in the order of the Task Scheduler's schema, whose types are sequences.
 std::string TriggersXml(const TaskPlan& plan) {
     const std::string delay = TaskDuration(std::chrono::duration_cast<minutes>(kMaximumStartDelay));
     return "  <Triggers>\n"
            "    <TimeTrigger>\n"
+           "      <Enabled>true</Enabled>\n"
+           "      <StartBoundary>" + XmlEscaped(plan.startBoundary) + "</StartBoundary>\n"
            "      <Repetition>\n"
            "        <Interval>" + TaskDuration(plan.every) + "</Interval>\n"
            "        <StopAtDurationEnd>false</StopAtDurationEnd>\n"
            "      </Repetition>\n"
-           "      <StartBoundary>" + XmlEscaped(plan.startBoundary) + "</StartBoundary>\n"
-           "      <Enabled>true</Enabled>\n"
            "      <RandomDelay>" + delay + "</RandomDelay>\n"
            "    </TimeTrigger>\n"
            "  </Triggers>\n";
@@ -75,8 +76,8 @@ std::string SettingsXml() {
            "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n"
            "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n"
            "    <StartWhenAvailable>true</StartWhenAvailable>\n"
-           "    <ExecutionTimeLimit>" + limit + "</ExecutionTimeLimit>\n"
            "    <Enabled>true</Enabled>\n"
+           "    <ExecutionTimeLimit>" + limit + "</ExecutionTimeLimit>\n"
            "  </Settings>\n";
 }
 
