@@ -14,9 +14,10 @@ inline constexpr std::string_view kDefaultEvery = "6h";
 inline constexpr std::string_view kRunTimeout = "2h";
 
 // EVERY as the user writes it: a whole number and a unit, "30min" (or "30m"), "6h", "1d".
-// Only values that divide an hour or a day evenly, since the timer counts from the start of
-// the hour or the day and keeps Persistent= for a run missed while the machine was off: minutes
-// that divide 60, hours that divide 24, or 1d. Nothing for anything else.
+// Only values that divide an hour or a day evenly, since the runs are counted from the start of
+// the hour or the day (systemd's OnCalendar=, which keeps Persistent= for a run missed while the
+// machine was off; the scheduled task's start at midnight): minutes that divide 60, hours that
+// divide 24, or 1d. Nothing for anything else.
 std::optional<std::chrono::minutes> ParseEvery(std::string_view text);
 // The values ParseEvery takes, as a message lists them.
 inline constexpr std::string_view kEveryExamples =
