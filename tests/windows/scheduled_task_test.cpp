@@ -65,8 +65,9 @@ TEST_F(ScheduledTaskTest, InstallingAgainReplacesTheTask) {
     const std::optional<std::string> xml = RegisteredTaskXml(name_);
     ASSERT_TRUE(xml);
     EXPECT_EQ(Element(*xml, "Description"), "Refreshes SkyMap Pro's catalogues every 30min (Orbitrove)") << *xml;
-    if (!UnderWine())
+    if (!UnderWine()) {
         EXPECT_EQ(Element(*xml, "Interval"), "PT30M") << *xml;
+    }
 }
 
 TEST_F(ScheduledTaskTest, RemoveTakesTheTaskAwayAndIsContentWhenThereIsNone) {
