@@ -1,9 +1,11 @@
 #pragma once
-// One updater run at a time. The lock is flock(2) on a file beside the updater's state, so the
-// system releases it when the holding process ends in any way, a crash or a kill included. A
-// run that hangs or is stopped still holds it, so a waiting run gives up after a bound.
+// One updater run at a time. The lock is the system's lock on a file (flock(2) on Linux,
+// LockFileEx on Windows), so the system releases it when the holding process ends in any way,
+// a crash or a kill included. A run that hangs or is stopped still holds it, so a waiting run
+// gives up after a bound.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -63,11 +65,19 @@ public:
     void release() noexcept;
 
 private:
-    explicit RunLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    // A file descriptor on Linux, a HANDLE on Windows.
+    using Handle = std::intptr_t;
+    static constexpr Handle kNoHandle = -1;
+    explicit RunLock(Handle handle) : handle_(handle) {}
+    Handle handle_ = kNoHandle;
 };
 
 // The lock file's place: "orbitrove-update.lock" in the directory of the state file.
 std::string LockPathBeside(const std::string& stateFile);
+
+// Where the updater keeps its lock: on Linux beside the state file (LockPathBeside); on
+// Windows, whose state is in the registry, %LOCALAPPDATA%\Orbitrove\orbitrove-update.lock,
+// its folder made when missing (RunLockError when there is no such folder).
+std::string DefaultLockPath(const std::string& stateFile);
 
 }  // namespace orbitrove::schedule

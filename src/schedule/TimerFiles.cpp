@@ -27,9 +27,6 @@ namespace {
 constexpr minutes kHour{60};
 constexpr minutes kDay{24 * 60};
 
-// The arguments the timer's runs get: the random start delay, and output only on errors.
-constexpr std::string_view kTimerArguments = "--from-timer --quiet";
-
 // How many bytes follow a UTF-8 lead byte, and the range the first of them must be in (which
 // refuses overlong forms, surrogates and code points past U+10FFFF); -1 for no lead byte.
 int Utf8Continuations(unsigned char lead, unsigned char& low, unsigned char& high) {
@@ -136,20 +133,6 @@ std::string OnCalendar(minutes every) {
     return "*-*-01/" + std::to_string(every / kDay) + " 00:00:00";
 }
 
-// OnCalendar counts from the start of the hour or the day, so only a value that divides it
-// gives even gaps (45min would run at :00 and :45, 7h after 7, 7, 7 and 3 hours). A true
-// interval (OnUnitActiveSec=) would lose Persistent=, which works with OnCalendar= alone, and
-// with it the run missed while the machine was off; so uneven values are refused.
-bool Representable(minutes every) {
-    if (every <= minutes::zero())
-        return false;
-    if (every < kHour)
-        return kHour % every == minutes::zero();
-    if (every < kDay)
-        return every % kHour == minutes::zero() && kDay % every == minutes::zero();
-    return every == kDay;
-}
-
 // Writes a fresh temporary beside the unit, created exclusively and never through a link, and
 // renames it over the unit: a name planted in the directory redirects nothing, and a unit file
 // is never seen half-written. The one place that writes a unit.
@@ -168,38 +151,6 @@ bool WriteUnitFile(const fs::path& path, const std::string& text, std::string& e
 fs::path UnitDirectory(const std::string& configHome) { return fs::path(configHome) / "systemd" / "user"; }
 
 }  // namespace
-
-std::optional<minutes> ParseEvery(std::string_view text) {
-    std::size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
-        ++digits;
-    if (digits == 0 || digits > 4)
-        return std::nullopt;
-    int count = 0;
-    for (char c : text.substr(0, digits))
-        count = count * 10 + (c - '0');
-    const std::string_view unit = text.substr(digits);
-    minutes every;
-    if (unit == "min" || unit == "m")
-        every = minutes(count);
-    else if (unit == "h")
-        every = kHour * count;
-    else if (unit == "d")
-        every = kDay * count;
-    else
-        return std::nullopt;
-    if (!Representable(every))
-        return std::nullopt;
-    return every;
-}
-
-std::string EveryText(minutes every) {
-    if (every < kHour)
-        return std::to_string(every.count()) + "min";
-    if (every < kDay)
-        return std::to_string(every / kHour) + "h";
-    return std::to_string(every / kDay) + "d";
-}
 
 std::string ServiceUnitText(const std::string& executable, const std::optional<std::string>& winePrefix) {
     return "[Unit]\n"
@@ -261,7 +212,7 @@ TimerOutcome InstallTimer(const TimerPlan& plan, const CommandRunner& run) {
                           "\" (" + problem + ").";
         return outcome;
     }
-    if (!Representable(plan.every)) {
+    if (!DividesHourOrDay(plan.every)) {
         outcome.message = "Cannot install the timer: the interval must divide an hour or a day evenly (" +
                           std::string(kEveryExamples) + ").";
         return outcome;
@@ -359,6 +310,15 @@ std::string UserConfigHome() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         return std::string(home) + "/.config";
     return {};
+}
+
+TimerOutcome InstallUserTimer(const TimerRequest& request) {
+    return InstallTimer({UserConfigHome(), request.executable, request.every, request.winePrefix},
+                        request.commands ? request.commands : SystemCommandRunner());
+}
+
+TimerOutcome RemoveUserTimer(const CommandRunner& commands) {
+    return RemoveTimer(UserConfigHome(), commands ? commands : SystemCommandRunner());
 }
 
 }  // namespace orbitrove::schedule

@@ -1,9 +1,11 @@
 #include "fs/Files.h"
 
 #include <windows.h>
+// windows.h names its own ReplaceFile (a macro for ReplaceFileW); ours is a different call.
+#undef ReplaceFile
 
-#include "fs/windows/WindowsError.h"
-#include "text/windows/WideText.h"
+#include "text/windows/SystemMessage.h"
+#include "text/windows/Utf16.h"
 
 namespace orbitrove::fs {
 
@@ -14,11 +16,7 @@ constexpr DWORD kInUsePauseMs = 200;
 
 // A text that is no UTF-8 names no file: empty, which every call below refuses.
 std::wstring WideOrEmpty(const std::string& path) noexcept {
-    try {
-        return text::Widen(path);
-    } catch (...) {
-        return {};
-    }
+    return text::WideFromUtf8(path).value_or(std::wstring());
 }
 
 DWORD AttributesOf(const std::string& path) noexcept {
@@ -68,7 +66,7 @@ void ReplaceFile(const std::string& from, const std::string& to) {
     }
     if (HeldOpen(error, target))
         throw FileError("Cannot replace " + to + ": the catalogue is in use (is SkyMap Pro running?)");
-    throw FileError("Cannot rename " + from + " to " + to + ": " + WindowsErrorText(error));
+    throw FileError("Cannot rename " + from + " to " + to + ": " + text::SystemMessage(error));
 }
 
 bool RemoveFile(const std::string& path) noexcept {

@@ -6,8 +6,8 @@
 
 #include "fs/Files.h"
 #include "fs/Paths.h"
-#include "fs/windows/WindowsError.h"
-#include "text/windows/WideText.h"
+#include "text/windows/SystemMessage.h"
+#include "text/windows/Utf16.h"
 
 namespace orbitrove::fs {
 
@@ -16,15 +16,13 @@ namespace {
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 std::wstring WidePath(const std::string& path) {
-    try {
-        return text::Widen(path);
-    } catch (const text::NotUtf8&) {
-        throw FileError("Cannot use the path " + path + ": it is not UTF-8");
-    }
+    if (auto wide = text::WideFromUtf8(path))
+        return std::move(*wide);
+    throw FileError("Cannot use the path " + path + ": it is not UTF-8");
 }
 
 [[noreturn]] void WriteFailed(const std::string& path, DWORD error) {
-    throw FileError("Write error on file " + path + ": " + WindowsErrorText(error));
+    throw FileError("Write error on file " + path + ": " + text::SystemMessage(error));
 }
 
 // A name that is a link or a folder is never written through: FILE_FLAG_OPEN_REPARSE_POINT
@@ -67,17 +65,14 @@ std::optional<NativeFile> NativeFile::CreateNew(const std::string& path, unsigne
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
         return std::nullopt;
-    throw FileError("Cannot create a temporary file in " + FolderOf(path) + ": " + WindowsErrorText(error));
+    throw FileError("Cannot create a temporary file in " + FolderOf(path) + ": " + text::SystemMessage(error));
 }
 
 NativeFile NativeFile::OpenRegular(const std::string& path) noexcept {
-    std::wstring wide;
-    try {
-        wide = text::Widen(path);
-    } catch (...) {
+    const std::optional<std::wstring> wide = text::WideFromUtf8(path);
+    if (!wide)
         return {};
-    }
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return {};
@@ -131,16 +126,12 @@ void FlushFolderOf(const std::string&) noexcept {}
 std::vector<FolderEntry> ListFolder(const std::string& directory) {
     std::vector<FolderEntry> entries;
     WIN32_FIND_DATAW found{};
-    HANDLE search;
-    try {
-        search = FindFirstFileW(text::Widen(JoinPath(directory, "*")).c_str(), &found);
-    } catch (...) {
-        return entries;
-    }
+    const std::optional<std::wstring> pattern = text::WideFromUtf8(JoinPath(directory, "*"));
+    const HANDLE search = pattern ? FindFirstFileW(pattern->c_str(), &found) : INVALID_HANDLE_VALUE;
     if (search == INVALID_HANDLE_VALUE)
         return entries;
     do {
-        FolderEntry entry{text::Narrow(found.cFileName)};
+        FolderEntry entry{text::Utf8FromWide(found.cFileName)};
         entry.regularFile = (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
         entry.modified = TimeOf(found.ftLastWriteTime);
         entries.push_back(std::move(entry));

@@ -5,7 +5,13 @@
 
 namespace orbitrove::settings {
 
-StoreLocations StoreLocations::fromEnvironment() { return {}; }
+// No file: the root's name stands for the store in messages.
+StoreLocations StoreLocations::fromEnvironment() {
+    StoreLocations locations;
+    locations.currentUser = RootName(RootKey::CurrentUser);
+    locations.localMachine = RootName(RootKey::LocalMachine);
+    return locations;
+}
 
 std::unique_ptr<Hive> OpenHive(RootKey root, const StoreLocations& locations) {
     const bool readOnly = root == RootKey::LocalMachine || locations.currentUserReadOnly;

@@ -3,18 +3,19 @@
 #include <windows.h>
 
 #include <cstring>
+#include <utility>
 
 #include "settings/Hive.h"
 
 namespace orbitrove::settings {
 
 std::wstring Widen(const std::string& text) {
-    try {
-        return text::Widen(text);
-    } catch (const text::NotUtf8&) {
-        throw HiveError("registry: not UTF-8 text: " + text);
-    }
+    if (auto wide = text::WideFromUtf8(text))
+        return std::move(*wide);
+    throw HiveError("registry: not UTF-8 text: " + text);
 }
+
+std::string Narrow(const std::wstring& text) { return text::Utf8FromWide(text); }
 
 std::vector<unsigned char> RegistryStringBytes(const std::vector<unsigned char>& utf8) {
     std::wstring wide = Widen(std::string(utf8.begin(), utf8.end()));

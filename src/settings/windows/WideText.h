@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "text/windows/WideText.h"
+#include "text/windows/Utf16.h"
 
 namespace orbitrove::settings {
 
 // Throws HiveError for text that is not UTF-8: a name must not change on its way in.
 std::wstring Widen(const std::string& text);
 // Unpaired surrogates, which the registry accepts, become U+FFFD.
-using text::Narrow;
+std::string Narrow(const std::wstring& text);
 
 // A string value's bytes: UTF-8 with its terminating NUL here, UTF-16 with its NUL in the
 // registry. Multi-strings keep their inner NULs; data without a terminating NUL gets one.

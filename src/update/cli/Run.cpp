@@ -9,6 +9,7 @@
 #include "host/SkymapVersions.h"
 #include "text/PrintSafe.h"
 #include "schedule/RunLock.h"
+#include "schedule/UserTimer.h"
 #include "settings/AppSettings.h"
 #include "settings/Stores.h"
 #include "update/Politeness.h"
@@ -52,15 +53,14 @@ schedule::TimePoint Now(const RunContext& context) {
 }
 
 int Timer(const Options& options, std::ostream& out, std::ostream& err, const RunServices& services) {
-    const schedule::CommandRunner commands = services.commands ? services.commands : schedule::SystemCommandRunner();
     schedule::TimerOutcome outcome;
     if (options.installTimer) {
-        schedule::TimerPlan plan{schedule::UserConfigHome(), services.executable, *options.installTimer, {}};
+        schedule::TimerRequest request{services.executable, *options.installTimer, {}, services.commands};
         if (options.winePrefix)
-            plan.winePrefix = std::filesystem::absolute(*options.winePrefix).lexically_normal().string();
-        outcome = schedule::InstallTimer(plan, commands);
+            request.winePrefix = std::filesystem::absolute(*options.winePrefix).lexically_normal().string();
+        outcome = schedule::InstallUserTimer(request);
     } else {
-        outcome = schedule::RemoveTimer(schedule::UserConfigHome(), commands);
+        outcome = schedule::RemoveUserTimer(services.commands);
     }
     if (!outcome.ok)
         SayError(err, outcome.message);
@@ -117,7 +117,7 @@ schedule::RunLock TakeRunLock(const settings::StoreLocations& locations, const O
     const std::filesystem::path store = locations.currentUser;
     std::error_code ignored;
     std::filesystem::create_directories(store.parent_path(), ignored);
-    const std::string path = schedule::LockPathBeside(store.string());
+    const std::string path = schedule::DefaultLockPath(store.string());
     return schedule::RunLock::Take(
         path, schedule::WhenBusy::Wait,
         [&] {

@@ -4,7 +4,7 @@
 
 #include <shellapi.h>
 
-#include "text/windows/WideText.h"
+#include "text/windows/Utf16.h"
 
 namespace orbitrove::update::cli {
 
@@ -15,7 +15,7 @@ ProcessEntry ReadProcessEntry(int, char**) {
     int count = 0;
     if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
         for (int i = 1; i < count; ++i)
-            entry.arguments.push_back(text::Narrow(wide[i]));
+            entry.arguments.push_back(text::Utf8FromWide(wide[i]));
         LocalFree(wide);
     }
     std::wstring path(MAX_PATH, L'\0');
@@ -27,7 +27,7 @@ ProcessEntry ReadProcessEntry(int, char**) {
         }
         path.resize(path.size() * 2);
     }
-    entry.executable = text::Narrow(path);
+    entry.executable = text::Utf8FromWide(path);
     DWORD mode = 0;
     entry.errorsToTerminal = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
     SetConsoleOutputCP(CP_UTF8);
