@@ -10,7 +10,8 @@
 # second without SkyMap Pro or a stored folder (Documents\Orbitrove); the third keeps a folder
 # stored before. The stand-in program (orbitrove_standin.exe) logs how it was called; with the
 # real program the task is looked up with schtasks where Wine has it. Exits non-zero naming
-# every check that failed.
+# every check that failed. A last install with the stand-in failing shows that a task that could
+# not be made fails the install.
 set -euo pipefail
 setup=$1 program=$2
 shift 2
@@ -24,6 +25,7 @@ local_app=$(win_env LOCALAPPDATA)
 install=$(winepath -u "$local_app\\Programs\\Orbitrove")
 menu=$(winepath -u "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Orbitrove")
 documents_win="$(win_env USERPROFILE)\\Documents"
+drive_c=$(winepath -u 'C:\\')
 log=$(winepath -u "$local_app\\Orbitrove\\standin.log")
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orbitrove'
 settings_key='HKCU\Software\Vantrell\Orbitrove'
@@ -46,11 +48,12 @@ reg_string() {  # <key> <name>: the string data reg query shows
 }
 equals() { [ "$1" = "$2" ] || { echo "'$1', not '$2'"; return 1; }; }
 last_call() { [ "$standin" = 1 ] || return 0; equals "$(tail -n 1 "$log" 2>/dev/null | tr -d '\r')" "$1"; }
-task_present() {  # <yes|no>: with the real program, where Wine's schtasks answers /query
-  [ "$standin" = 0 ] || return 0
+task_present() {  # <yes|no>: with the real program; Wine 8 answers schtasks /query with nothing,
+  [ "$standin" = 0 ] || return 0   # so there the task's file in its store is looked for
   local out found=no
-  out=$(wine schtasks /query /tn "$task" 2>&1) && found=yes
-  grep -qi 'not implemented\|unsupported\|stub' <<<"$out" && return 0
+  out=$(wine schtasks /query /tn "$task" 2>/dev/null | tr -d '\r') || out=
+  if [ -n "${out//[$'\n ']/}" ] || [ -e "$drive_c/windows/system32/Tasks/$task" ] ||
+     [ -e "$drive_c/windows/system32/tasks/$task" ]; then found=yes; fi
   equals "$found" "$1"
 }
 shortcut_runs() {  # <lnk> <arguments after the program>
@@ -73,7 +76,6 @@ folder_stored() {  # <Windows path>
 }
 
 # SkyMap Pro registered with its Data folder; one default and one other setting already set.
-drive_c=$(winepath -u 'C:\')
 mkdir -p "$drive_c/SkyMap/Data"
 wine reg add "$app_paths" /ve /d 'C:\SkyMap\SkyMap32.exe' /f >/dev/null 2>&1
 mine='http://example.invalid/my-comets.txt'
@@ -116,6 +118,14 @@ expect "Documents\\Orbitrove stored" folder_stored "$documents_win\\Orbitrove"
 wine reg add "$path_key" /v setpath /d 'C:\Elsewhere\Catalogues' /f >/dev/null 2>&1
 expect "reinstall" install_silently
 expect "stored folder kept" folder_stored 'C:\Elsewhere\Catalogues'
+
+# The scheduled update cannot be made: a silent install says so through its exit code.
+if [ "$standin" = 1 ]; then
+  expect "install whose task fails ends with an error" \
+    bash -c "! ORBITROVE_STANDIN_EXIT=3 wine '$setup' /S >/dev/null 2>&1"
+  wineserver -w
+  expect "program called again" last_call "--install-timer 6h"
+fi
 
 if [ ${#problems[@]} -gt 0 ]; then
   printf 'installer: %s failed\n' "${problems[@]}"

@@ -1,6 +1,7 @@
 // Stands in for orbitrove-update.exe in the installer's check until the real program builds for
 // Windows: appends its arguments, space-separated, as one line to
 // %LOCALAPPDATA%\Orbitrove\standin.log and exits 0, so the check can see how the installer called it.
+// ORBITROVE_STANDIN_EXIT=N makes it exit N instead, as a program that failed.
 #include <windows.h>
 
 #include <cstdio>
@@ -36,5 +37,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("orbitrove_standin: cannot write its log\n", stderr);
         return 2;
     }
-    return 0;
+    wchar_t code[16];
+    const DWORD length = GetEnvironmentVariableW(L"ORBITROVE_STANDIN_EXIT", code, 16);
+    return length > 0 && length < 16 ? _wtoi(code) : 0;
 }
