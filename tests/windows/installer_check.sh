@@ -107,8 +107,8 @@ expect "catalogue folder setting kept" equals "$(reg_string "$path_key" setpath)
 
 # Neither SkyMap Pro nor a stored folder: Documents\Orbitrove. The prefix's Documents may be a
 # link into the real home; a folder of its own keeps the check inside the prefix.
-wine reg delete "$app_paths" /f >/dev/null 2>&1
-wine reg delete "$path_key" /f >/dev/null 2>&1
+wine reg delete "$app_paths" /f >/dev/null 2>&1 || true
+wine reg delete "$path_key" /f >/dev/null 2>&1 || true
 documents=$(winepath -u "$documents_win")
 if [ -L "$documents" ]; then rm "$documents" && mkdir "$documents"; fi
 expect "install without SkyMap Pro" install_silently
