@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds orbitrove-update for Windows (scripts/build-windows.sh) and its per-user installer
 # out/orbitrove-setup-<version>-win64.exe with makensis; prints the installer's path last.
+# The installer's default settings are generated from data/orbitrove-defaults.reg, the file
+# orbitrove-reg imports on Linux, so both platforms start from the same values.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORBITROVE_WINDOWS_BUILD_DIR:-$top/build-windows}
@@ -13,7 +15,10 @@ if [ ! -f "$program" ]; then
   exit 1
 fi
 
-mkdir -p "$top/out"
+defaults=$build/installer/orbitrove-defaults.nsh
+mkdir -p "$build/installer" "$top/out"
+python3 "$top/scripts/reg_to_nsis.py" "$defaults" "$top/data/orbitrove-defaults.reg"
 setup=$top/out/orbitrove-setup-$version-win64.exe
-makensis -V2 -DVERSION="$version" -DPROGRAM="$program" -DOUTFILE="$setup" "$top/packaging/windows/orbitrove.nsi" >&2
+makensis -V2 -DVERSION="$version" -DPROGRAM="$program" -DDEFAULTS="$defaults" -DOUTFILE="$setup" \
+  "$top/packaging/windows/orbitrove.nsi" >&2
 echo "$setup"

@@ -84,16 +84,23 @@ while IFS= read -r exe; do
   count=$((count + 1))
 done < <(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort)
 
-# The installer's own script, built around a stand-in program until orbitrove-update is built
-# for Windows: silent install, shortcuts, Apps & features, silent uninstall keeping the settings.
+# The installer, built around a stand-in program until orbitrove-update is built for Windows
+# (ORBITROVE_INSTALLER_PROGRAM names the program to install), with the shipped defaults and
+# values that need escaping: silent installs and uninstall in a prefix of its own.
 if [[ installer =~ $filter ]]; then
-  standin=$(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort | head -n1)
-  makensis -V1 -DVERSION=0.0 -DPROGRAM="$standin" -DOUTFILE="$work/setup.exe" "$top/packaging/windows/orbitrove.nsi"
-  cp -a "$template" "$work/installer"
-  if WINEPREFIX=$work/installer "$top/tests/windows/installer_check.sh" "$work/setup.exe"; then
+  program=${ORBITROVE_INSTALLER_PROGRAM:-$build/tests/windows/orbitrove_standin.exe}
+  check_defaults=("$top/data/orbitrove-defaults.reg" "$top/tests/windows/installer_defaults.reg")
+  if python3 -m unittest discover -s "$top/tests/windows" -p 'reg_to_nsis_test.py' >"$work/installer.log" 2>&1 &&
+     python3 "$top/scripts/reg_to_nsis.py" "$work/defaults.nsh" "${check_defaults[@]}" >>"$work/installer.log" 2>&1 &&
+     makensis -V1 -DVERSION=0.0 -DPROGRAM="$program" -DDEFAULTS="$work/defaults.nsh" \
+       -DOUTFILE="$work/orbitrove-setup-check.exe" "$top/packaging/windows/orbitrove.nsi" >>"$work/installer.log" 2>&1 &&
+     cp -a "$template" "$work/installer" &&
+     WINEPREFIX=$work/installer "$top/tests/windows/installer_check.sh" "$work/orbitrove-setup-check.exe" \
+       "$program" "${check_defaults[@]}" >>"$work/installer.log" 2>&1; then
     echo "PASS installer"
   else
     echo "FAIL installer"
+    sed 's/^/    /' "$work/installer.log"
     failed+=(installer)
   fi
   WINEPREFIX=$work/installer wineserver -k 2>/dev/null || true

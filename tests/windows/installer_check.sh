@@ -1,37 +1,131 @@
 #!/usr/bin/env bash
-# Installs <setup.exe> silently into $WINEPREFIX, checks the program, the shortcuts and the
-# Apps & features entry, uninstalls silently and checks that the files went and the settings
-# stayed. Exits non-zero with what was wrong.
+# Checks the installer in $WINEPREFIX (a fresh prefix of its own):
+#
+#   installer_check.sh SETUP.exe PROGRAM.exe REG...
+#
+# SETUP was built with PROGRAM as orbitrove-update.exe and the defaults of the REG files. Three
+# silent installs: the first with SkyMap Pro registered and one default already set otherwise
+# (files, shortcuts, Apps & features, defaults without overwriting, the Data folder stored, the
+# scheduled task), then a silent uninstall (task removed first, files gone, settings kept); the
+# second without SkyMap Pro or a stored folder (Documents\Orbitrove); the third keeps a folder
+# stored before. The stand-in program (orbitrove_standin.exe) logs how it was called; with the
+# real program the task is looked up with schtasks where Wine has it. Exits non-zero naming
+# every check that failed. A last install with the stand-in failing shows that a task that could
+# not be made fails the install.
 set -euo pipefail
-setup=$1
-local_app=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
-programs=$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')'\Microsoft\Windows\Start Menu\Programs\Orbitrove'
+setup=$1 program=$2
+shift 2
+defaults=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
+inspect() { python3 "$here/installer_inspect.py" "$@"; }
+# No desktop entries for the shortcuts in the real home.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
+win_env() { wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }
+local_app=$(win_env LOCALAPPDATA)
 install=$(winepath -u "$local_app\\Programs\\Orbitrove")
-menu=$(winepath -u "$programs")
+menu=$(winepath -u "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Orbitrove")
+documents_win="$(win_env USERPROFILE)\\Documents"
+drive_c=$(winepath -u 'C:\\')
+log=$(winepath -u "$local_app\\Orbitrove\\standin.log")
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orbitrove'
-settings_key='HKCU\Software\Vantrell\Orbitrove\Updater'
+settings_key='HKCU\Software\Vantrell\Orbitrove'
+path_key="$settings_key\\Path"
+app_paths='HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\SkyMap32.exe'
+task=${ORBITROVE_TASK_NAME:-Orbitrove}
+standin=0
+[ "$(basename "$program")" = orbitrove_standin.exe ] && standin=1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 problems=()
+
 expect() {  # <description> <command...>
   local what=$1
   shift
-  "$@" >/dev/null 2>&1 || problems+=("$what")
+  "$@" >"$work/why" 2>&1 || problems+=("$what$(sed 's/^/: /' "$work/why" | head -n 3 | tr '\n' ' ')")
+}
+reg_string() {  # <key> <name>: the string data reg query shows
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+equals() { [ "$1" = "$2" ] || { echo "'$1', not '$2'"; return 1; }; }
+last_call() { [ "$standin" = 1 ] || return 0; equals "$(tail -n 1 "$log" 2>/dev/null | tr -d '\r')" "$1"; }
+task_present() {  # <yes|no>: with the real program; Wine 8 answers schtasks /query with nothing,
+  [ "$standin" = 0 ] || return 0   # so there the task's file in its store is looked for
+  local out found=no
+  out=$(wine schtasks /query /tn "$task" 2>/dev/null | tr -d '\r') || out=
+  if [ -n "${out//[$'\n ']/}" ] || [ -e "$drive_c/windows/system32/Tasks/$task" ] ||
+     [ -e "$drive_c/windows/system32/tasks/$task" ]; then found=yes; fi
+  equals "$found" "$1"
+}
+shortcut_runs() {  # <lnk> <arguments after the program>
+  local shown target
+  shown=$(inspect shortcut "$1") || return 1
+  target=$(sed -n 1p <<<"$shown")
+  equals "${target,,}" 'c:\windows\system32\cmd.exe' || return 1
+  equals "$(sed -n 2p <<<"$shown")" "/c \"\"$local_app\\Programs\\Orbitrove\\orbitrove-update.exe\"$2 & pause\""
+}
+install_silently() {
+  wine "$setup" /S >"$work/install.out" 2>&1 || { echo "the installer exited with $?"; return 1; }
+  wineserver -w
+}
+uninstall_silently() {
+  wine "$install/uninstall.exe" /S >"$work/uninstall.out" 2>&1 || { echo "the uninstaller exited with $?"; return 1; }
+  wineserver -w
+}
+folder_stored() {  # <Windows path>
+  equals "$(reg_string "$path_key" setpath)" "$1" && test -d "$(winepath -u "$1")"
 }
 
-wine reg add "$settings_key" /v Kept /d yes /f >/dev/null 2>&1
-wine "$setup" /S
-wineserver -w
-expect "program installed" test -f "$install/orbitrove-update.exe"
-expect "uninstaller installed" test -f "$install/uninstall.exe"
-expect "update shortcut" test -f "$menu/Update SkyMap Pro catalogues now.lnk"
-expect "status shortcut" test -f "$menu/Orbitrove catalogue status.lnk"
-expect "Apps & features entry" wine reg query "$uninstall_key" /v UninstallString
+# SkyMap Pro registered with its Data folder; one default and one other setting already set.
+mkdir -p "$drive_c/SkyMap/Data"
+wine reg add "$app_paths" /ve /d 'C:\SkyMap\SkyMap32.exe' /f >/dev/null 2>&1
+mine='http://example.invalid/my-comets.txt'
+wine reg add "$settings_key\CometURL" /v current /d "$mine" /f >/dev/null 2>&1
+wine reg add "$settings_key\Updater" /v Kept /d yes /f >/dev/null 2>&1
 
-wine "$install/uninstall.exe" /S
-wineserver -w
+expect "silent install" install_silently
+expect "program installed" cmp "$install/orbitrove-update.exe" "$program"
+expect "uninstaller installed" test -f "$install/uninstall.exe"
+expect "update shortcut" shortcut_runs "$menu/Update SkyMap Pro catalogues now.lnk" ""
+expect "status shortcut" shortcut_runs "$menu/Orbitrove catalogue status.lnk" " --status"
+expect "Apps & features entry" equals "$(reg_string "$uninstall_key" UninstallString)" \
+  "\"$local_app\\Programs\\Orbitrove\\uninstall.exe\""
+wine reg export "$settings_key" "$work/settings.reg" /y >/dev/null 2>&1 || true
+expect "defaults imported, the user's own kept" \
+  inspect defaults "$work/settings.reg" "Software\\Vantrell\\Orbitrove\\CometURL\\current=$mine" "${defaults[@]}"
+expect "SkyMap Pro's Data folder stored" folder_stored 'C:\SkyMap\Data'
+expect "program called with --install-timer 6h" last_call "--install-timer 6h"
+expect "scheduled task created" task_present yes
+
+expect "silent uninstall" uninstall_silently
+expect "program called with --remove-timer" last_call "--remove-timer"
+expect "scheduled task removed" task_present no
 expect "program removed" test ! -e "$install"
 expect "shortcuts removed" test ! -e "$menu"
 expect "Apps & features entry removed" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
-expect "settings kept" wine reg query "$settings_key" /v Kept
+expect "settings kept" equals "$(reg_string "$settings_key\\Updater" Kept)" yes
+expect "catalogue folder setting kept" equals "$(reg_string "$path_key" setpath)" 'C:\SkyMap\Data'
+
+# Neither SkyMap Pro nor a stored folder: Documents\Orbitrove. The prefix's Documents may be a
+# link into the real home; a folder of its own keeps the check inside the prefix.
+wine reg delete "$app_paths" /f >/dev/null 2>&1 || true
+wine reg delete "$path_key" /f >/dev/null 2>&1 || true
+documents=$(winepath -u "$documents_win")
+if [ -L "$documents" ]; then rm "$documents" && mkdir "$documents"; fi
+expect "install without SkyMap Pro" install_silently
+expect "Documents\\Orbitrove stored" folder_stored "$documents_win\\Orbitrove"
+
+# A folder stored before (by the window or an earlier install) stays the catalogue folder.
+wine reg add "$path_key" /v setpath /d 'C:\Elsewhere\Catalogues' /f >/dev/null 2>&1
+expect "reinstall" install_silently
+expect "stored folder kept" folder_stored 'C:\Elsewhere\Catalogues'
+
+# The scheduled update cannot be made: a silent install says so through its exit code.
+if [ "$standin" = 1 ]; then
+  expect "install whose task fails ends with an error" \
+    bash -c "! ORBITROVE_STANDIN_EXIT=3 wine '$setup' /S >/dev/null 2>&1"
+  wineserver -w
+  expect "program called again" last_call "--install-timer 6h"
+fi
 
 if [ ${#problems[@]} -gt 0 ]; then
   printf 'installer: %s failed\n' "${problems[@]}"
