@@ -41,7 +41,7 @@ std::string DownloadDirectory(const settings::StoreLocations& locations) {
     if (directory.empty()) {
         CheckStoreReadable(locations);
         throw SettingsError("No download directory is set (" + std::string(settings::keys::kPath) + ", \"" +
-                            settings::values::kSetPath + "\"): choose one in Orbitrove or set it with orbitrove-reg");
+                            settings::values::kSetPath + "\"): choose one with orbitrove-update --download-dir DIR or in Orbitrove");
     }
     if (!fs::IsExistingDirectory(directory))
         throw SettingsError("The download directory " + directory + " does not exist");

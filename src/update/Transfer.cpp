@@ -6,9 +6,9 @@
 #include <cctype>
 #include <exception>
 #include <memory>
-#include <set>
 
 #include "update/HeaderValues.h"
+#include "update/RedirectChain.h"
 
 namespace orbitrove::update {
 
@@ -31,14 +31,6 @@ struct ListDeleter {
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
-
-std::string SchemeOf(const std::string& url) {
-    const auto colon = url.find("://");
-    std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
-    for (char& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return scheme;
-}
 
 bool IsHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
@@ -259,58 +251,22 @@ bool RunHop(CURL* handle, const std::string& url, Exchange& exchange, char* erro
     return !exchange.sinkFailure && code == CURLE_OK;
 }
 
-// The redirect chain so far.
-struct Hops {
-    std::string url;
-    std::set<std::string> visited;
-    int count = 0;
-    bool permanentSoFar = true;
-};
-
 enum class Next { Follow, Done, Fail };
 
-// The redirect policy: never from https down, no circles, at most maxRedirects hops. A chain
-// of permanent moves from the first request on gives movedTo.
-Next FollowRedirect(CURL* handle, long status, Hops& hops, const NetworkOptions& options, TransferResult& result) {
-    char* location = nullptr;
-    curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
-    if (!location) {
-        result.reason = "HTTP " + std::to_string(status) + " without a Location from " + hops.url;
-        return Next::Fail;
-    }
-    const std::string next = location;
-    if (SchemeOf(hops.url) == "https" && SchemeOf(next) != "https") {
-        result.reason = "Refused redirect from https down to " + next;
-        return Next::Fail;
-    }
-    if (hops.visited.count(next)) {
-        result.redirectLoop = true;
-        result.reason = "Redirect loop: " + hops.url + " sends back to " + next;
-        return Next::Fail;
-    }
-    if (++hops.count > options.maxRedirects) {
-        result.redirectLoop = true;
-        result.reason = "Too many redirects (more than " + std::to_string(options.maxRedirects) + "), last to " + next;
-        return Next::Fail;
-    }
-    hops.permanentSoFar = hops.permanentSoFar && (status == 301 || status == 308);
-    if (hops.permanentSoFar)
-        result.movedTo = next;
-    hops.url = next;
-    return Next::Follow;
-}
-
 // What an HTTP reply's status means for the fetch.
-Next AfterReply(CURL* handle, Hops& hops, const NetworkOptions& options, TransferResult& result) {
+Next AfterReply(CURL* handle, RedirectChain& hops, const NetworkOptions& options, TransferResult& result) {
     const long status = result.responseCode;
     if (status == 304) {
         result.status = TransferStatus::NotModified;
         return Next::Done;
     }
-    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)
-        return FollowRedirect(handle, status, hops, options, result);
+    if (IsRedirectStatus(status)) {
+        char* location = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+        return hops.follow(status, location ? location : "", options.maxRedirects, result) ? Next::Follow : Next::Fail;
+    }
     if (status != 200) {
-        result.reason = "HTTP " + std::to_string(status) + " from " + hops.url;
+        result.reason = "HTTP " + std::to_string(status) + " from " + hops.url();
         return Next::Fail;
     }
     return Next::Done;
@@ -331,8 +287,6 @@ TransferResult Finish(BodyWriter& sink, TransferResult result) {
 
 }  // namespace
 
-std::string UserAgent() { return "Orbitrove/" ORBITROVE_VERSION " orbitrove-update"; }
-
 TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOptions& options, BodyWriter& sink,
                              const ProgressCallback& progress) {
     EnsureCurlGlobal();
@@ -349,10 +303,9 @@ TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOption
         result.reason = "Cannot start libcurl";
         return result;
     }
-    Hops hops{request.url, {}, 0, true};
+    RedirectChain hops(request.url);
     for (;;) {
-        hops.visited.insert(hops.url);
-        if (!RunHop(easy.get(), hops.url, exchange, errorText, options, result))
+        if (!RunHop(easy.get(), hops.url(), exchange, errorText, options, result))
             return result;
         if (!exchange.http)
             break;

@@ -1,9 +1,8 @@
 // The fetch on Windows, over WinHTTP: the same contract as the libcurl transfer, with trust and
 // proxies from the system.
-#include <cctype>
 #include <exception>
-#include <set>
 
+#include "update/RedirectChain.h"
 #include "update/Transfer.h"
 #include "update/windows/WinHttpHop.h"
 #include "settings/windows/WideText.h"
@@ -11,38 +10,6 @@
 namespace orbitrove::update {
 
 namespace {
-
-std::string SchemeOf(const std::string& url) {
-    const auto colon = url.find("://");
-    std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
-    for (char& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return scheme;
-}
-
-bool IsRedirect(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// Where the next hop goes, or a reason in result when there is none to take.
-bool NextHop(const std::string& url, const HopReply& reply, const std::set<std::string>& visited, int hop,
-             const NetworkOptions& options, TransferResult& result) {
-    const std::string& next = reply.location;
-    if (next.empty()) {
-        result.reason = "HTTP " + std::to_string(reply.status) + " without a Location from " + url;
-    } else if (SchemeOf(url) == "https" && SchemeOf(next) != "https") {
-        result.reason = "Refused redirect from https down to " + next;
-    } else if (visited.count(next)) {
-        result.redirectLoop = true;
-        result.reason = "Redirect loop: " + url + " sends back to " + next;
-    } else if (hop + 1 > options.maxRedirects) {
-        result.redirectLoop = true;
-        result.reason = "Too many redirects (more than " + std::to_string(options.maxRedirects) + "), last to " + next;
-    } else {
-        return true;
-    }
-    return false;
-}
 
 void TakeHeaders(const HopReply& reply, const std::string& url, TransferResult& result) {
     result.responseCode = reply.status;
@@ -57,29 +24,23 @@ void TakeHeaders(const HopReply& reply, const std::string& url, TransferResult& 
 void Fetch(HINTERNET session, const TransferRequest& request, const NetworkOptions& options, BodyWriter& sink,
            const ProgressCallback& progress, TransferResult& result) {
     Watchdog watchdog(options.deadline, options.interrupted);
-    std::string url = request.url;
-    std::set<std::string> visited;
-    bool permanentSoFar = true;
-    for (int hop = 0;; ++hop) {
+    RedirectChain hops(request.url);
+    for (;;) {
+        const std::string& url = hops.url();
         const std::string scheme = SchemeOf(url);
         if (scheme != "http" && scheme != "https") {
             result.reason = "Unsupported address " + url + " (http and https only on Windows)";
             return;
         }
-        visited.insert(url);
         const HopReply reply = SendHop(session, url, request, options, watchdog);
         TakeHeaders(reply, url, result);
         if (reply.status == 304) {
             result.status = TransferStatus::NotModified;
             return;
         }
-        if (IsRedirect(reply.status)) {
-            if (!NextHop(url, reply, visited, hop, options, result))
+        if (IsRedirectStatus(reply.status)) {
+            if (!hops.follow(reply.status, reply.location, options.maxRedirects, result))
                 return;
-            permanentSoFar = permanentSoFar && (reply.status == 301 || reply.status == 308);
-            if (permanentSoFar)
-                result.movedTo = reply.location;
-            url = reply.location;
             watchdog.closeRequest();
             continue;
         }
@@ -95,8 +56,6 @@ void Fetch(HINTERNET session, const TransferRequest& request, const NetworkOptio
 }
 
 }  // namespace
-
-std::string UserAgent() { return "Orbitrove/" ORBITROVE_VERSION " orbitrove-update"; }
 
 TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOptions& options, BodyWriter& sink,
                              const ProgressCallback& progress) {
