@@ -16,6 +16,7 @@
 #include "update/Registration.h"
 #include "update/Updater.h"
 #include "update/cli/Interruption.h"
+#include "update/cli/LastRunLog.h"
 #include "update/cli/LimitSettings.h"
 #include "update/cli/ProgressBar.h"
 #include "update/cli/ReportText.h"
@@ -81,6 +82,7 @@ int Status(const RunContext& context, std::ostream& out, std::ostream& err) {
             rows.push_back(StatusOf(context.locations, ResolveTarget(context.locations, c.kind, dialogs), policy, now));
         out << schedule::FormatStatusTable(rows, now);
         out << RegistrationLine(context.locations);
+        out << LastRunText(ReadLastRun(context.locations));
         return kAllCurrent;
     } catch (const std::exception& error) {
         SayError(err, error.what());
@@ -278,6 +280,18 @@ int Fetch(const Options& options, const RunContext& context, std::ostream& out, 
     return FetchAll(options, update, interruption, out, err, errIsTerminal, *notifier);
 }
 
+// A scheduled run keeps what it printed, so that a failure nobody saw is found.
+int FetchAndKeep(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err,
+                 bool errIsTerminal, const RunServices& services) {
+    if (!options.fromTimer)
+        return Fetch(options, context, out, err, errIsTerminal, services);
+    const schedule::TimePoint started = Now(context);
+    RunTranscript transcript(out, err);
+    const int status = Fetch(options, context, transcript.out(), transcript.err(), errIsTerminal, services);
+    KeepLastRun(context.locations, started, status, transcript.text(), err);
+    return status;
+}
+
 }  // namespace
 
 int Run(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err, bool errIsTerminal,
@@ -296,7 +310,7 @@ int Run(const Options& options, const RunContext& context, std::ostream& out, st
         return Status(context, out, err);
     if (options.downloadDir)
         return StoreDownloadDir(context, *options.downloadDir, out, err);
-    return Fetch(options, context, out, err, errIsTerminal, services);
+    return FetchAndKeep(options, context, out, err, errIsTerminal, services);
 }
 
 }  // namespace orbitrove::update::cli
