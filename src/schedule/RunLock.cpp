@@ -61,18 +61,6 @@ RunLock RunLock::Take(const std::string& path, WhenBusy whenBusy, const std::fun
     return lock;
 }
 
-RunLock::RunLock(RunLock&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-RunLock& RunLock::operator=(RunLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = std::exchange(other.handle_, kNoHandle);
-    }
-    return *this;
-}
-
-RunLock::~RunLock() { release(); }
-
 void RunLock::release() noexcept {
     if (handle_ >= 0)
         ::close(static_cast<int>(handle_));  // closing the only descriptor drops the lock

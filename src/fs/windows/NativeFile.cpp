@@ -41,21 +41,6 @@ std::time_t TimeOf(const FILETIME& time) {
 
 }  // namespace
 
-NativeFile::~NativeFile() { close(); }
-
-NativeFile::NativeFile(NativeFile&& other) noexcept { *this = std::move(other); }
-
-NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, kClosed);
-        path_ = std::move(other.path_);
-        written_ = other.written_;
-        writeBackStart_ = other.writeBackStart_;
-    }
-    return *this;
-}
-
 std::optional<NativeFile> NativeFile::CreateNew(const std::string& path, unsigned) {
     // CREATE_NEW fails on any name that exists, a link included, so nothing is opened through one.
     const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
