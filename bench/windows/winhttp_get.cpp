@@ -1,8 +1,9 @@
 // The yardstick for orbitrove-update.exe's https speed: the plainest WinHTTP download of one
 // address into one file, as the WinHTTP documentation's sample does it, nothing checked or
-// unpacked.
+// unpacked. With --flush the file is flushed to the disk before it is closed, as the updater
+// does before it renames a catalogue into place: the benchmark reports both.
 //
-//   winhttp_get.exe URL FILE
+//   winhttp_get.exe [--flush] URL FILE
 #include <windows.h>
 #include <winhttp.h>
 
@@ -41,7 +42,7 @@ int Copy(HINTERNET request, HANDLE file) {
     }
 }
 
-int Get(const std::wstring& url, const std::wstring& path) {
+int Get(const std::wstring& url, const std::wstring& path, bool flush) {
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = parts.dwUrlPathLength = DWORD(-1);
@@ -69,6 +70,8 @@ int Get(const std::wstring& url, const std::wstring& path) {
             Fail("CreateFileW");
         else {
             status = Copy(request, file);
+            if (status == 0 && flush && !FlushFileBuffers(file))
+                status = Fail("FlushFileBuffers");
             CloseHandle(file);
         }
     }
@@ -81,9 +84,10 @@ int Get(const std::wstring& url, const std::wstring& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: winhttp_get.exe URL FILE\n");
+    const bool flush = argc == 4 && std::string(argv[1]) == "--flush";
+    if (argc != 3 && !flush) {
+        std::fprintf(stderr, "usage: winhttp_get.exe [--flush] URL FILE\n");
         return 2;
     }
-    return Get(Widen(argv[1]), Widen(argv[2]));
+    return Get(Widen(argv[argc - 2]), Widen(argv[argc - 1]), flush);
 }
