@@ -84,8 +84,8 @@ ran() {  # <expected status> <words>...: the last run's status and words in its 
     grep -qF -- "$word" <<<"$out" || { echo "no \"$word\" in: $out"; return 1; }
   done
 }
-reg_string() {  # <key> <name>: the string data reg query shows
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+reg_string() {  # <key> <name>: the string data reg query shows, empty for none
+  { wine reg query "$1" /v "$2" 2>/dev/null || true; } | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 no_leftovers() {  # <folder>: staging files start with a dot
   local left
