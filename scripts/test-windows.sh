@@ -37,16 +37,7 @@ start_routes plain
 export ORBITROVE_TEST_HTTP_URL=http://127.0.0.1:$route_port
 
 # And over https, with a certificate for localhost from a throwaway CA the prefixes do not trust.
-make_test_ca() {  # <dir>
-  local d=$1
-  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$d/ca.key" -out "$d/ca.pem" -days 2 \
-    -subj "/CN=Orbitrove Test CA" -addext "basicConstraints=critical,CA:TRUE" \
-    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-  openssl req -newkey rsa:2048 -nodes -keyout "$d/server.key" -out "$d/server.csr" -subj "/CN=localhost" 2>/dev/null
-  printf 'subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n' >"$d/server.ext"
-  openssl x509 -req -in "$d/server.csr" -CA "$d/ca.pem" -CAkey "$d/ca.key" -CAcreateserial -days 2 \
-    -extfile "$d/server.ext" -out "$d/server.pem" 2>/dev/null
-}
+source "$top/tests/windows/test_ca.sh"
 mkdir "$work/tls"
 make_test_ca "$work/tls"
 start_routes secure "$work/tls/server.pem" "$work/tls/server.key"
@@ -84,26 +75,49 @@ while IFS= read -r exe; do
   count=$((count + 1))
 done < <(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort)
 
-# The installer, built around a stand-in program until orbitrove-update is built for Windows
-# (ORBITROVE_INSTALLER_PROGRAM names the program to install), with the shipped defaults and
-# values that need escaping: silent installs and uninstall in a prefix of its own.
-if [[ installer =~ $filter ]]; then
-  program=${ORBITROVE_INSTALLER_PROGRAM:-$build/tests/windows/orbitrove_standin.exe}
-  check_defaults=("$top/data/orbitrove-defaults.reg" "$top/tests/windows/installer_defaults.reg")
-  if python3 -m unittest discover -s "$top/tests/windows" -p 'reg_to_nsis_test.py' >"$work/installer.log" 2>&1 &&
-     python3 "$top/scripts/reg_to_nsis.py" "$work/defaults.nsh" "${check_defaults[@]}" >>"$work/installer.log" 2>&1 &&
-     makensis -V1 -DVERSION=0.0 -DPROGRAM="$program" -DDEFAULTS="$work/defaults.nsh" \
-       -DOUTFILE="$work/orbitrove-setup-check.exe" "$top/packaging/windows/orbitrove.nsi" >>"$work/installer.log" 2>&1 &&
-     cp -a "$template" "$work/installer" &&
-     WINEPREFIX=$work/installer "$top/tests/windows/installer_check.sh" "$work/orbitrove-setup-check.exe" \
-       "$program" "${check_defaults[@]}" >>"$work/installer.log" 2>&1; then
-    echo "PASS installer"
+# The whole program in a prefix of its own, against nginx: tests/windows/end_to_end_check.sh.
+if [[ end_to_end =~ $filter ]]; then
+  cp -a "$template" "$work/end_to_end"
+  if WINEPREFIX=$work/end_to_end "$top/tests/windows/end_to_end_check.sh" "$build/orbitrove-update.exe" \
+       "$build/tests/windows/orbitrove_trust_ca.exe" >"$work/end_to_end.log" 2>&1; then
+    echo "PASS end_to_end"
   else
-    echo "FAIL installer"
-    sed 's/^/    /' "$work/installer.log"
-    failed+=(installer)
+    echo "FAIL end_to_end"
+    sed 's/^/    /' "$work/end_to_end.log"
+    failed+=(end_to_end)
   fi
-  WINEPREFIX=$work/installer wineserver -k 2>/dev/null || true
+  WINEPREFIX=$work/end_to_end wineserver -k 2>/dev/null || true
+  rm -rf "$work/end_to_end"
+fi
+
+# The installer with the shipped defaults and values that need escaping: silent installs and
+# uninstall in a prefix of its own, once around the real program (the scheduled task it makes)
+# and once around a stand-in that logs its calls and can fail (ORBITROVE_INSTALLER_PROGRAM
+# names another program for the stand-in's run).
+check_installer() {  # <name> <program>
+  local name=$1 program=$2 setup=$work/$1-setup.exe prefix=$work/$1
+  local check_defaults=("$top/data/orbitrove-defaults.reg" "$top/tests/windows/installer_defaults.reg")
+  if python3 -m unittest discover -s "$top/tests/windows" -p 'reg_to_nsis_test.py' >"$work/$name.log" 2>&1 &&
+     python3 "$top/scripts/reg_to_nsis.py" "$work/defaults.nsh" "${check_defaults[@]}" >>"$work/$name.log" 2>&1 &&
+     makensis -V1 -DVERSION=0.0 -DPROGRAM="$program" -DDEFAULTS="$work/defaults.nsh" \
+       -DOUTFILE="$setup" "$top/packaging/windows/orbitrove.nsi" >>"$work/$name.log" 2>&1 &&
+     cp -a "$template" "$prefix" &&
+     WINEPREFIX=$prefix "$top/tests/windows/installer_check.sh" "$setup" \
+       "$program" "${check_defaults[@]}" >>"$work/$name.log" 2>&1; then
+    echo "PASS $name"
+  else
+    echo "FAIL $name"
+    sed 's/^/    /' "$work/$name.log"
+    failed+=("$name")
+  fi
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+}
+if [[ installer =~ $filter ]]; then
+  check_installer installer "${ORBITROVE_INSTALLER_PROGRAM:-$build/tests/windows/orbitrove_standin.exe}"
+fi
+if [[ installer_real_program =~ $filter ]]; then
+  check_installer installer_real_program "$build/orbitrove-update.exe"
 fi
 
 echo "$count Windows test programs, ${#failed[@]} failed, $((SECONDS - started)) s in all"

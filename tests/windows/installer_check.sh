@@ -31,7 +31,7 @@ uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orbitrov
 settings_key='HKCU\Software\Vantrell\Orbitrove'
 path_key="$settings_key\\Path"
 app_paths='HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\SkyMap32.exe'
-task=${ORBITROVE_TASK_NAME:-Orbitrove}
+task=${ORBITROVE_TASK_NAME:-Orbitrove catalogue update}
 standin=0
 [ "$(basename "$program")" = orbitrove_standin.exe ] && standin=1
 work=$(mktemp -d)
