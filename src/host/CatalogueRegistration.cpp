@@ -5,8 +5,9 @@
 namespace orbitrove::host {
 
 CatalogueRegistration::CatalogueRegistration(const settings::StoreLocations& locations,
-                                             const std::string& skymapVersion, ports::Dialogs& dialogs)
-    : locations_(locations), skymapVersion_(skymapVersion), dialogs_(dialogs) {}
+                                             const std::string& skymapVersion, ports::Dialogs& dialogs,
+                                             settings::Registry::Access machineAccess)
+    : locations_(locations), skymapVersion_(skymapVersion), dialogs_(dialogs), machineAccess_(machineAccess) {}
 
 void CatalogueRegistration::registerDownloadDirectory() { UpdateReg(locations_, skymapVersion_); }
 
@@ -16,7 +17,7 @@ void CatalogueRegistration::downloadDirectoryChanged() {
 }
 
 void CatalogueRegistration::asteroidTypeChosen(const std::string& asteroidType, const std::string& downloadPath) {
-    RegisterAsteroidCatalog(locations_, asteroidType, skymapVersion_, downloadPath, dialogs_);
+    RegisterAsteroidCatalog(locations_, asteroidType, skymapVersion_, downloadPath, dialogs_, machineAccess_);
 }
 
 void CatalogueRegistration::catalogueDownloaded(catalog::Kind kind, std::optional<catalog::AsteroidForm> form,

@@ -6,6 +6,7 @@
 
 #include "catalog/Catalogues.h"
 #include "ports/Dialogs.h"
+#include "settings/Registry.h"
 #include "settings/Stores.h"
 
 namespace orbitrove::host {
@@ -15,8 +16,11 @@ public:
     // skymapVersion is SkyMap Pro's version key as found (empty: not installed); it is read at
     // each call, so a caller may pass the string it updates. Messages (no Data directory) go to dialogs.
     // locations are the stores the program chose; like skymapVersion they must outlive the service.
+    // machineAccess: how SkyMap Pro's App Paths key is opened (CheckSkymapInstallPath); the
+    // window asks full access, the updater only reads.
     CatalogueRegistration(const settings::StoreLocations& locations, const std::string& skymapVersion,
-                          ports::Dialogs& dialogs);
+                          ports::Dialogs& dialogs,
+                          settings::Registry::Access machineAccess = settings::Registry::Access::Full);
 
     // Every catalogue of the stored download directory (the applet's UpdateReg), also without
     // a SkyMap Pro version: the download directory is read all the same.
@@ -35,6 +39,7 @@ private:
     const settings::StoreLocations& locations_;
     const std::string& skymapVersion_;
     ports::Dialogs& dialogs_;
+    settings::Registry::Access machineAccess_;
 };
 
 }  // namespace orbitrove::host

@@ -85,11 +85,13 @@ std::string CheckSkymapVersion(const settings::StoreLocations& locations, ports:
 }
 
 void CheckSkymapInstallPath(const settings::StoreLocations& locations, std::string& dir,
-                            const std::string& downloadPath, ports::Dialogs& dialogs) {
+                            const std::string& downloadPath, ports::Dialogs& dialogs,
+                            settings::Registry::Access machineAccess) {
     std::string programPath;
     {
         Registry registry(locations);
         registry.setRootKey(settings::RootKey::LocalMachine);
+        registry.setAccess(machineAccess);
         // A machine store this user may not write refuses full access: treated as not registered.
         if (!registry.keyExists(kAppPathsKey)) {
             dir = downloadPath;
@@ -170,10 +172,10 @@ void UpdateReg(const settings::StoreLocations& locations, const std::string& sky
 
 void RegisterAsteroidCatalog(const settings::StoreLocations& locations, const std::string& asteroidType,
                              const std::string& skymapVersion, const std::string& downloadPath,
-                             ports::Dialogs& dialogs) {
+                             ports::Dialogs& dialogs, settings::Registry::Access machineAccess) {
     // For every type, so that a missing Data directory is reported whatever was chosen.
     std::string dataDirectory;
-    CheckSkymapInstallPath(locations, dataDirectory, downloadPath, dialogs);
+    CheckSkymapInstallPath(locations, dataDirectory, downloadPath, dialogs, machineAccess);
 
     const std::optional<AsteroidForm> form = catalog::FormForType(asteroidType);
     if (!form || skymapVersion.empty())

@@ -6,6 +6,7 @@
 
 #include "catalog/Catalogues.h"
 #include "ports/Dialogs.h"
+#include "settings/Registry.h"
 #include "settings/Stores.h"
 
 namespace orbitrove::host {
@@ -63,9 +64,11 @@ public:
 std::string CheckSkymapVersion(const settings::StoreLocations& locations, ports::Dialogs& dialogs);
 
 // dir becomes SkyMap Pro's Data directory, or downloadPath when the App Paths key is missing
-// or not openable with full access; after "SkyMap Data directory does not exist" it keeps its value.
+// or not openable with the access asked (the window asks full access, which a machine store the
+// user may not write refuses); after "SkyMap Data directory does not exist" it keeps its value.
 void CheckSkymapInstallPath(const settings::StoreLocations& locations, std::string& dir,
-                            const std::string& downloadPath, ports::Dialogs& dialogs);
+                            const std::string& downloadPath, ports::Dialogs& dialogs,
+                            settings::Registry::Access machineAccess = settings::Registry::Access::Full);
 
 // Default for an empty SkyMap Pro asteroid catalogue, then the stored type selected.
 void CheckSkymapAstCat(const settings::StoreLocations& locations, const std::string& skymapVersion,
@@ -77,6 +80,7 @@ void UpdateReg(const settings::StoreLocations& locations, const std::string& sky
 // The host part of the asteroid CHANGE: registers the chosen type's catalogue path.
 void RegisterAsteroidCatalog(const settings::StoreLocations& locations, const std::string& asteroidType,
                              const std::string& skymapVersion, const std::string& downloadPath,
-                             ports::Dialogs& dialogs);
+                             ports::Dialogs& dialogs,
+                             settings::Registry::Access machineAccess = settings::Registry::Access::Full);
 
 }  // namespace orbitrove::host

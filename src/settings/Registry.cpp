@@ -35,7 +35,7 @@ Hive& Registry::hive() {
 bool Registry::keyExists(const std::string& path) {
     const bool exists = hive().keyExists(path);
     // Full access rights: a store this process may only read refuses the open, key or no key.
-    return hive().writable() && exists;
+    return (access_ == Access::Read || hive().writable()) && exists;
 }
 
 std::vector<std::string> Registry::subkeyNames(const std::string& path) {
@@ -47,7 +47,7 @@ std::vector<std::string> Registry::subkeyNames(const std::string& path) {
 bool Registry::openKey(const std::string& path, bool create) {
     closeKey();
     const bool exists = hive().keyExists(path);
-    if (!hive().writable() || (!exists && !create))
+    if ((!hive().writable() && (access_ == Access::Full || !exists)) || (!exists && !create))
         return false;
     try {
         if (!exists)

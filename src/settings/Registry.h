@@ -29,6 +29,12 @@ public:
     void setRootKey(RootKey root);  // closes the open key
     RootKey rootKey() const { return root_; }
 
+    // Full (the default) asks full access rights of every key, so a store this process may only
+    // read refuses every open; Read opens keys for reading, for a caller that only reads (the
+    // updater reading SkyMap Pro's App Paths key in a machine store a user may not write).
+    enum class Access { Full, Read };
+    void setAccess(Access access) { access_ = access; }
+
     // The reads below throw the store's HiveError, which names the store's file and its fault,
     // when the store exists but cannot be opened or read; a store not made yet reads as empty.
 
@@ -58,6 +64,7 @@ private:
 
     StoreLocations locations_;
     RootKey root_ = RootKey::CurrentUser;
+    Access access_ = Access::Full;
     std::unique_ptr<Hive> hive_;
     bool open_ = false;
     std::string openPath_;

@@ -6,7 +6,8 @@ namespace orbitrove::update {
 
 void RegisterWithHost(const settings::StoreLocations& locations, const Target& target, const std::string& skymapVersion,
                       ports::Dialogs& dialogs) {
-    host::CatalogueRegistration(locations, skymapVersion, dialogs)
+    // Only reads SkyMap Pro's App Paths key, as the catalogue's place was found (Target.cpp).
+    host::CatalogueRegistration(locations, skymapVersion, dialogs, settings::Registry::Access::Read)
         .catalogueDownloaded(target.kind, target.form, target.downloadDirectory);
 }
 

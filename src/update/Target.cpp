@@ -81,8 +81,11 @@ Target ResolveTarget(const settings::StoreLocations& locations, catalog::Kind ki
             target.url = defaultUrl;
 
         // The Data directory test keeps the download directory when it says the folder is missing.
+        // Only read: a user may not write the machine store that holds the App Paths key (on
+        // Windows HKEY_LOCAL_MACHINE), and needs to read it all the same.
         if (placement == catalog::Placement::HostDataDirectory)
-            host::CheckSkymapInstallPath(locations, target.directory, target.downloadDirectory, dialogs);
+            host::CheckSkymapInstallPath(locations, target.directory, target.downloadDirectory, dialogs,
+                                         settings::Registry::Access::Read);
         target.path = fs::JoinPath(target.directory, target.fileName);
         return target;
     } catch (const SettingsError&) {

@@ -154,10 +154,21 @@ protected:
     std::string registered(const char* sub, const char* value) {
         return store_.string(host::HostKey("SkyMap Pro v9", sub), value).value_or("(none)");
     }
+    void mpcorbLandsInTheDataDirectory();
     fs::path dataDir_;
 };
 
+// A user may not write the machine store that holds the App Paths key, and reads it all the same.
 TEST_F(WithSkymapPro, MpcorbUpdateLandsInTheDataDirectoryAndIsRegistered) {
+    for (const bool machineReadOnly : {false, true}) {
+        SCOPED_TRACE(machineReadOnly ? "machine store read only" : "machine store writable");
+        store_.locations().localMachineReadOnly = machineReadOnly;
+        fs::remove(dataDir_ / "MPCORB.DAT");
+        mpcorbLandsInTheDataDirectory();
+    }
+}
+
+void WithSkymapPro::mpcorbLandsInTheDataDirectory() {
     const std::string catalogue = Catalogue(AsteroidForm::Mpcorb);
     WriteFile(https_->folder() / "MPCORB.DAT", catalogue);
     Shell("gzip -c '" + (https_->folder() / "MPCORB.DAT").string() + "' > '" + (https_->folder() / "src").string() +
@@ -166,7 +177,7 @@ TEST_F(WithSkymapPro, MpcorbUpdateLandsInTheDataDirectoryAndIsRegistered) {
     setAsteroidSource(AsteroidForm::Mpcorb, https_->url("/MPCORB.DAT.gz"));
     store_.setString(host::HostKey("SkyMap Pro v9", host::kAsteroidKey), host::kCatalogValue, "C:\\old\\SkyMap.cat");
 
-    const RunResult result = run({"asteroid"});
+    const RunResult result = run({"asteroid", "--force"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(ReadFile(dataDir_ / "MPCORB.DAT"), catalogue);
     EXPECT_EQ(registered(host::kAsteroidKey, host::kCatalogValue), (dataDir_ / "MPCORB.DAT").string());

@@ -104,16 +104,14 @@ expect "element sets" same_file "$catalogues/satellite.tle" "$web/trusted/visual
 expect "SkyMap.cat out of the zip" same_file "$catalogues/SkyMap.cat" "$work/packed/SkyMap.cat"
 expect "zip asteroids registered" equals "$(reg_string "$skymap\\Asteroid" Catalog)" 'C:\Catalogues\SkyMap.cat'
 
-# The gzip form. It belongs in SkyMap Pro's Data folder, but that is found through HKLM, which
-# the Windows build only reads and the registry emulation takes as absent without full access,
-# so it goes to the catalogue folder: the check holds it to be where SkyMap Pro is told it is.
+# The gzip form goes to SkyMap Pro's Data folder, found through the App Paths key in HKLM,
+# which the updater only reads.
 reg_add "$orbitrove\\Ast" /v type /d MPCORB.DAT
 update asteroid
 expect "gzip asteroids fetched" ran 0 "MPCORB.DAT: updated"
-mpcorb_registered=$(reg_string "$skymap\\Asteroid" Catalog)
-expect "gzip asteroids registered" equals "${mpcorb_registered##*\\}" MPCORB.DAT
-expect "MPCORB.DAT inflated where it is registered" \
-  same_file "$(winepath -u "$mpcorb_registered" 2>/dev/null)" "$work/packed/MPCORB.DAT"
+expect "gzip asteroids registered in the Data folder" \
+  equals "$(reg_string "$skymap\\Asteroid" Catalog)" 'C:\SkyMap\Data\MPCORB.DAT'
+expect "MPCORB.DAT inflated into the Data folder" same_file "$drive_c/SkyMap/Data/MPCORB.DAT" "$work/packed/MPCORB.DAT"
 
 update
 expect "second run: 304 for each" ran 0 "comet.cat: not modified" "satellite.tle: not modified" \
@@ -135,7 +133,7 @@ expect "no staging files left" no_leftovers "$catalogues"
 wineserver -k 2>/dev/null || true
 expect "comets registered" equals "$(reg_string "$skymap\\Comet" Catalog)" 'C:\Catalogues\comet.cat'
 expect "element sets registered" equals "$(reg_string "$skymap\\EarthSat" TLEFile)" 'C:\Catalogues\satellite.tle'
-expect "gzip asteroids still registered" equals "$(reg_string "$skymap\\Asteroid" Catalog)" "$mpcorb_registered"
+expect "gzip asteroids still registered" equals "$(reg_string "$skymap\\Asteroid" Catalog)" 'C:\SkyMap\Data\MPCORB.DAT'
 
 update --status
 expect "--status" ran 0 comet.cat satellite.tle MPCORB.DAT "Registers into HKCU\\Software\\SkyMap Software\\SkyMap Pro v9"
