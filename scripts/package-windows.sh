@@ -11,14 +11,17 @@ version=$(sed -n 's/^project(Orbitrove VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLi
 "$top/scripts/build-windows.sh" >&2
 program=$build/orbitrove-update.exe
 if [ ! -f "$program" ]; then
-  echo "package-windows: the Windows build made no $program (the program is not built for Windows yet)" >&2
+  echo "package-windows: the Windows build made no $program" >&2
   exit 1
 fi
 
 defaults=$build/installer/orbitrove-defaults.nsh
 mkdir -p "$build/installer" "$top/out"
 python3 "$top/scripts/reg_to_nsis.py" "$defaults" "$top/data/orbitrove-defaults.reg"
+# What users install carries no debugging information.
+shipped=$build/installer/orbitrove-update.exe
+x86_64-w64-mingw32-strip -o "$shipped" "$program"
 setup=$top/out/orbitrove-setup-$version-win64.exe
-makensis -V2 -DVERSION="$version" -DPROGRAM="$program" -DDEFAULTS="$defaults" -DOUTFILE="$setup" \
+makensis -V2 -DVERSION="$version" -DPROGRAM="$shipped" -DDEFAULTS="$defaults" -DOUTFILE="$setup" \
   "$top/packaging/windows/orbitrove.nsi" >&2
 echo "$setup"
