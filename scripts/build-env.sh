@@ -7,6 +7,9 @@
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# The tests' precompiled header (tests/CMakeLists.txt): ccache caches the compiles that use it
+# only when told that its macros and time stamps may be taken as they are.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 
 orbitrove_cmake=(-G Ninja)
 command -v ccache >/dev/null && orbitrove_cmake+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (scripts/build-sanitized.sh)
-# and runs every test there; non-zero on any failure or sanitizer report. Extra arguments go to
-# ctest. Tests labelled no-sanitize (peak-memory measurements) are left out.
+# Builds the Qt-free core with AddressSanitizer and UndefinedBehaviorSanitizer
+# (scripts/build-sanitized.sh) and runs its tests and the fuzz targets there; non-zero on any
+# failure or sanitizer report. Extra arguments go to ctest. Tests labelled no-sanitize
+# (peak-memory measurements) are left out.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build-sanitized.sh"
