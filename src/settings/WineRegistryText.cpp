@@ -132,10 +132,13 @@ std::vector<std::uint8_t> Utf16Bytes(const std::u16string& text) {
     return bytes;
 }
 
-// A value as our stores keep it: strings in UTF-8, from Wine's UTF-16 bytes.
+// A value as our stores keep it: strings in UTF-8, from Wine's UTF-16 bytes. An odd last byte
+// is no character and is left out, as the Windows registry's own reading does: kept raw, it
+// would be taken for UTF-8 when the key is written again and garble the whole value.
 Value FromWineBytes(ValueType type, std::vector<std::uint8_t> bytes) {
-    if (!IsStringType(type) || bytes.size() % 2 != 0)
+    if (!IsStringType(type))
         return {type, std::move(bytes)};
+    bytes.resize(bytes.size() - bytes.size() % 2);
     std::u16string units;
     for (std::size_t i = 0; i < bytes.size(); i += 2)
         units += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
