@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,8 @@ double TimeWc(const fs::path& path) {
 
 double TimeValidate(orbitrove::validate::Format format, const fs::path& path, long records) {
     const auto start = std::chrono::steady_clock::now();
-    const orbitrove::validate::Outcome outcome = orbitrove::validate::ValidateFile(format, path);
+    std::ifstream in(path, std::ios::binary);
+    const orbitrove::validate::Outcome outcome = orbitrove::validate::ValidateStream(format, in);
     const double took = Seconds(std::chrono::steady_clock::now() - start).count();
     if (!outcome.ok || outcome.records != std::uint64_t(records)) {
         std::fprintf(stderr, "validation disagrees with the generated file: %s (%llu records)\n", outcome.reason.c_str(),

@@ -16,8 +16,8 @@
 #include "TempStore.h"
 #include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
-#include "settings/WineHive.h"
-#include "settings/WinePrefix.h"
+#include "settings/posix/WineHive.h"
+#include "settings/posix/WinePrefix.h"
 
 namespace fs = std::filesystem;
 using namespace orbitrove;

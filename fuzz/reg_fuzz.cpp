@@ -10,7 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "RegFile.h"
-#include "settings/WineRegistryText.h"
+#include "settings/posix/WineRegistryText.h"
 
 using namespace orbitrove::regtool;
 using orbitrove::fuzz::Require;

@@ -12,8 +12,8 @@
 #include "RegFile.h"
 #include "RegText.h"
 #include "RegValues.h"
-#include "settings/SqliteHive.h"
-#include "settings/StoreTransaction.h"
+#include "settings/posix/SqliteHive.h"
+#include "settings/posix/StoreTransaction.h"
 #include "text/PrintSafe.h"
 
 namespace orbitrove::regtool {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "RegCommands.h"
-#include "settings/WinePrefix.h"
+#include "settings/posix/WinePrefix.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "DefaultsProvisioning.h"
 #include "app/Application.h"
-#include "settings/WinePrefix.h"
+#include "settings/posix/WinePrefix.h"
 #include "ui/FormAbout2.h"
 #include "ui/MainForm.h"
 #include "ui/MessageDialogs.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The file operations of the core: the directory test, the atomic replace, removing, copying.
-// Files are written through StagingFile. One implementation per platform: Files.cpp on POSIX,
-// windows/Files.cpp on Windows.
+// Files are written through StagingFile. One implementation per platform: posix/Files.cpp,
+// windows/Files.cpp.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>

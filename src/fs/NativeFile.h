@@ -1,6 +1,6 @@
 #pragma once
 // The platform's own file calls under the staging writer, one implementation per platform
-// chosen by the build: NativeFile.cpp on POSIX, windows/NativeFile.cpp on Windows. Paths are
+// chosen by the build: posix/NativeFile.cpp, windows/NativeFile.cpp. Paths are
 // UTF-8 on both.
 #include <cstddef>
 #include <cstdint>

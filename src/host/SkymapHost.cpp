@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/WinePaths.h"
+#include "host/HostPaths.h"
 #include "settings/AppSettings.h"
 #include "fs/Files.h"
 #include "fs/Paths.h"

@@ -25,12 +25,12 @@ struct StoreLocations {
     bool currentUserReadOnly = false;
     bool localMachineReadOnly = false;
     // A Wine prefix that holds SkyMap Pro's settings: its keys are read and written there
-    // (WinePrefix.h); none keeps every key in the files above.
+    // (posix/WinePrefix.h); none keeps every key in the files above.
     std::optional<std::filesystem::path> winePrefix;
 
     // $XDG_CONFIG_HOME (default ~/.config) and the first entry of $XDG_CONFIG_DIRS
-    // (default /etc/xdg), each followed by orbitrove/registry/<ROOT>.db (StoreFiles.cpp). On
-    // Windows the stores are the registry itself and no path is needed (windows/RegistryStores.cpp).
+    // (default /etc/xdg), each followed by orbitrove/registry/<ROOT>.db (posix/Stores.cpp). On
+    // Windows the stores are the registry itself and no path is needed (windows/Stores.cpp).
     // Each program's main builds its locations from here once and passes them down.
     static StoreLocations fromEnvironment();
 };

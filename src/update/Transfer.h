@@ -1,6 +1,7 @@
 #pragma once
-// One catalogue fetched over libcurl: http, https or ftp, redirects followed by hand so that
-// each hop is checked, conditional on the validators of the file already in place.
+// One catalogue fetched over http or https (and ftp on Linux), redirects followed by hand so
+// that each hop is checked, conditional on the validators of the file already in place. Over
+// libcurl on Linux (posix/Transfer.cpp), WinHTTP on Windows (windows/Transfer.cpp).
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -1,10 +1,6 @@
 #include "validate/Validate.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <istream>
 #include <vector>
 
 #include "validate/Fields.h"
@@ -202,33 +198,20 @@ Outcome ValidateBytes(Format format, std::string_view bytes) {
     return validator.finish();
 }
 
-Outcome ValidateFile(Format format, const std::string& path) {
-    auto unreadable = [&](int error) {
-        Outcome outcome;
-        outcome.unit = UnitName(format);
-        outcome.reason = std::string(FormatName(format)) + ": cannot read " + path + ": " + std::strerror(error);
-        return outcome;
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return unreadable(errno);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+Outcome ValidateStream(Format format, std::istream& in) {
     Validator validator(format);
     std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            return unreadable(error);
-        }
-        if (got == 0)
-            break;
-        validator.feed(std::string_view(buffer.data(), std::size_t(got)));
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.gcount() > 0)
+            validator.feed(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
     }
-    ::close(fd);
+    if (in.bad()) {
+        Outcome outcome;
+        outcome.unit = UnitName(format);
+        outcome.reason = std::string(FormatName(format)) + ": the input could not be read to its end";
+        return outcome;
+    }
     return validator.finish();
 }
 

@@ -3,6 +3,7 @@
 // a 200 reply can carry a login page, a rate-limit notice, a cut-short file or another
 // catalogue, and SkyMap Pro would read any of them as garbage. Standard library only.
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,8 +63,9 @@ private:
 // Validates bytes held in memory.
 Outcome ValidateBytes(Format format, std::string_view bytes);
 
-// Streams the file through a Validator. Never throws for the content; a file that cannot be
-// read gives a failed outcome whose reason says why.
-Outcome ValidateFile(Format format, const std::string& path);
+// Reads the stream to its end through a Validator (open files in binary mode, so that the check
+// sees the bytes as they are). Never throws for the content; a stream that fails to read gives a
+// failed outcome that says so.
+Outcome ValidateStream(Format format, std::istream& in);
 
 }  // namespace orbitrove::validate

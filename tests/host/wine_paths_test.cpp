@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "TempStore.h"
-#include "host/WinePaths.h"
+#include "host/HostPaths.h"
+#include "host/posix/WinePaths.h"
 
 namespace orbitrove::host {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(WinePaths, HostPathsTranslateOnlyWithAPrefixInUse) {
                               (prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data").string()),
               (prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "DATA").string());
     fs::remove(prefix() / "dosdevices" / "z:");
-    EXPECT_THROW(ToHostPath(store_.locations().winePrefix, "/tmp/comet.cat"), WinePathError);
+    EXPECT_THROW(ToHostPath(store_.locations().winePrefix, "/tmp/comet.cat"), HostPathError);
 }
 
 }  // namespace

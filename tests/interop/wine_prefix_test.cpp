@@ -13,8 +13,8 @@
 #include "host/CatalogueRegistration.h"
 #include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
-#include "settings/WinePrefix.h"
-#include "settings/WineServer.h"
+#include "settings/posix/WinePrefix.h"
+#include "settings/posix/WineServer.h"
 
 namespace orbitrove::testing {
 namespace {

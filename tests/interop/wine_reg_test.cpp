@@ -10,9 +10,9 @@
 
 #include "../tools/RegToolHarness.h"
 #include "RegFile.h"
-#include "settings/SqliteHive.h"
+#include "settings/posix/SqliteHive.h"
 #include "settings/Stores.h"
-#include "settings/WineServer.h"
+#include "settings/posix/WineServer.h"
 #include "RegText.h"
 
 namespace orbitrove::testing {

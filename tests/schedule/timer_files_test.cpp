@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fs/Files.h"
-#include "schedule/TimerFiles.h"
+#include "schedule/posix/TimerFiles.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The SQLite store behind the registry: keys, values, order, permissions and damaged files.
-#include "settings/SqliteHive.h"
+#include "settings/posix/SqliteHive.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

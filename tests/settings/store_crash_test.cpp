@@ -11,7 +11,7 @@
 
 #include "fakes/TempStore.h"
 #include "settings/Registry.h"
-#include "settings/SqliteHive.h"
+#include "settings/posix/SqliteHive.h"
 
 namespace orbitrove::settings {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "TempStore.h"
 #include "settings/Registry.h"
-#include "settings/WinePrefix.h"
-#include "settings/WineRegistryText.h"
-#include "settings/WineServer.h"
+#include "settings/posix/WinePrefix.h"
+#include "settings/posix/WineRegistryText.h"
+#include "settings/posix/WineServer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/WineRegistryText.h"
+#include "settings/posix/WineRegistryText.h"
 
 namespace orbitrove::settings {
 namespace {

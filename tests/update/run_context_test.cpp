@@ -68,7 +68,7 @@ TEST_F(RunContext, TheWinePrefixChosenGoesIntoTheLocationsGiven) {
     locations.winePrefix = store_.dir() / "earlier";
     std::ostringstream note;
     std::string reason;
-    ASSERT_TRUE(cli::UseWinePrefix(empty.string(), locations, note, reason)) << reason;
+    ASSERT_TRUE(cli::ChooseHostSettings(empty.string(), locations, note, reason)) << reason;
     EXPECT_EQ(locations.winePrefix, std::nullopt);
     EXPECT_EQ(locations.currentUser, store_.locations().currentUser);
 }

@@ -33,7 +33,7 @@ TEST_F(UpdaterWinePrefix, SatelliteIsRegisteredAsTheWindowsPathOfTheFile) {
     const fs::path prefix = makePrefix();
     std::ostringstream note;
     std::string reason;
-    ASSERT_TRUE(cli::UseWinePrefix(prefix.string(), store_.locations(), note, reason)) << reason;
+    ASSERT_TRUE(cli::ChooseHostSettings(prefix.string(), store_.locations(), note, reason)) << reason;
     EXPECT_EQ(note.str(), "");
 
     WriteFile(https_->folder() / "visual.tle", ElementSets(2000));
@@ -62,7 +62,7 @@ TEST_F(UpdaterWinePrefix, FailedRegistrationSaysTheNewFileIsInPlace) {
     WriteFile(prefix / "user.reg", userReg);
     std::ostringstream note;
     std::string reason;
-    ASSERT_TRUE(cli::UseWinePrefix(prefix.string(), store_.locations(), note, reason)) << reason;
+    ASSERT_TRUE(cli::ChooseHostSettings(prefix.string(), store_.locations(), note, reason)) << reason;
 
     const std::string catalogue = ElementSets(2000);
     WriteFile(https_->folder() / "visual.tle", catalogue);
@@ -82,7 +82,7 @@ TEST_F(UpdaterWinePrefix, NamedPrefixWithoutSkymapProIsMentionedAndTheOwnStoreUs
     fs::create_directories(empty);
     std::ostringstream note;
     std::string reason;
-    ASSERT_TRUE(cli::UseWinePrefix(empty.string(), store_.locations(), note, reason)) << reason;
+    ASSERT_TRUE(cli::ChooseHostSettings(empty.string(), store_.locations(), note, reason)) << reason;
     EXPECT_NE(note.str().find("holds no SkyMap Pro settings"), std::string::npos) << note.str();
 }
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -230,23 +231,27 @@ TEST(Validate, TleChecksumCountsEveryColumnAndByte) {
     }
 }
 
-TEST(ValidateFile, ReadsTheFileAndReportsOneItCannotRead) {
-    const std::filesystem::path dir = ::testing::TempDir() + "validate_file_test";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path path = dir / "MPCORB.DAT";
-    std::ofstream(path, std::ios::binary) << kMpcorbHeader << kMpcorb << "\n" << kMpcorb << "\n";
-    const Outcome read = ValidateFile(Format::Mpcorb, path.string());
+// A stream read to its end in large pieces, the bytes as they are: a Ctrl-Z in a Windows text
+// mode read would end the file early, and the check must see it. A stream that breaks while
+// read is a failure, never a short catalogue taken for whole.
+TEST(ValidateStream, ReadsToTheEndAndReportsAStreamThatBreaks) {
+    std::istringstream whole(std::string(kMpcorbHeader) + kMpcorb + "\r\n" + kMpcorb + "\r\n");
+    const Outcome read = ValidateStream(Format::Mpcorb, whole);
     EXPECT_TRUE(read.ok) << read.reason;
     EXPECT_EQ(read.records, 2u);
 
-    const Outcome missing = ValidateFile(Format::Mpcorb, (dir / "absent").string());
-    EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.reason, "MPCORB.DAT: cannot read " + (dir / "absent").string() + ": No such file or directory");
+    std::istringstream stopped("ISS \x1a (ZARYA)\r\n" + kIss1 + "\r\n" + kIss2 + "\r\n");
+    const Outcome binary = ValidateStream(Format::Tle, stopped);
+    EXPECT_FALSE(binary.ok);
+    EXPECT_NE(binary.reason.find("0x1a"), std::string::npos) << binary.reason;
 
-    const Outcome folder = ValidateFile(Format::Astorb, dir.string());
-    EXPECT_FALSE(folder.ok);
-    EXPECT_EQ(folder.reason, "ASTORB.DAT: cannot read " + dir.string() + ": Is a directory");
-    std::filesystem::remove_all(dir);
+    struct Broken : std::streambuf {
+        int_type underflow() override { throw std::runtime_error("device gone"); }
+    } broken;
+    std::istream in(&broken);
+    const Outcome failed = ValidateStream(Format::Astorb, in);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.reason, "ASTORB.DAT: the input could not be read to its end");
 }
 
 }  // namespace

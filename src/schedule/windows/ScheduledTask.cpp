@@ -140,12 +140,4 @@ std::optional<std::string> RegisteredTaskXml(std::string_view name) {
     return text::Utf8FromWide(xml.wide());
 }
 
-// On Windows the user's timer is the scheduled task. It reads its settings from the real
-// registry, so a Wine prefix means nothing here, and no command is run to enable it.
-TimerOutcome InstallUserTimer(const TimerRequest& request) {
-    return InstallScheduledTask(request.executable, request.every);
-}
-
-TimerOutcome RemoveUserTimer(const CommandRunner&) { return RemoveScheduledTask(); }
-
 }  // namespace orbitrove::schedule

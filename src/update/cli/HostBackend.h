@@ -13,7 +13,7 @@ namespace orbitrove::update::cli {
 // prefix named on the command line that holds no SkyMap Pro keys is mentioned on note. False,
 // with a reason, when the prefix's registry cannot be read. The prefix chosen (or none) goes
 // into locations.winePrefix.
-bool UseWinePrefix(const std::optional<std::string>& option, settings::StoreLocations& locations, std::ostream& note,
+bool ChooseHostSettings(const std::optional<std::string>& option, settings::StoreLocations& locations, std::ostream& note,
                    std::string& reason);
 
 }  // namespace orbitrove::update::cli

@@ -2,8 +2,8 @@
 // A request to stop ends a fetching run cleanly: the handler only sets a flag, which the
 // transfer and the run lock's wait watch, so the staging file is removed and the lock released
 // on the way out. On Linux SIGTERM (how systemd stops a service) and SIGINT (Ctrl-C), a second
-// signal ending the process (Interruption.cpp); on Windows the console's Ctrl-C, Ctrl-Break and
-// close events (windows/ConsoleInterruption.cpp).
+// signal ending the process (posix/Interruption.cpp); on Windows the console's Ctrl-C, Ctrl-Break and
+// close events (windows/Interruption.cpp).
 #include <atomic>
 
 namespace orbitrove::update::cli {

@@ -1,21 +1,15 @@
 #pragma once
 // Desktop notifications for the runs nobody watches (the timer's): a source that newly fails or
-// is held back is said once, and again when it recovers, never on every run. The sending is
-// behind NotificationSender so each platform supplies its own (sd-bus on Linux).
-#include <memory>
+// is held back is said once, and again when it recovers, never on every run. The sending is the
+// platform's (DesktopNotifications.h).
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "update/Updater.h"
+#include "update/cli/DesktopNotifications.h"
 
 namespace orbitrove::update::cli {
-
-struct Notification {
-    std::string summary;  // one short line
-    std::string body;     // plain text, escaped (PrintSafe.h); the sender adds what its markup needs
-    bool urgent = false;  // a failure rather than good news
-};
 
 // What one catalogue's report should tell the desktop: a new failure or hold (the run before
 // went well), or a recovery (the run before failed); nothing otherwise.
@@ -23,15 +17,5 @@ std::optional<Notification> NotificationFor(const UpdateReport& report);
 
 // The whole run as one notification, for --notify: every catalogue's line.
 Notification RunNotification(const std::vector<UpdateReport>& reports);
-
-class NotificationSender {
-public:
-    virtual ~NotificationSender() = default;
-    // Never throws and never blocks for long: with no desktop to tell, nothing happens.
-    virtual void send(const Notification& notification) noexcept = 0;
-};
-
-// The platform's sender; defined by the one implementation file the build picks.
-std::unique_ptr<NotificationSender> DesktopNotifications();
 
 }  // namespace orbitrove::update::cli

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "schedule/TimerFiles.h"
+#include "schedule/Every.h"
 
 namespace orbitrove::update::cli {
 

@@ -10,7 +10,7 @@
 
 #include "schedule/Policy.h"
 #include "schedule/StartDelay.h"
-#include "schedule/TimerFiles.h"
+#include "schedule/UserTimer.h"
 #include "update/cli/Notifier.h"
 #include "settings/Stores.h"
 #include "update/cli/Options.h"

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         RunContext context{orbitrove::settings::StoreLocations::fromEnvironment(), {}};
         if (!options->installTimer && !options->removeTimer) {
             std::string reason;
-            if (!UseWinePrefix(options->winePrefix, context.locations, std::cerr, reason)) {
+            if (!ChooseHostSettings(options->winePrefix, context.locations, std::cerr, reason)) {
                 std::cerr << "orbitrove-update: " << orbitrove::text::PrintableText(reason) << '\n';
                 return kUsageOrSettings;
             }

@@ -1,4 +1,4 @@
-#include "settings/WinePrefix.h"
+#include "settings/posix/WinePrefix.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "settings/RoutedHive.h"
-#include "settings/WineHive.h"
+#include "settings/posix/RoutedHive.h"
+#include "settings/posix/WineHive.h"
 
 namespace orbitrove::settings {
 

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "settings/SqliteHive.h"
-#include "settings/WinePrefix.h"
+#include "settings/posix/SqliteHive.h"
+#include "settings/posix/WinePrefix.h"
 
 namespace orbitrove::settings {
 

@@ -1,8 +1,8 @@
-#include "settings/RoutedHive.h"
+#include "settings/posix/RoutedHive.h"
 
 #include <algorithm>
 
-#include "settings/SqliteHive.h"
+#include "settings/posix/SqliteHive.h"
 
 namespace orbitrove::settings {
 

@@ -1,4 +1,4 @@
-#include "settings/WineServer.h"
+#include "settings/posix/WineServer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

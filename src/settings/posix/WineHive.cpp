@@ -1,4 +1,4 @@
-#include "settings/WineHive.h"
+#include "settings/posix/WineHive.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,9 +12,9 @@
 
 #include "fs/Files.h"
 #include "fs/StagingFile.h"
-#include "settings/SqliteHive.h"
-#include "settings/WineServer.h"
-#include "settings/WineTool.h"
+#include "settings/posix/SqliteHive.h"
+#include "settings/posix/WineServer.h"
+#include "settings/posix/WineTool.h"
 
 namespace orbitrove::settings {
 

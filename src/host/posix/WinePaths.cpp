@@ -1,9 +1,9 @@
-#include "host/WinePaths.h"
+#include "host/posix/WinePaths.h"
 
 #include <cctype>
 #include <vector>
 
-#include "settings/SqliteHive.h"
+#include "settings/posix/SqliteHive.h"
 #include "settings/Stores.h"
 
 namespace orbitrove::host {
@@ -103,24 +103,7 @@ std::optional<std::string> LinuxPathFor(const fs::path& prefix, const std::strin
     return folder.string();
 }
 
-std::string ToHostPath(const std::optional<fs::path>& prefix, const std::string& linuxPath) {
-    if (!prefix)
-        return linuxPath;
-    if (auto windows = WindowsPathFor(*prefix, linuxPath))
-        return *windows;
-    throw WinePathError("No drive of the Wine prefix " + prefix->string() + " leads to " + linuxPath +
-                        ", so SkyMap Pro cannot read it");
-}
-
-std::string FromHostPath(const std::optional<fs::path>& prefix, const std::string& storedPath) {
-    if (!prefix)
-        return storedPath;
-    return LinuxPathFor(*prefix, storedPath).value_or(storedPath);
-}
-
-std::string ResolveHostPath(const std::optional<fs::path>& prefix, const std::string& linuxPath) {
-    if (!prefix)
-        return linuxPath;
+std::string CaseMatchedPath(const std::string& linuxPath) {
     fs::path path(linuxPath);
     if (!path.has_parent_path() || !path.has_filename())
         return linuxPath;

@@ -1,6 +1,6 @@
-#include "settings/SqliteTables.h"
+#include "settings/posix/SqliteTables.h"
 
-#include "settings/SqliteHive.h"
+#include "settings/posix/SqliteHive.h"
 
 namespace orbitrove::settings::sqlite {
 

@@ -1,5 +1,5 @@
 // On Windows SkyMap Pro sees the same file system as the updater: its paths are used as they are.
-#include "host/WinePaths.h"
+#include "host/HostPaths.h"
 
 namespace orbitrove::host {
 

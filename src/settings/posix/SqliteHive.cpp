@@ -1,4 +1,4 @@
-#include "settings/SqliteHive.h"
+#include "settings/posix/SqliteHive.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-#include "settings/SqliteTables.h"
+#include "settings/posix/SqliteTables.h"
 #include "text/Utf8.h"
 
 namespace orbitrove::settings {

@@ -1,12 +1,12 @@
-#include "settings/StoreTransaction.h"
+#include "settings/posix/StoreTransaction.h"
 
 #include <map>
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "settings/SqliteHive.h"
-#include "settings/SqliteTables.h"
+#include "settings/posix/SqliteHive.h"
+#include "settings/posix/SqliteTables.h"
 
 namespace orbitrove::settings {
 

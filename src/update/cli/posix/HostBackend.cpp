@@ -3,11 +3,11 @@
 #include <exception>
 
 #include "text/PrintSafe.h"
-#include "settings/WinePrefix.h"
+#include "settings/posix/WinePrefix.h"
 
 namespace orbitrove::update::cli {
 
-bool UseWinePrefix(const std::optional<std::string>& option, settings::StoreLocations& locations, std::ostream& note,
+bool ChooseHostSettings(const std::optional<std::string>& option, settings::StoreLocations& locations, std::ostream& note,
                    std::string& reason) {
     try {
         const auto prefix = settings::SelectWinePrefix(option);

@@ -1,4 +1,4 @@
-#include "settings/WineTool.h"
+#include "settings/posix/WineTool.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -16,7 +16,7 @@
 
 #include "settings/Hive.h"
 #include "settings/Stores.h"
-#include "settings/WineRegistryText.h"
+#include "settings/posix/WineRegistryText.h"
 
 namespace orbitrove::settings {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "update/cli/Notifier.h"
+#include "update/cli/DesktopNotifications.h"
 
 namespace orbitrove::update::cli {
 

@@ -1,4 +1,4 @@
-#include "schedule/TimerFiles.h"
+#include "schedule/posix/TimerFiles.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -310,15 +310,6 @@ std::string UserConfigHome() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         return std::string(home) + "/.config";
     return {};
-}
-
-TimerOutcome InstallUserTimer(const TimerRequest& request) {
-    return InstallTimer({UserConfigHome(), request.executable, request.every, request.winePrefix},
-                        request.commands ? request.commands : SystemCommandRunner());
-}
-
-TimerOutcome RemoveUserTimer(const CommandRunner& commands) {
-    return RemoveTimer(UserConfigHome(), commands ? commands : SystemCommandRunner());
 }
 
 }  // namespace orbitrove::schedule

@@ -1,6 +1,6 @@
 // Windows has no desktop notification service the updater can reach without a window of its
 // own: a scheduled run's outcome is kept in last-run.log instead, which --status shows.
-#include "update/cli/Notifier.h"
+#include "update/cli/DesktopNotifications.h"
 
 namespace orbitrove::update::cli {
 

@@ -1,4 +1,4 @@
-#include "settings/WineRegistryText.h"
+#include "settings/posix/WineRegistryText.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 
 namespace orbitrove::update::cli {
 
-bool UseWinePrefix(const std::optional<std::string>& option, settings::StoreLocations&, std::ostream&,
+bool ChooseHostSettings(const std::optional<std::string>& option, settings::StoreLocations&, std::ostream&,
                    std::string& reason) {
     if (!option)
         return true;

@@ -1,0 +1,26 @@
+#pragma once
+// Telling the desktop: through the freedesktop Notifications service on Linux
+// (posix/DesktopNotifications.cpp); on Windows nothing is sent and last-run.log keeps the outcome
+// (windows/DesktopNotifications.cpp).
+#include <memory>
+#include <string>
+
+namespace orbitrove::update::cli {
+
+struct Notification {
+    std::string summary;  // one short line
+    std::string body;     // plain text, escaped (PrintSafe.h); the sender adds what its markup needs
+    bool urgent = false;  // a failure rather than good news
+};
+
+class NotificationSender {
+public:
+    virtual ~NotificationSender() = default;
+    // Never throws and never blocks for long: with no desktop to tell, nothing happens.
+    virtual void send(const Notification& notification) noexcept = 0;
+};
+
+// The platform's sender.
+std::unique_ptr<NotificationSender> DesktopNotifications();
+
+}  // namespace orbitrove::update::cli
