@@ -15,8 +15,6 @@ std::wstring Widen(const std::string& text) {
     throw HiveError("registry: not UTF-8 text: " + text);
 }
 
-std::string Narrow(const std::wstring& text) { return text::Utf8FromWide(text); }
-
 std::vector<unsigned char> RegistryStringBytes(const std::vector<unsigned char>& utf8) {
     std::wstring wide = Widen(std::string(utf8.begin(), utf8.end()));
     if (wide.empty() || wide.back() != L'\0')
@@ -30,7 +28,7 @@ std::vector<unsigned char> HiveStringBytes(const std::vector<unsigned char>& utf
     // An odd last byte is no character; a value written with a wrong length can carry one.
     std::wstring wide(utf16.size() / sizeof(wchar_t), L'\0');
     std::memcpy(wide.data(), utf16.data(), wide.size() * sizeof(wchar_t));
-    std::string narrow = Narrow(wide);
+    std::string narrow = text::Utf8FromWide(wide);
     if (narrow.empty() || narrow.back() != '\0')
         narrow.push_back('\0');
     return {narrow.begin(), narrow.end()};

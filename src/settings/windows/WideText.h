@@ -7,10 +7,9 @@
 
 namespace orbitrove::settings {
 
-// Throws HiveError for text that is not UTF-8: a name must not change on its way in.
+// Throws HiveError for text that is not UTF-8: a name must not change on its way in. The way
+// back is text::Utf8FromWide (unpaired surrogates, which the registry accepts, become U+FFFD).
 std::wstring Widen(const std::string& text);
-// Unpaired surrogates, which the registry accepts, become U+FFFD.
-std::string Narrow(const std::wstring& text);
 
 // A string value's bytes: UTF-8 with its terminating NUL here, UTF-16 with its NUL in the
 // registry. Multi-strings keep their inner NULs; data without a terminating NUL gets one.

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "settings/windows/WideText.h"
+#include "text/windows/SystemMessage.h"
+#include "text/windows/Utf16.h"
 
 namespace orbitrove::settings {
 
@@ -23,20 +25,8 @@ std::string RootLabel(RootKey root) {
     return root == RootKey::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
-std::string SystemMessage(LONG code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, DWORD(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = length ? std::wstring(text, length) : L"error " + std::to_wstring(code);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
-        message.pop_back();
-    return Narrow(message);
-}
-
 [[noreturn]] void Fail(const std::string& what, const std::string& path, LONG code) {
-    throw HiveError("registry: cannot " + what + " " + path + ": " + SystemMessage(code));
+    throw HiveError("registry: cannot " + what + " " + path + ": " + text::SystemMessage(static_cast<unsigned long>(code)));
 }
 
 // An open key, closed on every way out.
@@ -248,7 +238,7 @@ std::vector<NamedValue> Win32Hive::values(const std::string& path) {
             Fail("list the values of", path, code);
         const std::wstring valueName(name.data(), length);
         if (std::optional<Value> value = QueryValue(key.get(), path, valueName))
-            found.push_back(NamedValue{Narrow(valueName), std::move(*value)});
+            found.push_back(NamedValue{text::Utf8FromWide(valueName), std::move(*value)});
     }
 }
 
@@ -260,7 +250,7 @@ std::vector<std::string> Win32Hive::subkeys(const std::string& path) {
     std::sort(names.begin(), names.end(), LessIgnoringCase);
     std::vector<std::string> narrow;
     for (const std::wstring& name : names)
-        narrow.push_back(Narrow(name));
+        narrow.push_back(text::Utf8FromWide(name));
     return narrow;
 }
 
@@ -276,7 +266,7 @@ std::optional<std::string> Win32Hive::storedPath(const std::string& path) {
                                         [&](const std::wstring& name) { return EqualIgnoringCase(name, wanted); });
         if (match == names.end())
             return std::nullopt;
-        walked = stored = stored.empty() ? Narrow(*match) : stored + "\\" + Narrow(*match);
+        walked = stored = stored.empty() ? text::Utf8FromWide(*match) : stored + "\\" + text::Utf8FromWide(*match);
     }
     if (path.empty() && !keyExists(path))
         return std::nullopt;

@@ -5,7 +5,6 @@
 #include "update/RedirectChain.h"
 #include "update/Transfer.h"
 #include "update/windows/WinHttpHop.h"
-#include "settings/windows/WideText.h"
 
 namespace orbitrove::update {
 
@@ -65,7 +64,7 @@ TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOption
         return result;
     }
     // Each hop opens a session with the proxy chosen for its address; this one finds them.
-    WinHttpHandle session(WinHttpOpen(settings::Widen(UserAgent()).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
+    WinHttpHandle session(WinHttpOpen(WideForWinHttp(UserAgent()).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) {
         result.reason = "Cannot start WinHTTP (error " + std::to_string(GetLastError()) + ")";

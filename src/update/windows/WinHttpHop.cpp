@@ -5,15 +5,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
-#include "settings/windows/WideText.h"
+#include "text/windows/Utf16.h"
 #include "update/windows/WinHttpProxy.h"
 
 namespace orbitrove::update {
 
-using settings::Narrow;
-using settings::Widen;
+using text::Utf8FromWide;
+
+std::wstring WideForWinHttp(const std::string& text) {
+    if (auto wide = text::WideFromUtf8(text))
+        return std::move(*wide);
+    throw HopError("not UTF-8 text: " + text);
+}
 
 namespace {
 
@@ -47,7 +53,7 @@ struct UrlParts {
 };
 
 UrlParts Split(const std::string& url) {
-    const std::wstring wide = Widen(url);
+    const std::wstring wide = WideForWinHttp(url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
@@ -76,7 +82,7 @@ std::wstring Header(HINTERNET request, DWORD query) {
 std::string Resolve(const std::string& base, const std::wstring& location) {
     if (location.empty())
         return {};
-    const std::wstring wideBase = Widen(base);
+    const std::wstring wideBase = WideForWinHttp(base);
     std::vector<wchar_t> combined(2048);
     DWORD size = DWORD(combined.size());
     HRESULT done = UrlCombineW(wideBase.c_str(), location.c_str(), combined.data(), &size, 0);
@@ -86,17 +92,17 @@ std::string Resolve(const std::string& base, const std::wstring& location) {
         done = UrlCombineW(wideBase.c_str(), location.c_str(), combined.data(), &size, 0);
     }
     if (FAILED(done))
-        return Narrow(location);
-    return Narrow(std::wstring(combined.data(), size));
+        return Utf8FromWide(location);
+    return Utf8FromWide(std::wstring(combined.data(), size));
 }
 
 // A session of its own for each hop: the proxy is a property of the session.
 WinHttpHandle OpenSession(HINTERNET base, const std::string& url, bool https) {
-    const ProxyChoice proxy = ChooseProxy(base, Widen(url), https);
+    const ProxyChoice proxy = ChooseProxy(base, WideForWinHttp(url), https);
     if (proxy.proxy.empty())
-        return WinHttpHandle(WinHttpOpen(Widen(UserAgent()).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+        return WinHttpHandle(WinHttpOpen(WideForWinHttp(UserAgent()).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                          WINHTTP_NO_PROXY_BYPASS, 0));
-    return WinHttpHandle(WinHttpOpen(Widen(UserAgent()).c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.proxy.c_str(),
+    return WinHttpHandle(WinHttpOpen(WideForWinHttp(UserAgent()).c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.proxy.c_str(),
                                      proxy.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : proxy.bypass.c_str(), 0));
 }
 
@@ -120,9 +126,9 @@ void Prepare(HINTERNET request, const TransferRequest& what, const NetworkOption
     }
     std::wstring conditions;
     if (!what.etag.empty())
-        conditions += L"If-None-Match: " + Widen(what.etag) + L"\r\n";
+        conditions += L"If-None-Match: " + WideForWinHttp(what.etag) + L"\r\n";
     if (!what.lastModified.empty())
-        conditions += L"If-Modified-Since: " + Widen(what.lastModified) + L"\r\n";
+        conditions += L"If-Modified-Since: " + WideForWinHttp(what.lastModified) + L"\r\n";
     if (!conditions.empty())
         WinHttpAddRequestHeaders(request, conditions.c_str(), DWORD(-1L), WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
 }
@@ -132,9 +138,9 @@ HopReply ReadReplyHeader(HopReply reply, const std::string& url) {
     WinHttpQueryHeaders(reply.request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                         &status, &size, WINHTTP_NO_HEADER_INDEX);
     reply.status = long(status);
-    reply.etag = Narrow(Header(reply.request, WINHTTP_QUERY_ETAG));
-    reply.lastModified = Narrow(Header(reply.request, WINHTTP_QUERY_LAST_MODIFIED));
-    reply.retryAfter = Narrow(Header(reply.request, WINHTTP_QUERY_RETRY_AFTER));
+    reply.etag = Utf8FromWide(Header(reply.request, WINHTTP_QUERY_ETAG));
+    reply.lastModified = Utf8FromWide(Header(reply.request, WINHTTP_QUERY_LAST_MODIFIED));
+    reply.retryAfter = Utf8FromWide(Header(reply.request, WINHTTP_QUERY_RETRY_AFTER));
     reply.location = Resolve(url, Header(reply.request, WINHTTP_QUERY_LOCATION));
     reply.contentLength = std::wcstoull(Header(reply.request, WINHTTP_QUERY_CONTENT_LENGTH).c_str(), nullptr, 10);
     reply.encoded = !Header(reply.request, WINHTTP_QUERY_CONTENT_ENCODING).empty();

@@ -20,6 +20,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Text as WinHTTP takes it, UTF-16. Throws HopError for text that is not UTF-8.
+std::wstring WideForWinHttp(const std::string& text);
+
 struct HopReply {
     WinHttpHandle session;  // the hop's own, with the proxy chosen for its address
     WinHttpHandle connection;
