@@ -7,11 +7,13 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "RegFile.h"
 #include "RegText.h"
 #include "RegValues.h"
+#include "fs/StagingFile.h"
 #include "settings/posix/SqliteHive.h"
 #include "settings/posix/StoreTransaction.h"
 #include "text/PrintSafe.h"
@@ -415,15 +417,27 @@ private:
         for (const auto& value : lossy)
             err_ << "WARNING: " << value << " holds bytes that are not UTF-8 text; they were written as U+FFFD.\n";
 
-        std::ofstream outFile(file, std::ios::binary | std::ios::trunc);
-        if (outFile)
-            outFile.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (outFile)
-            outFile.close();
-        if (!outFile)
-            throw Failure("ERROR: Cannot write the file " + file + ".");
+        WriteWhole(file, bytes);
         out_ << kSuccess << '\n';
         return 0;
+    }
+
+    // Staged beside the file and renamed over it, so that an export cut short (a full disk, a
+    // kill) leaves the previous file whole. A file replaced keeps its permissions.
+    static void WriteWhole(const std::string& file, const Bytes& bytes) {
+        const std::filesystem::path path(file);
+        const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+        try {
+            fs::StagingFile staging = fs::StagingFile::NewBeside(folder, path.filename().string());
+            std::error_code error;
+            const auto existing = std::filesystem::status(path, error);
+            if (!error && std::filesystem::is_regular_file(existing))
+                staging.setMode(static_cast<unsigned>(existing.permissions() & std::filesystem::perms::mask));
+            staging.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            staging.commitTo(file);
+        } catch (const fs::FileError& error) {
+            throw Failure("ERROR: Cannot write the file " + file + ": " + error.what() + ".");
+        }
     }
 
     std::ostream& out_;

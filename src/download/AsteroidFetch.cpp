@@ -87,7 +87,7 @@ void RunAsteroidFetch(AsteroidFetchContext& context) {
         // the disk, and it is no catalogue. The archives stay as they arrived, whole or not.
         std::optional<fs::StagingFile> scratch;
         if (row.completion == FtpCompletion::ReplaceCatalogue)
-            scratch.emplace(fs::StagingFile::FilledElsewhere{}, localPath);
+            scratch.emplace(fs::StagingFile::FilledByAnother(localPath));
         // The report gives what reached the file, also when the server announced no size.
         const std::uint64_t written = client.retrieve(remoteFile, localPath);
         // Fewer bytes than announced is a cut transfer, whatever the final reply says.

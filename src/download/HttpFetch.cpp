@@ -44,7 +44,7 @@ namespace {
 class ScratchCatalogue : public net::BodySink {
 public:
     ScratchCatalogue(const std::string& scratch, std::string target)
-        : file_(fs::StagingFile::FixedName{}, scratch), target_(std::move(target)) {}
+        : file_(fs::StagingFile::AtScratchName(scratch)), target_(std::move(target)) {}
 
     void write(std::string_view block) override { file_.write(block); }
     std::uint64_t size() const { return file_.size(); }

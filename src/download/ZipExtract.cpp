@@ -26,7 +26,7 @@ std::string BareName(const std::string& name) {
 // complete, so a failure never leaves a half-written catalogue in place of a good one.
 void ExtractEntry(unpack::ZipArchive& archive, std::uint64_t index, const std::string& bare,
                   const std::string& directory, std::uint64_t limit) {
-    fs::StagingFile file(directory, bare);
+    fs::StagingFile file = fs::StagingFile::NewBeside(directory, bare);
     unpack::FileSink sink(file);
     archive.extract(index, sink, unpack::Limits{limit, {}});
     file.commitTo(fs::JoinPath(directory, bare));

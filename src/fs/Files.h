@@ -33,7 +33,8 @@ bool RemoveFile(const std::string& path) noexcept;
 // scratch file's name is not ours to delete. False when nothing was removed.
 bool RemoveIfRegularFile(const std::string& path) noexcept;
 
-// Copies, replacing the destination; false on failure (callers do not report it).
+// Copies through a staging file beside the destination (FileCopy.cpp), so a copy cut short
+// leaves the destination as it was; false on failure (callers do not report it).
 bool CopyFileReplacing(const std::string& from, const std::string& to) noexcept;
 
 }  // namespace orbitrove::fs

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <random>
 #include <string_view>
+#include <utility>
 
 #include "fs/Files.h"
 #include "fs/Paths.h"
@@ -25,22 +26,35 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-StagingFile::StagingFile(const std::string& directory, const std::string& targetName) {
+StagingFile StagingFile::NewBeside(const std::string& directory, const std::string& targetName) {
     // A name someone else placed (a file or a link) is never opened: try another.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        path_ = JoinPath(directory, "." + targetName + "." + RandomSuffix() + ".part");
-        if (auto created = NativeFile::CreateNew(path_, mode_)) {
-            file_ = std::move(*created);
-            opened_ = true;
-            return;
+        StagingFile staging(JoinPath(directory, "." + targetName + "." + RandomSuffix() + ".part"), false, false);
+        if (auto created = NativeFile::CreateNew(staging.path_, staging.mode_)) {
+            staging.file_ = std::move(*created);
+            staging.opened_ = true;
+            return staging;
         }
     }
     throw FileError("Cannot create a temporary file in " + directory + ": every name tried was taken");
 }
 
-StagingFile::StagingFile(FixedName, const std::string& path) : path_(path), fixed_(true) {}
+StagingFile StagingFile::AtScratchName(const std::string& path) { return StagingFile(path, true, false); }
 
-StagingFile::StagingFile(FilledElsewhere, const std::string& path) : path_(path), fixed_(true), opened_(true) {}
+StagingFile StagingFile::FilledByAnother(const std::string& path) { return StagingFile(path, true, true); }
+
+StagingFile::StagingFile(StagingFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      fixed_(other.fixed_),
+      opened_(std::exchange(other.opened_, false)),
+      committed_(other.committed_),
+      kept_(std::exchange(other.kept_, false)),
+      file_(std::move(other.file_)),
+      written_(other.written_),
+      gathered_(std::move(other.gathered_)),
+      watcher_(std::move(other.watcher_)),
+      mode_(other.mode_),
+      modeSet_(other.modeSet_) {}
 
 StagingFile::~StagingFile() {
     if (kept_ && file_.isOpen()) {

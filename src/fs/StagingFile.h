@@ -16,23 +16,26 @@ namespace orbitrove::fs {
 
 class StagingFile {
 public:
+    // Each way of staging has its name, so a call shows which one it uses.
+
     // A fresh name beside the target, ".<targetName>.<random>.part" in directory, created at
     // once (O_EXCL, a link is never followed, mode 0644). Throws FileError when it cannot.
-    StagingFile(const std::string& directory, const std::string& targetName);
+    static StagingFile NewBeside(const std::string& directory, const std::string& targetName);
 
     // A fixed scratch name (the applet's "tmp"), created or emptied by the first write or the
     // commit, so a transfer refused before its body never touches it. Like OutputFile it never
     // follows a link nor opens anything but a regular file. On failure it is removed only when
     // this writer opened it: a folder or link of that name is not ours.
-    struct FixedName {};
-    StagingFile(FixedName, const std::string& path);
+    static StagingFile AtScratchName(const std::string& path);
 
     // A fixed scratch name another writer fills (the FTP client retrieves into a file it opens
     // itself): this one only renames it over the target or, on failure, removes it when it is a
     // regular file.
-    struct FilledElsewhere {};
-    StagingFile(FilledElsewhere, const std::string& path);
+    static StagingFile FilledByAnother(const std::string& path);
 
+    // The file passes to the new writer; the old one no longer removes it.
+    StagingFile(StagingFile&& other) noexcept;
+    StagingFile& operator=(StagingFile&&) = delete;
     ~StagingFile();  // removes the file unless it was committed or kept
 
     StagingFile(const StagingFile&) = delete;
@@ -42,7 +45,7 @@ public:
     void create() { open(); }
     // The file stays under its own name whatever happens, with what reached it: a download
     // kept as it arrived (the FTP client's), whose caller judges a cut transfer itself.
-    void keep() { kept_ = true; }
+    void keepWhateverArrives() { kept_ = true; }
 
     // Gathers the bytes and writes them 1 MiB at a time: transfers deliver 8 to 16 KiB at a
     // time, and a system call for each would cost more than the copy. Throws FileError.
@@ -69,6 +72,7 @@ public:
     std::uint64_t size() const { return written_ + gathered_.size(); }
 
 private:
+    StagingFile(std::string path, bool fixed, bool opened) : path_(std::move(path)), fixed_(fixed), opened_(opened) {}
     void open();
     void drain();
 

@@ -28,7 +28,7 @@ struct Fetched {
 
 // The staging file the catalogue is written to, its check watching every written piece.
 std::unique_ptr<fs::StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched) {
-    auto file = std::make_unique<fs::StagingFile>(target.directory, target.fileName);
+    auto file = std::make_unique<fs::StagingFile>(fs::StagingFile::NewBeside(target.directory, target.fileName));
     fetched.check = options.validate ? options.validate(target) : nullptr;
     if (fetched.check)
         file->watch([check = fetched.check.get()](std::string& piece) { check->take(piece); });
@@ -40,7 +40,7 @@ Fetched Fetch(const Target& target, const TransferRequest& request, const Update
     Fetched fetched;
     if (target.packing == catalog::Packing::Zip) {
         // libzip needs the whole archive: it lands beside the target and goes once unpacked.
-        fs::StagingFile archive(target.directory, target.fileName + ".zip");
+        fs::StagingFile archive = fs::StagingFile::NewBeside(target.directory, target.fileName + ".zip");
         CatalogueWriter sink(archive, catalog::Packing::Plain, options.maxCatalogueBytes);
         fetched.transfer = FetchOverHttp(request, options.network, sink, options.progress);
         if (fetched.transfer.status != TransferStatus::Complete)

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "FileContents.h"
@@ -22,8 +23,8 @@ using orbitrove::fs::StagingFile;
 
 // A download written in place under its own name and kept, as the FTP client writes one.
 struct KeptFile : StagingFile {
-    explicit KeptFile(const std::string& path) : StagingFile(StagingFile::FixedName{}, path) {
-        keep();
+    explicit KeptFile(const std::string& path) : StagingFile(StagingFile::AtScratchName(path)) {
+        keepWhateverArrives();
         create();
     }
 };
@@ -102,6 +103,27 @@ TEST(ReplaceFile, TakesTheNameInOneStepOrLeavesTheOldFile) {
     WriteFile(dir / "other", "other");
     EXPECT_THROW(orbitrove::fs::ReplaceFile((dir / "other").string(), (dir / "busy").string()), FileError);
     EXPECT_EQ(ReadFile(dir / "other"), "other");
+}
+
+// The floppy copies: the copy replaces the destination whole, and one that cannot be finished
+// (a disk too small for it) leaves the destination as it was and nothing beside it.
+TEST(CopyFileReplacing, ReplacesTheDestinationWholeOrNotAtAll) {
+    orbitrove::testing::SmallTmpfs disk(32 * 1024);
+    ORBITROVE_REQUIRE_TMPFS(disk);
+    orbitrove::testing::TempStore store;
+    const stdfs::path small = store.dir() / "small", large = store.dir() / "large";
+    const stdfs::path copy = disk.dir() / "MPCORB.ZIP";
+    WriteFile(small, "new catalogue");
+    WriteFile(large, std::string(64 * 1024, 'x'));
+    WriteFile(copy, "old catalogue");
+
+    EXPECT_FALSE(orbitrove::fs::CopyFileReplacing(large.string(), copy.string()));
+    EXPECT_EQ(ReadFile(copy), "old catalogue");
+    EXPECT_TRUE(orbitrove::fs::CopyFileReplacing(small.string(), copy.string()));
+    EXPECT_EQ(ReadFile(copy), "new catalogue");
+    EXPECT_FALSE(orbitrove::fs::CopyFileReplacing((store.dir() / "absent").string(), copy.string()));
+    EXPECT_EQ(ReadFile(copy), "new catalogue");
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(disk.dir()), stdfs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(StagingFileTest, FreshNameBesideTheTargetReplacesItWhole) {
     WriteFile(target, "old");
     const std::string body = Pattern((3u << 20) + 12345);  // several gathered pieces and a rest
     {
-        StagingFile file(dir.string(), "comet.cat");
+        StagingFile file = StagingFile::NewBeside(dir.string(), "comet.cat");
         const std::string name = stdfs::path(file.path()).filename().string();
         EXPECT_EQ(name.rfind(".comet.cat.", 0), 0u) << name;
         EXPECT_EQ(name.substr(name.size() - 5), ".part") << name;
@@ -95,7 +95,7 @@ TEST_F(StagingFileTest, AnyFailureLeavesTheOldFileAndNoStagingFile) {
         stdfs::remove_all(target);
         WriteFile(target, "old");
         {
-            StagingFile file(dir.string(), "comet.cat");
+            StagingFile file = StagingFile::NewBeside(dir.string(), "comet.cat");
             c.act(file);
         }
         EXPECT_EQ(Names(dir), std::vector<std::string>{"comet.cat"});
@@ -109,7 +109,7 @@ TEST_F(StagingFileTest, TheWatcherSeesEveryWrittenPieceInOrder) {
     const std::string body = Pattern((2u << 20) + 777);
     std::string seen;
     std::vector<std::size_t> pieces;
-    StagingFile file(dir.string(), "comet.cat");
+    StagingFile file = StagingFile::NewBeside(dir.string(), "comet.cat");
     file.watch([&](std::string& piece) {
         EXPECT_GE(stdfs::file_size(file.path()), seen.size() + piece.size());  // on disk before it is seen
         pieces.push_back(piece.size());
@@ -122,7 +122,7 @@ TEST_F(StagingFileTest, TheWatcherSeesEveryWrittenPieceInOrder) {
 }
 
 TEST_F(StagingFileTest, KeepsTheModeItIsGiven) {
-    StagingFile file(dir.string(), "user.reg");
+    StagingFile file = StagingFile::NewBeside(dir.string(), "user.reg");
     file.setMode(0600);
     file.write("WINE REGISTRY Version 2\n");
     file.commitTo((dir / "user.reg").string());
@@ -137,11 +137,10 @@ TEST_F(StagingFileTest, FullDiskIsAWriteErrorAndLeavesNothing) {
     for (const bool fixed : {false, true}) {
         SCOPED_TRACE(fixed ? "fixed name" : "fresh name");
         try {
-            std::unique_ptr<StagingFile> file =
-                fixed ? std::make_unique<StagingFile>(StagingFile::FixedName{}, (disk.dir() / "tmp").string())
-                      : std::make_unique<StagingFile>(disk.dir().string(), "MPCORB.DAT");
-            file->write(Pattern(2u << 20));
-            file->commitTo(full);
+            StagingFile file = fixed ? StagingFile::AtScratchName((disk.dir() / "tmp").string())
+                                     : StagingFile::NewBeside(disk.dir().string(), "MPCORB.DAT");
+            file.write(Pattern(2u << 20));
+            file.commitTo(full);
             ADD_FAILURE() << "no error";
         } catch (const FileError& error) {
             EXPECT_NE(std::string(error.what()).find("Write error on file"), std::string::npos) << error.what();
@@ -155,13 +154,13 @@ TEST_F(StagingFileTest, FullDiskIsAWriteErrorAndLeavesNothing) {
 TEST_F(StagingFileTest, FixedNameIsOpenedLateAndOnlyEverARegularFile) {
     const stdfs::path scratch = dir / "tmp";
     {
-        StagingFile untouched(StagingFile::FixedName{}, scratch.string());
+        StagingFile untouched = StagingFile::AtScratchName(scratch.string());
     }
     EXPECT_FALSE(stdfs::exists(scratch));
 
     WriteFile(scratch, "a longer leftover of an earlier run");
     {
-        StagingFile file(StagingFile::FixedName{}, scratch.string());
+        StagingFile file = StagingFile::AtScratchName(scratch.string());
         file.write("new");
         file.commitTo(target);
     }
@@ -169,7 +168,7 @@ TEST_F(StagingFileTest, FixedNameIsOpenedLateAndOnlyEverARegularFile) {
     EXPECT_FALSE(stdfs::exists(scratch));
 
     {
-        StagingFile empty(StagingFile::FixedName{}, scratch.string());
+        StagingFile empty = StagingFile::AtScratchName(scratch.string());
         empty.commitTo(target);  // an empty body is an empty file
     }
     EXPECT_EQ(ReadFile(target), "");
@@ -189,7 +188,7 @@ TEST_F(StagingFileTest, FixedNameIsOpenedLateAndOnlyEverARegularFile) {
         WriteFile(victim, "precious");
         p.plant();
         {
-            StagingFile file(StagingFile::FixedName{}, scratch.string());
+            StagingFile file = StagingFile::AtScratchName(scratch.string());
             EXPECT_THROW(file.write("server's bytes"), FileError);
         }
         EXPECT_TRUE(stdfs::exists(stdfs::symlink_status(scratch)));  // not ours: left
@@ -202,17 +201,17 @@ TEST_F(StagingFileTest, FixedNameIsOpenedLateAndOnlyEverARegularFile) {
 TEST_F(StagingFileTest, FileFilledElsewhereIsCommittedOrRemoved) {
     const stdfs::path scratch = dir / "ASTORB.tmp";
     WriteFile(scratch, "partial");
-    { StagingFile failed(StagingFile::FilledElsewhere{}, scratch.string()); }
+    { StagingFile failed = StagingFile::FilledByAnother(scratch.string()); }
     EXPECT_FALSE(stdfs::exists(scratch));
 
     stdfs::create_directories(scratch / "inside");
-    { StagingFile planted(StagingFile::FilledElsewhere{}, scratch.string()); }
+    { StagingFile planted = StagingFile::FilledByAnother(scratch.string()); }
     EXPECT_TRUE(stdfs::is_directory(scratch / "inside"));
     stdfs::remove_all(scratch);
 
     WriteFile(scratch, "orbits");
     {
-        StagingFile whole(StagingFile::FilledElsewhere{}, scratch.string());
+        StagingFile whole = StagingFile::FilledByAnother(scratch.string());
         whole.commitTo((dir / "ASTORB.DAT").string());
     }
     EXPECT_EQ(ReadFile(dir / "ASTORB.DAT"), "orbits");

@@ -9,6 +9,7 @@
 #include "RegCommands.h"
 #include "RegText.h"
 #include "RegToolHarness.h"
+#include "SmallTmpfs.h"
 
 namespace orbitrove::testing {
 namespace {
@@ -340,6 +341,24 @@ TEST_F(RegTool, ExportAsksBeforeReplacingAFile) {
     EXPECT_EQ(FileText(file("x.reg")), "precious");
     ok({"export", kKey, file("x.reg").string(), "/Y"});
     EXPECT_NE(FileText(file("x.reg")).find("\"a\"=\"1\""), std::string::npos);
+}
+
+// An export that cannot be written to its end (here a disk too small for it) keeps the file it
+// was to replace as it was, and leaves no part of itself behind.
+TEST_F(RegTool, AnExportCutShortKeepsThePreviousFileWhole) {
+    SmallTmpfs disk(16 * 1024);
+    ORBITROVE_REQUIRE_TMPFS(disk);
+    const std::filesystem::path target = disk.dir() / "backup.reg";
+    WriteBytes(target, "previous export");
+    ok({"add", kKey, "/v", "big", "/t", "REG_BINARY", "/d", std::string(64 * 1024, 'a')});
+    auto failed = stores.reg({"export", kKey, target.string(), "/y"});
+    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_NE(failed.err.find("Cannot write the file " + target.string()), std::string::npos) << failed.err;
+    EXPECT_EQ(FileText(target), "previous export");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.dir()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"backup.reg"});
 }
 
 TEST_F(RegTool, HelpNamesEveryCommandAndTheKeepFlag) {

@@ -63,7 +63,7 @@ protected:
 TEST_F(WindowsFilesTest, StagingFileReplacesTheCatalogueInOneStep) {
     Write(target_, "old");
     {
-        StagingFile staging(dir_, "c\u00f6mets.dat");
+        StagingFile staging = StagingFile::NewBeside(dir_, "c\u00f6mets.dat");
         EXPECT_EQ(staging.path().rfind(JoinPath(dir_, ".c\u00f6mets.dat."), 0), 0u) << staging.path();
         staging.write("new catalogue");
         EXPECT_EQ(Read(target_), "old");
@@ -83,7 +83,7 @@ TEST_F(WindowsFilesTest, ACatalogueHeldOpenIsRefusedAsInUseAndKept) {
         CreateFileW(Wide(target_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     try {
-        StagingFile staging(dir_, "c\u00f6mets.dat");
+        StagingFile staging = StagingFile::NewBeside(dir_, "c\u00f6mets.dat");
         staging.write("new catalogue");
         staging.commitTo(target_);
         ADD_FAILURE() << "replaced a file held open";
@@ -98,14 +98,14 @@ TEST_F(WindowsFilesTest, ACatalogueHeldOpenIsRefusedAsInUseAndKept) {
 
 TEST_F(WindowsFilesTest, AFailedWriteLeavesNoStagingFile) {
     {
-        StagingFile staging(dir_, "c\u00f6mets.dat");
+        StagingFile staging = StagingFile::NewBeside(dir_, "c\u00f6mets.dat");
         staging.write("part of a catalogue");
     }
     EXPECT_EQ(FilesInFolder(), 0u);
     // A folder under the fixed scratch name is not written into nor removed.
     CreateDirectoryW(Wide(JoinPath(dir_, "tmp")).c_str(), nullptr);
     {
-        StagingFile fixed(StagingFile::FixedName{}, JoinPath(dir_, "tmp"));
+        StagingFile fixed = StagingFile::AtScratchName(JoinPath(dir_, "tmp"));
         EXPECT_THROW(fixed.write("x"), FileError);
     }
     EXPECT_TRUE(orbitrove::fs::IsExistingDirectory(JoinPath(dir_, "tmp")));

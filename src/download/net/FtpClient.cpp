@@ -461,8 +461,8 @@ std::uint64_t FtpClient::retrieve(const std::string& remoteFile, const std::stri
         throw FtpError("Not connected");
     // The local file and the listener exist before PORT: a later failure leaves the file empty,
     // and a cut transfer what arrived; the caller judges it.
-    fs::StagingFile file(fs::StagingFile::FixedName{}, localPath);
-    file.keep();
+    fs::StagingFile file = fs::StagingFile::AtScratchName(localPath);
+    file.keepWhateverArrives();
     file.create();
     Impl::DataSpan span(impl);
     const std::string portCommand = impl.openListener();

@@ -39,9 +39,4 @@ bool RemoveIfRegularFile(const std::string& path) noexcept {
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0;
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to) noexcept {
-    std::error_code error;
-    return stdfs::copy_file(from, to, stdfs::copy_options::overwrite_existing, error) && !error;
-}
-
 }  // namespace orbitrove::fs

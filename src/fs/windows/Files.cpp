@@ -80,9 +80,4 @@ bool RemoveIfRegularFile(const std::string& path) noexcept {
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 && RemoveFile(path);
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to) noexcept {
-    const std::wstring source = WideOrEmpty(from), target = WideOrEmpty(to);
-    return !source.empty() && !target.empty() && CopyFileW(source.c_str(), target.c_str(), FALSE);
-}
-
 }  // namespace orbitrove::fs

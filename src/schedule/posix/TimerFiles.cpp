@@ -138,7 +138,7 @@ std::string OnCalendar(minutes every) {
 // is never seen half-written. The one place that writes a unit.
 bool WriteUnitFile(const fs::path& path, const std::string& text, std::string& error) {
     try {
-        orbitrove::fs::StagingFile unit(path.parent_path().string(), path.filename().string());
+        auto unit = orbitrove::fs::StagingFile::NewBeside(path.parent_path().string(), path.filename().string());
         unit.write(text);
         unit.commitTo(path.string());
         return true;

@@ -157,7 +157,7 @@ const WineRegistryText& WineHive::fileText() {
 void WineHive::writeFile(const std::string& text) {
     // Replaced whole in one rename: Wine never reads a half-written registry.
     try {
-        orbitrove::fs::StagingFile file(file_.parent_path().string(), file_.filename().string());
+        auto file = orbitrove::fs::StagingFile::NewBeside(file_.parent_path().string(), file_.filename().string());
         struct stat info {};
         file.setMode(::stat(file_.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644);
         file.write(text);

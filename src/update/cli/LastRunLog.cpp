@@ -70,7 +70,7 @@ void KeepLastRun(const settings::StoreLocations& locations, schedule::TimePoint 
     try {
         path = LastRunLogPath(locations);
         const std::string folder = fs::FolderOf(path);
-        fs::StagingFile log(folder, path.substr(folder.size() + 1));
+        fs::StagingFile log = fs::StagingFile::NewBeside(folder, path.substr(folder.size() + 1));
         log.write("Scheduled run of " + schedule::FormatUtc(started) + ": exit status " + std::to_string(status) +
                   ", " + StatusWords(status) + "\n");
         log.write(transcript);
