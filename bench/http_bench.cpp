@@ -21,7 +21,7 @@
 #include "ports/StatusLog.h"
 #include "ports/TransferEvents.h"
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     // The whole fetch as the command runs it: client, "tmp" written and synced, renamed over the target.
     double fetchSeconds = -1;
     if (!failed) {
-        const fs::path dir = fs::temp_directory_path() / ("orbitrove-http-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        const stdfs::path dir = stdfs::temp_directory_path() / ("orbitrove-http-bench-" + std::to_string(::getpid()));
+        stdfs::create_directories(dir);
         orbitrove::download::BuiltinSettings builtins;
         orbitrove::testing::RecordingDialogs dialogs;
         orbitrove::ports::StatusLogText log;
@@ -106,10 +106,10 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         orbitrove::download::GetHTTP(url, orbitrove::catalog::Kind::Comet, context);
         fetchSeconds = Seconds(std::chrono::steady_clock::now() - start);
-        if (!dialogs.shown.empty() || fs::file_size(dir / "comet.cat") != size)
+        if (!dialogs.shown.empty() || stdfs::file_size(dir / "comet.cat") != size)
             fetchSeconds = -1;
         std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        stdfs::remove_all(dir, ignored);
     }
 
     if (failed)

@@ -12,7 +12,7 @@
 #include "RecordingDialogs.h"
 #include "download/ZipExtract.h"
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -33,9 +33,9 @@ void Run(const std::string& command) {
 
 int main(int argc, char** argv) {
     const std::size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 200;
-    const fs::path dir = fs::temp_directory_path() / ("orbitrove-unzip-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "ours");
-    fs::create_directories(dir / "unzip");
+    const stdfs::path dir = stdfs::temp_directory_path() / ("orbitrove-unzip-bench-" + std::to_string(::getpid()));
+    stdfs::create_directories(dir / "ours");
+    stdfs::create_directories(dir / "unzip");
 
     // Catalogue-like lines: numbers that deflate to roughly a third, as orbit catalogues do.
     {
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     }
     Run("cd '" + dir.string() + "' && zip -q -1 MPCORB.ZIP MPCORB.DAT && rm MPCORB.DAT");
     const std::string archive = (dir / "MPCORB.ZIP").string();
-    std::printf("archive: %.1f MiB deflated, %zu MiB unpacked\n", double(fs::file_size(archive)) / (1 << 20), megabytes);
+    std::printf("archive: %.1f MiB deflated, %zu MiB unpacked\n", double(stdfs::file_size(archive)) / (1 << 20), megabytes);
 
     orbitrove::testing::RecordingDialogs dialogs;
     double best_unzip = 1e9, best_ours = 1e9;
@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
         best_unzip = std::min(best_unzip, Seconds([&] { Run("unzip -o -q '" + archive + "' -d '" + (dir / "unzip").string() + "'"); }));
         best_ours = std::min(best_ours, Seconds([&] { orbitrove::download::ExtractArchive(archive, (dir / "ours").string(), dialogs); }));
     }
-    if (!dialogs.shown.empty() || fs::file_size(dir / "ours" / "MPCORB.DAT") != fs::file_size(dir / "unzip" / "MPCORB.DAT")) {
+    if (!dialogs.shown.empty() || stdfs::file_size(dir / "ours" / "MPCORB.DAT") != stdfs::file_size(dir / "unzip" / "MPCORB.DAT")) {
         std::fprintf(stderr, "extraction differs from unzip's\n");
         return 1;
     }
     std::printf("unzip -o:       %.3f s\n", best_unzip);
     std::printf("ExtractArchive: %.3f s\n", best_ours);
     std::printf("ratio:          %.2f x unzip's time (target <= 1.25)\n", best_ours / best_unzip);
-    fs::remove_all(dir);
+    stdfs::remove_all(dir);
     return 0;
 }

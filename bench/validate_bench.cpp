@@ -18,12 +18,12 @@
 
 #include "validate/Validate.h"
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using Seconds = std::chrono::duration<double>;
 
 namespace {
 
-void Generate(const fs::path& path, long records) {
+void Generate(const stdfs::path& path, long records) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
         std::perror("cannot create the bench file");
@@ -58,7 +58,7 @@ std::string WithChecksum(std::string line) {
     return line;
 }
 
-void GenerateTle(const fs::path& path, long sets) {
+void GenerateTle(const stdfs::path& path, long sets) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
         std::perror("cannot create the bench file");
@@ -80,7 +80,7 @@ void GenerateTle(const fs::path& path, long sets) {
     }
 }
 
-double TimeWc(const fs::path& path) {
+double TimeWc(const stdfs::path& path) {
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -100,7 +100,7 @@ double TimeWc(const fs::path& path) {
     return took;
 }
 
-double TimeValidate(orbitrove::validate::Format format, const fs::path& path, long records) {
+double TimeValidate(orbitrove::validate::Format format, const stdfs::path& path, long records) {
     const auto start = std::chrono::steady_clock::now();
     std::ifstream in(path, std::ios::binary);
     const orbitrove::validate::Outcome outcome = orbitrove::validate::ValidateStream(format, in);
@@ -118,8 +118,8 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void Measure(orbitrove::validate::Format format, const fs::path& path, long records, int rounds) {
-    std::printf("%s: %ld records, %.1f MB\n", path.filename().c_str(), records, double(fs::file_size(path)) / 1e6);
+void Measure(orbitrove::validate::Format format, const stdfs::path& path, long records, int rounds) {
+    std::printf("%s: %ld records, %.1f MB\n", path.filename().c_str(), records, double(stdfs::file_size(path)) / 1e6);
     TimeWc(path);  // both read from the page cache from here on
     std::vector<double> wc, validate;
     for (int i = 0; i < rounds; ++i) {
@@ -139,17 +139,17 @@ void Measure(orbitrove::validate::Format format, const fs::path& path, long reco
 int main(int argc, char** argv) {
     const long records = argc > 1 ? std::atol(argv[1]) : 1500000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    const fs::path dir = fs::temp_directory_path() / ("orbitrove-validate-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path mpcorb = dir / "MPCORB.DAT";
+    const stdfs::path dir = stdfs::temp_directory_path() / ("orbitrove-validate-bench-" + std::to_string(getpid()));
+    stdfs::create_directories(dir);
+    const stdfs::path mpcorb = dir / "MPCORB.DAT";
     Generate(mpcorb, records);
     Measure(orbitrove::validate::Format::Mpcorb, mpcorb, records, rounds);
-    fs::remove(mpcorb);
+    stdfs::remove(mpcorb);
 
-    const fs::path tle = dir / "satellites.tle";
+    const stdfs::path tle = dir / "satellites.tle";
     const long sets = records / 3;
     GenerateTle(tle, sets);
     Measure(orbitrove::validate::Format::Tle, tle, sets, rounds);
-    fs::remove_all(dir);
+    stdfs::remove_all(dir);
     return 0;
 }

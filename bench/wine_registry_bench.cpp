@@ -19,7 +19,7 @@
 #include "settings/posix/WineHive.h"
 #include "settings/posix/WinePrefix.h"
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace orbitrove;
 
 namespace {
@@ -90,14 +90,14 @@ int main(int argc, char** argv) {
     testing::TempStore store;
     Prefix = (store.dir() / "prefix").string();
     const std::string downloads = (store.dir() / "downloads").string();
-    fs::create_directories(downloads);
+    stdfs::create_directories(downloads);
 
     std::printf("creating a Wine prefix ...\n");
     const std::string version = "HKCU\\Software\\SkyMap Software\\SkyMap Pro v9\\";
     for (const char* sub : {"AltAzGrid", "Comet", "Asteroid", "EarthSat"})
         Wine("reg add '" + version + sub + "' /f");
     Wine(std::string("reg add 'HKLM\\") + host::kAppPathsKey + "' /ve /d 'C:\\Program Files\\SkyMap Pro 9\\SkyMap32.exe' /f");
-    fs::create_directories(fs::path(Prefix) / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data");
+    stdfs::create_directories(stdfs::path(Prefix) / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data");
     Server("-k");
     Server("-w");
 

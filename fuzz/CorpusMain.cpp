@@ -22,15 +22,15 @@ void RunFile(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    namespace fs = std::filesystem;
+    namespace stdfs = std::filesystem;
     std::size_t inputs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("-", 0) == 0)
             continue;  // libFuzzer's options mean nothing here
-        std::vector<fs::path> files;
-        if (fs::is_directory(arg)) {
-            for (const auto& entry : fs::directory_iterator(arg))
+        std::vector<stdfs::path> files;
+        if (stdfs::is_directory(arg)) {
+            for (const auto& entry : stdfs::directory_iterator(arg))
                 if (entry.is_regular_file())
                     files.push_back(entry.path());
         } else {

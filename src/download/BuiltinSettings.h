@@ -19,11 +19,7 @@ struct BuiltinSettings {
     std::uint16_t ftpPort = 21;
     std::string ftpUser = "anonymous";
     std::string anonymousPassword = "orbitrove@users.noreply.example.org";
-#ifdef _WIN32
-    std::string floppyRoot = "a:\\";
-#else
     std::string floppyRoot = "/media/floppy";
-#endif
     NetTimeouts timeouts;
     // How long the full progress bar is held at the end of a transfer.
     std::chrono::milliseconds endOfTransferHold{1000};

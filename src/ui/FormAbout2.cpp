@@ -125,10 +125,7 @@ TFormAbout2::TFormAbout2(QWidget* parent, FurtherInfoLinks links)
     Button1->setGeometry(147, 376, 75, 25);
     Button1->setFont(Arial(11));
     connect(Button1, &QPushButton::clicked, this, &TFormAbout2::Button1Click);
-    FormCreate();
 }
-
-void TFormAbout2::FormCreate() {}
 
 // Ends the modal display; the window is hidden, not destroyed.
 void TFormAbout2::Button1Click() { reject(); }

@@ -40,7 +40,6 @@ class TFormAbout2 : public QDialog {
     Q_OBJECT
 public:
     explicit TFormAbout2(QWidget* parent = nullptr, FurtherInfoLinks links = {});
-    void FormCreate();
     void Button1Click();
 
     // Opens a link target; QDesktopServices by default, replaced by tests.

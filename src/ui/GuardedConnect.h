@@ -1,6 +1,9 @@
 #pragma once
-// The one way a control reaches its handler: the control's signal runs the handler through the
-// window's guard, so an error goes to the default error handler and nested handlers are counted.
+// How a control reaches a handler of the window or its panels: the control's signal runs the
+// handler through the window's guard, so an error goes to the default error handler and nested
+// handlers are counted. A control's own inner wiring (DirectoryTree loading a folder as it opens,
+// RadioGroup passing on the button toggled) and the further-info dialog's links and Close, which
+// cannot fail and run outside the window's handlers, connect directly.
 #include <QObject>
 #include <functional>
 #include <string>

@@ -12,7 +12,6 @@ class HoverLabel : public QLabel {
 public:
     HoverLabel(const QString& text, const QColor& hoverColour, QWidget* parent = nullptr);
     QColor hoverColour() const { return hoverColour_; }
-    bool isHovered() const { return hovered_; }
 
 signals:
     void clicked();

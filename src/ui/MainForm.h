@@ -63,7 +63,6 @@ public:
 
     // The further-info window, created hidden by the process entry after this window.
     void setFurtherInfoWindow(TFormAbout2* window) { FormAbout2 = window; }
-    TFormAbout2* furtherInfoWindow() const { return FormAbout2; }
 
     ports::Dialogs& dialogs() { return dialogs_; }
     const download::BuiltinSettings& builtins() const { return session_->builtins(); }
@@ -121,8 +120,6 @@ public:
     // Runs at every pump: tests act from inside a waiting network call with it.
     void setPumpHook(std::function<void()> hook) { pumpHook_ = std::move(hook); }
 
-    // Handlers running now (nested ones count too).
-    int runningHandlers() const { return handlerDepth_; }
     // A close was accepted while a handler ran: the applet ends when that handler returns.
     bool endPending() const { return quitWhenIdle_; }
 

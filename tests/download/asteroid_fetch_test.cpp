@@ -26,7 +26,7 @@ namespace orbitrove::download {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using ports::DialogKind;
 using testing::FtpTransfer;
 using testing::ReadFile;
@@ -45,7 +45,7 @@ std::string RandomText(std::size_t size, unsigned seed) {
 }
 
 // A deflated archive made with libzip; names may carry folders.
-std::string MakeZip(const fs::path& scratch, const std::map<std::string, std::string>& entries) {
+std::string MakeZip(const stdfs::path& scratch, const std::map<std::string, std::string>& entries) {
     int error = 0;
     zip_t* archive = zip_open(scratch.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
@@ -58,7 +58,7 @@ std::string MakeZip(const fs::path& scratch, const std::map<std::string, std::st
     if (zip_close(archive) != 0)
         throw std::runtime_error("zip_close");
     std::string bytes = ReadFile(scratch);
-    fs::remove(scratch);
+    stdfs::remove(scratch);
     return bytes;
 }
 
@@ -74,9 +74,9 @@ std::vector<std::string> WithoutPort(std::vector<std::string> commands) {
 class AsteroidFetchTest : public ::testing::Test {
 protected:
     AsteroidFetchTest() {
-        fs::create_directories(downloadPath);
-        fs::create_directories(dataPath);
-        fs::create_directories(floppyPath);
+        stdfs::create_directories(downloadPath);
+        stdfs::create_directories(dataPath);
+        stdfs::create_directories(floppyPath);
         builtins.mpcorbServer = "127.0.0.1";
         builtins.astorbServer = "127.0.0.1";
         builtins.ftpPort = server.port();
@@ -114,17 +114,17 @@ protected:
     net::FtpClient client{pump, events};
     std::int32_t ftpFileSize = -7;
     bool dataDirectoryMissing = false;
-    fs::path downloadPath = store.dir() / "download";
-    fs::path dataPath = store.dir() / "skymap" / "Data";
-    fs::path floppyPath = store.dir() / "floppy";
+    stdfs::path downloadPath = store.dir() / "download";
+    stdfs::path dataPath = store.dir() / "skymap" / "Data";
+    stdfs::path floppyPath = store.dir() / "floppy";
 };
 
 TEST_F(AsteroidFetchTest, TheThreeForms) {
     struct Case {
         std::string type;
         std::string directory, remote;
-        fs::path archive;                       // the local file as written
-        fs::path catalogue;                     // where the catalogue ends up
+        stdfs::path archive;                       // the local file as written
+        stdfs::path catalogue;                     // where the catalogue ends up
         bool zipped;
     };
     const std::vector<Case> cases = {
@@ -160,7 +160,7 @@ TEST_F(AsteroidFetchTest, TheThreeForms) {
             if (c.zipped) {
                 EXPECT_EQ(ReadFile(c.archive), served);  // the archive stays
             } else {
-                EXPECT_FALSE(fs::exists(c.archive));  // the scratch file took the catalogue's name
+                EXPECT_FALSE(stdfs::exists(c.archive));  // the scratch file took the catalogue's name
             }
             EXPECT_TRUE(dialogs.shown.empty());
             EXPECT_EQ(ftpFileSize, sizeKnown ? static_cast<std::int32_t>(served.size()) : 0);
@@ -197,7 +197,7 @@ TEST_F(AsteroidFetchTest, ShortFileAfterAnAnnouncedSizeIsAnAbortedTransfer) {
     struct Case {
         std::string type;
         std::string served;
-        fs::path local, catalogue;
+        stdfs::path local, catalogue;
     };
     const std::vector<Case> cases = {
         {"ASTORB.DAT", catalogue, dataPath / "ASTORB.tmp", dataPath / "ASTORB.DAT"},
@@ -218,7 +218,7 @@ TEST_F(AsteroidFetchTest, ShortFileAfterAnAnnouncedSizeIsAnAbortedTransfer) {
         EXPECT_EQ(log.text(), kFailed);
         EXPECT_EQ(ReadFile(c.catalogue), "old catalogue");
         if (c.type == "ASTORB.DAT")
-            EXPECT_FALSE(fs::exists(c.local));  // the scratch file goes
+            EXPECT_FALSE(stdfs::exists(c.local));  // the scratch file goes
         else
             EXPECT_EQ(ReadFile(c.local), c.served.substr(0, sent));  // the archive stays as it arrived
     }
@@ -235,7 +235,7 @@ TEST_F(AsteroidFetchTest, FullDiskRemovesThePartialScratchFile) {
     context.hostDataDirectory = [&](std::string& dir, const std::string&, ports::Dialogs&) { dir = disk.dir().string(); };
     EXPECT_THROW(RunAsteroidFetch(context), orbitrove::fs::FileError);
     client.disconnect();
-    EXPECT_FALSE(fs::exists(disk.dir() / "ASTORB.tmp"));
+    EXPECT_FALSE(stdfs::exists(disk.dir() / "ASTORB.tmp"));
     EXPECT_EQ(ReadFile(disk.dir() / "ASTORB.DAT"), "old catalogue");
 }
 
@@ -291,7 +291,7 @@ TEST_F(AsteroidFetchTest, ServerUnreachable) {
     run("MPCORB.DAT");
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kHostUnreachable});
     EXPECT_EQ(log.text(), kFailed);
-    EXPECT_FALSE(fs::exists(dataPath / "MPCORB.ZIP"));
+    EXPECT_FALSE(stdfs::exists(dataPath / "MPCORB.ZIP"));
 }
 
 TEST_F(AsteroidFetchTest, FinalRepliesOtherThan226) {
@@ -299,7 +299,7 @@ TEST_F(AsteroidFetchTest, FinalRepliesOtherThan226) {
     const std::string archive = MakeZip(store.dir() / "made.zip", {{"SkyMap.cat", catalogue}, {"MPCORB.DAT", catalogue}});
     struct Case {
         std::string type, final;
-        fs::path local, catalogue;
+        stdfs::path local, catalogue;
         bool success;
     };
     const std::vector<Case> cases = {
@@ -320,7 +320,7 @@ TEST_F(AsteroidFetchTest, FinalRepliesOtherThan226) {
         run(c.type);
 
         if (c.type == "ASTORB.DAT" && !c.success)
-            EXPECT_FALSE(fs::exists(c.local));  // a scratch file is no catalogue: it goes
+            EXPECT_FALSE(stdfs::exists(c.local));  // a scratch file is no catalogue: it goes
         else
             EXPECT_EQ(ReadFile(c.local), served);  // what arrived is kept
         if (c.success) {
@@ -373,7 +373,7 @@ TEST_F(AsteroidFetchTest, AbortEndsTheRetrieval) {
         EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kHostUnreachable});
         EXPECT_EQ(log.text(), kFailed);
         EXPECT_EQ(scripted.commands().back(), "ABOR");
-        EXPECT_FALSE(fs::exists(downloadPath / "SkyMap.cat"));
+        EXPECT_FALSE(stdfs::exists(downloadPath / "SkyMap.cat"));
     }
 }
 
@@ -403,8 +403,8 @@ TEST_F(AsteroidFetchTest, MissingDataDirectoryStopsTheHostForms) {
 TEST_F(AsteroidFetchTest, HostDataDirectoryFromTheRegistry) {
     const std::string astorb = RandomText(20000, 8);
     server.transfer({.data = astorb});
-    const fs::path program = store.dir() / "SkyMap Pro";
-    fs::create_directories(program);
+    const stdfs::path program = store.dir() / "SkyMap Pro";
+    stdfs::create_directories(program);
     const auto fetch = [&] {
         AsteroidFetchContext context{downloadPath.string(), "ASTORB.DAT", dialogs, log, client, builtins, ftpFileSize};
         context.hostDataDirectory = [&](std::string& dir, const std::string& path, ports::Dialogs& shown) {
@@ -426,7 +426,7 @@ TEST_F(AsteroidFetchTest, HostDataDirectoryFromTheRegistry) {
     EXPECT_EQ(server.sessions(), sessions);
 
     // Registered with its Data folder: there.
-    fs::create_directories(program / "Data");
+    stdfs::create_directories(program / "Data");
     fetch();
     EXPECT_EQ(ReadFile(program / "Data" / "ASTORB.DAT"), astorb);
     EXPECT_EQ(dialogs.shown.size(), 1u);
@@ -435,7 +435,7 @@ TEST_F(AsteroidFetchTest, HostDataDirectoryFromTheRegistry) {
 TEST_F(AsteroidFetchTest, FloppyOfferCopiesTheArchive) {
     const std::string archive = MakeZip(store.dir() / "made.zip", {{"SkyMap.cat", "catalogue"}});
     server.transfer({.data = archive});
-    const fs::path copy = floppyPath / "SkyMap.ZIP";
+    const stdfs::path copy = floppyPath / "SkyMap.ZIP";
     struct Case {
         bool ticked;
         std::optional<ports::DialogResult> answer;
@@ -444,7 +444,7 @@ TEST_F(AsteroidFetchTest, FloppyOfferCopiesTheArchive) {
     for (const Case& c : {Case{false, std::nullopt, false}, Case{true, ports::DialogResult::Cancel, false},
                           Case{true, ports::DialogResult::Ok, true}}) {
         SCOPED_TRACE(std::to_string(c.ticked) + " " + std::to_string(c.answer.has_value()));
-        fs::remove(copy);
+        stdfs::remove(copy);
         dialogs.shown.clear();
         if (c.answer)
             dialogs.answers.push_back(*c.answer);
@@ -460,7 +460,7 @@ TEST_F(AsteroidFetchTest, FloppyOfferCopiesTheArchive) {
         } else {
             EXPECT_TRUE(dialogs.shown.empty());
         }
-        EXPECT_EQ(fs::exists(copy), c.copied);
+        EXPECT_EQ(stdfs::exists(copy), c.copied);
         if (c.copied) {
             EXPECT_EQ(ReadFile(copy), archive);
         }
@@ -493,9 +493,9 @@ TEST_F(AsteroidFetchTest, UnwritableEntriesAreSkippedAndOnlyTheCatalogueEntryFai
     for (const Case& c : {Case{false, "\r\n" + std::to_string(archive.size()) + " bytes transferred (SkyMap.cat)"},
                           Case{true, "\r\nTransfer of asteroid data aborted"}}) {
         SCOPED_TRACE(c.catalogueBlocked);
-        fs::remove_all(downloadPath / "SkyMap.cat");
+        stdfs::remove_all(downloadPath / "SkyMap.cat");
         if (c.catalogueBlocked)
-            fs::create_directories(downloadPath / "SkyMap.cat");  // a folder in the catalogue's place
+            stdfs::create_directories(downloadPath / "SkyMap.cat");  // a folder in the catalogue's place
         dialogs.shown.clear();
         log.setText(kStart);
         server.transfer({.data = archive});
@@ -511,7 +511,7 @@ TEST_F(AsteroidFetchTest, UnwritableEntriesAreSkippedAndOnlyTheCatalogueEntryFai
 }
 
 TEST_F(AsteroidFetchTest, LocalFileThatCannotBeCreatedEscapes) {
-    fs::create_directories(downloadPath / "SkyMap.zip");  // a folder in the file's place
+    stdfs::create_directories(downloadPath / "SkyMap.zip");  // a folder in the file's place
     const std::string path = (downloadPath / "SkyMap.zip").string();
     try {
         run("SkyMap.cat");

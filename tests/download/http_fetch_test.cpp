@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 using orbitrove::download::BuiltinSettings;
 using orbitrove::download::CheckUrlAndFetch;
@@ -52,9 +52,9 @@ using orbitrove::testing::WriteFile;
 class HttpFetchTest : public ::testing::Test {
 protected:
     HttpFetchTest() {
-        fs::create_directories(download);
+        stdfs::create_directories(download);
         builtins.floppyRoot = (store.dir() / "floppy").string();
-        fs::create_directories(builtins.floppyRoot);
+        stdfs::create_directories(builtins.floppyRoot);
         builtins.timeouts = {5000ms, 5000ms, 20ms};
         client.setTimeouts(builtins.timeouts);
         WriteFile(download / "comet.cat", "old comets");
@@ -67,7 +67,7 @@ protected:
     std::vector<orbitrove::testing::ShownDialog>& shown() { return dialogs.shown; }
 
     orbitrove::testing::TempStore store;
-    fs::path download = store.dir() / "download";
+    stdfs::path download = store.dir() / "download";
     BuiltinSettings builtins;
     orbitrove::testing::RecordingDialogs dialogs;
     orbitrove::ports::StatusLogText log;
@@ -92,7 +92,7 @@ TEST_F(HttpFetchTest, StoresTheBodyAndReportsItsSize) {
         ScriptedHttpServer server({HttpReply::raw(c.reply)});
         fetch(server.url("/comet.cat"), "comet");
         EXPECT_EQ(ReadFile(download / "comet.cat"), body);
-        EXPECT_FALSE(fs::exists(download / "tmp"));
+        EXPECT_FALSE(stdfs::exists(download / "tmp"));
         EXPECT_EQ(log.text(), "\r\n12345 bytes downloaded (comet.cat)");
         EXPECT_TRUE(shown().empty());
         EXPECT_EQ(std::count(events.events.begin(), events.events.end(), "end"), 1);
@@ -104,7 +104,7 @@ TEST_F(HttpFetchTest, EmptyBodyEmptiesTheCatalogue) {
     ScriptedHttpServer server({HttpReply::raw(HttpResponse(200, "OK", ""))});
     fetch(server.url("/"), "comet");
     EXPECT_EQ(log.text(), "\r\n0 bytes downloaded (comet.cat)");
-    EXPECT_TRUE(fs::exists(download / "comet.cat"));
+    EXPECT_TRUE(stdfs::exists(download / "comet.cat"));
     EXPECT_EQ(ReadFile(download / "comet.cat"), "");
 }
 
@@ -157,7 +157,7 @@ TEST_F(HttpFetchTest, NetworkFailuresLeaveTheCatalogueAndReportTheirFamily) {
         EXPECT_EQ(log.text(), c.logLine.empty() ? "start" : "start\r\n" + c.logLine);
         EXPECT_EQ(ReadFile(download / "comet.cat"), "old comets");
         EXPECT_EQ(ReadFile(download / "satellite.tle"), "old elements");
-        EXPECT_FALSE(fs::exists(download / "tmp"));
+        EXPECT_FALSE(stdfs::exists(download / "tmp"));
     }
 }
 
@@ -182,20 +182,20 @@ TEST_F(HttpFetchTest, LocalFileFailuresKeepTheOldCatalogue) {
     const std::vector<Case> cases = {
         {"rename over a non-empty directory",
          [&] {
-             fs::remove(download / "comet.cat");
-             fs::create_directories(download / "comet.cat" / "keep");
+             stdfs::remove(download / "comet.cat");
+             stdfs::create_directories(download / "comet.cat" / "keep");
              WriteFile(download / "comet.cat" / "keep" / "old", "old comets");
          },
          false},
         {"scratch cannot be created",
-         [&] { fs::create_directories(download / "tmp" / "inside"); }, true},
-        {"scratch name is a link", [&] { fs::create_symlink(store.dir() / "victim", download / "tmp"); }, true},
+         [&] { stdfs::create_directories(download / "tmp" / "inside"); }, true},
+        {"scratch name is a link", [&] { stdfs::create_symlink(store.dir() / "victim", download / "tmp"); }, true},
     };
     WriteFile(store.dir() / "victim", "not the server's");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(download);
-        fs::create_directories(download);
+        stdfs::remove_all(download);
+        stdfs::create_directories(download);
         WriteFile(download / "comet.cat", "old comets");
         c.arrange();
         dialogs.shown.clear();
@@ -206,19 +206,19 @@ TEST_F(HttpFetchTest, LocalFileFailuresKeepTheOldCatalogue) {
         EXPECT_EQ(shown()[0].kind, DialogKind::Plain);
         EXPECT_EQ(shown()[0].text, kUrlWrong);
         EXPECT_EQ(log.text(), "start");
-        const fs::path old = fs::is_directory(download / "comet.cat") ? download / "comet.cat" / "keep" / "old"
+        const stdfs::path old = stdfs::is_directory(download / "comet.cat") ? download / "comet.cat" / "keep" / "old"
                                                                       : download / "comet.cat";
         EXPECT_EQ(ReadFile(old), "old comets");
-        EXPECT_EQ(fs::exists(fs::symlink_status(download / "tmp")), c.tmpStays);
+        EXPECT_EQ(stdfs::exists(stdfs::symlink_status(download / "tmp")), c.tmpStays);
         EXPECT_EQ(ReadFile(store.dir() / "victim"), "not the server's");
-        EXPECT_FALSE(fs::is_symlink(download / "comet.cat"));
+        EXPECT_FALSE(stdfs::is_symlink(download / "comet.cat"));
     }
 }
 
 TEST_F(HttpFetchTest, FullDiskKeepsTheOldCatalogueAndRemovesTheScratchFile) {
     orbitrove::testing::SmallTmpfs disk(64 * 1024);
     ORBITROVE_REQUIRE_TMPFS(disk);
-    const fs::path full = disk.dir();
+    const stdfs::path full = disk.dir();
     WriteFile(full / "comet.cat", "old comets");
     HttpFetchContext onDisk{full.string(), dialogs, log, client, builtins};
     log.setText("start");
@@ -227,7 +227,7 @@ TEST_F(HttpFetchTest, FullDiskKeepsTheOldCatalogueAndRemovesTheScratchFile) {
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kUrlWrong});
     EXPECT_EQ(log.text(), "start");
     EXPECT_EQ(ReadFile(full / "comet.cat"), "old comets");
-    EXPECT_FALSE(fs::exists(full / "tmp"));
+    EXPECT_FALSE(stdfs::exists(full / "tmp"));
 }
 
 // While the body arrives, "tmp" already fills (nothing large waits in memory for the end) and
@@ -241,7 +241,7 @@ TEST_F(HttpFetchTest, WritesTheBodyToTheScratchFileAsItArrives) {
         if (events.events.empty() || events.events.back().rfind("work ", 0) != 0)
             return;
         std::error_code error;
-        const std::uintmax_t scratch = fs::exists(download / "tmp") ? fs::file_size(download / "tmp", error) : 0;
+        const std::uintmax_t scratch = stdfs::exists(download / "tmp") ? stdfs::file_size(download / "tmp", error) : 0;
         const auto count = static_cast<std::uintmax_t>(events.lastCount);
         scratchAhead = scratchAhead || scratch > count;
         if (count < body.size())
@@ -256,7 +256,7 @@ TEST_F(HttpFetchTest, WritesTheBodyToTheScratchFileAsItArrives) {
     EXPECT_FALSE(scratchAhead);
     EXPECT_TRUE(catalogueWhole);
     EXPECT_EQ(ReadFile(download / "comet.cat"), body);
-    EXPECT_FALSE(fs::exists(download / "tmp"));
+    EXPECT_FALSE(stdfs::exists(download / "tmp"));
 }
 
 // The body limit still ends the fetch, also after part of the body is already in "tmp".
@@ -274,7 +274,7 @@ TEST_F(HttpFetchTest, BodyOverTheLimitKeepsTheOldCatalogue) {
         EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kUrlWrong});
         EXPECT_EQ(log.text(), "start");
         EXPECT_EQ(ReadFile(download / "comet.cat"), "old comets");
-        EXPECT_FALSE(fs::exists(download / "tmp"));
+        EXPECT_FALSE(stdfs::exists(download / "tmp"));
     }
 }
 
@@ -295,7 +295,7 @@ TEST_F(HttpFetchTest, FloppyCopyFollowsTheKindsBoxAndTheAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = c.kind == "comet" ? "comet.cat" : "satellite.tle";
-        fs::remove(fs::path(builtins.floppyRoot) / file);
+        stdfs::remove(stdfs::path(builtins.floppyRoot) / file);
         dialogs.shown.clear();
         dialogs.answers = {c.answer};
         log.setText("");
@@ -316,8 +316,8 @@ TEST_F(HttpFetchTest, FloppyCopyFollowsTheKindsBoxAndTheAnswer) {
         } else {
             EXPECT_TRUE(shown().empty());
         }
-        const fs::path copy = fs::path(builtins.floppyRoot) / file;
-        EXPECT_EQ(fs::exists(copy), c.copied);
+        const stdfs::path copy = stdfs::path(builtins.floppyRoot) / file;
+        EXPECT_EQ(stdfs::exists(copy), c.copied);
         if (c.copied) {
             EXPECT_EQ(ReadFile(copy), "fresh " + file);
         }

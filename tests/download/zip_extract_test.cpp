@@ -13,7 +13,7 @@
 #include "TempStore.h"
 #include "download/ZipExtract.h"
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using orbitrove::download::ExtractArchive;
 using orbitrove::testing::RecordingDialogs;
 using orbitrove::testing::TempStore;
@@ -27,7 +27,7 @@ struct ZipEntry {
 };
 
 // Archives are made with libzip itself so that names no packer would write can be tested.
-void MakeArchive(const fs::path& path, const std::vector<ZipEntry>& entries) {
+void MakeArchive(const stdfs::path& path, const std::vector<ZipEntry>& entries) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(archive, nullptr);
@@ -45,21 +45,21 @@ void MakeArchive(const fs::path& path, const std::vector<ZipEntry>& entries) {
     ASSERT_EQ(zip_close(archive), 0);
 }
 
-std::string Read(const fs::path& path) {
+std::string Read(const stdfs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void Write(const fs::path& path, const std::string& content) {
+void Write(const stdfs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::vector<std::string> Listing(const fs::path& dir) {
+std::vector<std::string> Listing(const stdfs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& item : fs::recursive_directory_iterator(dir))
-        names.push_back(fs::relative(item.path(), dir).string());
+    for (const auto& item : stdfs::recursive_directory_iterator(dir))
+        names.push_back(stdfs::relative(item.path(), dir).string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -67,10 +67,10 @@ std::vector<std::string> Listing(const fs::path& dir) {
 class ZipExtractTest : public ::testing::Test {
 protected:
     TempStore scratch;
-    fs::path base = scratch.dir() / "base";
-    fs::path archive = scratch.dir() / "MPCORB.ZIP";
+    stdfs::path base = scratch.dir() / "base";
+    stdfs::path archive = scratch.dir() / "MPCORB.ZIP";
     RecordingDialogs dialogs;
-    void SetUp() override { fs::create_directories(base); }
+    void SetUp() override { stdfs::create_directories(base); }
 };
 
 TEST_F(ZipExtractTest, EntriesInFoldersLandUnderTheirBareNamesReplacingOldFiles) {
@@ -97,8 +97,8 @@ TEST_F(ZipExtractTest, HostileNamesNeverLeaveTheBaseDirectory) {
     EXPECT_TRUE(dialogs.shown.empty());
     // Only the bare names survive, each inside the base directory; links and empty names are skipped.
     EXPECT_EQ(Listing(base), (std::vector<std::string>{"escaped1", "escaped2", "escaped3", "escaped4"}));
-    EXPECT_FALSE(fs::exists(scratch.dir() / "escaped1"));
-    EXPECT_FALSE(fs::exists(base / "link"));
+    EXPECT_FALSE(stdfs::exists(scratch.dir() / "escaped1"));
+    EXPECT_FALSE(stdfs::exists(base / "link"));
 }
 
 TEST_F(ZipExtractTest, DamagedArchiveIsReportedAndTheOldCatalogueStays) {
@@ -132,7 +132,7 @@ TEST_F(ZipExtractTest, ArchiveThatIsNoZipIsReportedByName) {
 TEST_F(ZipExtractTest, ReadsArchivesMadeByInfoZip) {
     if (std::system("command -v zip >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "Info-ZIP's zip is not installed";
-    fs::create_directories(scratch.dir() / "src" / "sub");
+    stdfs::create_directories(scratch.dir() / "src" / "sub");
     std::string big;
     for (int i = 0; i < 200000; ++i)
         big += std::to_string(i * 7919 % 100003) + "\n";
@@ -140,8 +140,8 @@ TEST_F(ZipExtractTest, ReadsArchivesMadeByInfoZip) {
     // Plain, and with data descriptors after each entry (as streaming packers write them).
     for (const std::string options : {"-qr", "-qr -fd"}) {
         SCOPED_TRACE(options);
-        fs::remove(archive);
-        fs::remove(base / "SkyMap.cat");
+        stdfs::remove(archive);
+        stdfs::remove(base / "SkyMap.cat");
         const std::string command =
             "cd '" + (scratch.dir() / "src").string() + "' && zip " + options + " '" + archive.string() + "' sub";
         ASSERT_EQ(std::system(command.c_str()), 0);
@@ -155,7 +155,7 @@ TEST_F(ZipExtractTest, ReadsArchivesMadeByInfoZip) {
 
 // Sets the unpacked size that the local header and the central directory give for an entry,
 // as a crafted archive would declare it.
-void DeclareSize(const fs::path& path, const std::string& name, std::uint32_t size) {
+void DeclareSize(const stdfs::path& path, const std::string& name, std::uint32_t size) {
     std::string bytes = Read(path);
     auto patch = [&](const std::string& signature, std::size_t sizeAt, std::size_t nameLengthAt, std::size_t nameAt) {
         int patched = 0;
@@ -174,8 +174,8 @@ void DeclareSize(const fs::path& path, const std::string& name, std::uint32_t si
     Write(path, bytes);
 }
 
-bool HasPartFiles(const fs::path& dir) {
-    for (const auto& item : fs::directory_iterator(dir))
+bool HasPartFiles(const stdfs::path& dir) {
+    for (const auto& item : stdfs::directory_iterator(dir))
         if (item.path().extension() == ".part")
             return true;
     return false;
@@ -198,8 +198,8 @@ TEST_F(ZipExtractTest, EntryThatCannotBeWrittenIsSkippedAndTheOthersAreExtracted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        fs::remove_all(base);
-        fs::create_directories(c.catalogueBlocked ? base / "MPCORB.DAT" / "inside" : base);
+        stdfs::remove_all(base);
+        stdfs::create_directories(c.catalogueBlocked ? base / "MPCORB.DAT" / "inside" : base);
         dialogs.shown.clear();
         MakeArchive(archive, c.entries);
 

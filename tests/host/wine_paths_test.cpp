@@ -14,31 +14,31 @@
 namespace orbitrove::host {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class WinePaths : public ::testing::Test {
 protected:
     void SetUp() override {
-        top_ = fs::canonical(store_.dir());
-        fs::create_directories(prefix() / "dosdevices");
-        fs::create_directories(prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "DATA");
-        fs::create_directories(top_ / "media" / "Sky Data");
-        fs::create_symlink("../drive_c", prefix() / "dosdevices" / "c:");
-        fs::create_symlink(top_ / "media", prefix() / "dosdevices" / "e:");
-        fs::create_symlink(top_ / "media", prefix() / "dosdevices" / "d:");
-        fs::create_symlink("/", prefix() / "dosdevices" / "z:");
-        fs::create_symlink("/dev/ttyS0", prefix() / "dosdevices" / "com1");
+        top_ = stdfs::canonical(store_.dir());
+        stdfs::create_directories(prefix() / "dosdevices");
+        stdfs::create_directories(prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "DATA");
+        stdfs::create_directories(top_ / "media" / "Sky Data");
+        stdfs::create_symlink("../drive_c", prefix() / "dosdevices" / "c:");
+        stdfs::create_symlink(top_ / "media", prefix() / "dosdevices" / "e:");
+        stdfs::create_symlink(top_ / "media", prefix() / "dosdevices" / "d:");
+        stdfs::create_symlink("/", prefix() / "dosdevices" / "z:");
+        stdfs::create_symlink("/dev/ttyS0", prefix() / "dosdevices" / "com1");
     }
 
-    fs::path prefix() const { return top_ / "prefix"; }
+    stdfs::path prefix() const { return top_ / "prefix"; }
 
     testing::TempStore store_;
-    fs::path top_;
+    stdfs::path top_;
 };
 
 TEST_F(WinePaths, LinuxFilesGetTheWindowsPathWineShows) {
     struct Case {
-        fs::path linux;
+        stdfs::path linux;
         std::string windows;
     };
     for (const auto& c : std::vector<Case>{
@@ -59,15 +59,15 @@ TEST_F(WinePaths, LinuxFilesGetTheWindowsPathWineShows) {
          })
         EXPECT_EQ(WindowsPathFor(prefix(), c.linux.string()), c.windows) << c.linux;
 
-    fs::remove(prefix() / "dosdevices" / "z:");
+    stdfs::remove(prefix() / "dosdevices" / "z:");
     EXPECT_EQ(WindowsPathFor(prefix(), (top_ / "elsewhere" / "comet.cat").string()), std::nullopt);
 }
 
 TEST_F(WinePaths, WindowsPathsFindTheirFilesWithoutRegardToCase) {
-    const fs::path program = prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9";
+    const stdfs::path program = prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9";
     struct Case {
         std::string windows;
-        std::optional<fs::path> linux;
+        std::optional<stdfs::path> linux;
     };
     for (const auto& c : std::vector<Case>{
              {"C:\\Program Files\\SkyMap Pro 9\\SkyMap32.exe", program / "SkyMap32.exe"},
@@ -81,7 +81,7 @@ TEST_F(WinePaths, WindowsPathsFindTheirFilesWithoutRegardToCase) {
              {"relative\\path", std::nullopt},
          }) {
         auto linux = LinuxPathFor(prefix(), c.windows);
-        EXPECT_EQ(linux ? std::optional<fs::path>(*linux) : std::nullopt, c.linux) << c.windows;
+        EXPECT_EQ(linux ? std::optional<stdfs::path>(*linux) : std::nullopt, c.linux) << c.windows;
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(WinePaths, HostPathsTranslateOnlyWithAPrefixInUse) {
     EXPECT_EQ(ResolveHostPath(store_.locations().winePrefix,
                               (prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data").string()),
               (prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "DATA").string());
-    fs::remove(prefix() / "dosdevices" / "z:");
+    stdfs::remove(prefix() / "dosdevices" / "z:");
     EXPECT_THROW(ToHostPath(store_.locations().winePrefix, "/tmp/comet.cat"), HostPathError);
 }
 

@@ -20,7 +20,7 @@
 namespace orbitrove::download {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::ReadFile;
 using testing::WriteFile;
@@ -49,18 +49,18 @@ TEST(FtpInterop, FetchesAndExtractsFromPyftpdlibInActiveMode) {
         GTEST_SKIP() << "the zip command is not installed (Debian package zip)";
 
     testing::TempStore store;
-    const fs::path served = store.dir() / "served";
-    const fs::path download = store.dir() / "download";
-    const fs::path data = store.dir() / "Data";
-    for (const fs::path& folder : {served / "pub" / "MPCORB", served / "pub" / "elgb", download, data})
-        fs::create_directories(folder);
+    const stdfs::path served = store.dir() / "served";
+    const stdfs::path download = store.dir() / "download";
+    const stdfs::path data = store.dir() / "Data";
+    for (const stdfs::path& folder : {served / "pub" / "MPCORB", served / "pub" / "elgb", download, data})
+        stdfs::create_directories(folder);
 
     // Archives of a real catalogue's order of size, made by the zip command (deflated).
     const std::string skymap = CatalogueText(24u << 20, 1);
     const std::string mpcorb = CatalogueText(40u << 20, 2);
     const std::string astorb = CatalogueText(8u << 20, 3);
-    const fs::path work = store.dir() / "work";
-    fs::create_directories(work);
+    const stdfs::path work = store.dir() / "work";
+    stdfs::create_directories(work);
     WriteFile(work / "SkyMap.cat", skymap);
     WriteFile(work / "MPCORB.DAT", mpcorb);
     WriteFile(served / "pub" / "elgb" / "astorb.dat", astorb);
@@ -84,8 +84,8 @@ TEST(FtpInterop, FetchesAndExtractsFromPyftpdlibInActiveMode) {
 
     struct Case {
         std::string type;
-        fs::path remote;
-        fs::path catalogue;
+        stdfs::path remote;
+        stdfs::path catalogue;
         const std::string& contents;
     };
     const Case cases[] = {
@@ -101,7 +101,7 @@ TEST(FtpInterop, FetchesAndExtractsFromPyftpdlibInActiveMode) {
         RunAsteroidFetch(context);
         client.disconnect();
 
-        const auto size = fs::file_size(c.remote);
+        const auto size = stdfs::file_size(c.remote);
         EXPECT_TRUE(dialogs.shown.empty()) << (dialogs.shown.empty() ? "" : dialogs.shown[0].text);
         EXPECT_EQ(log.text(), "start\r\n" + std::to_string(size) + " bytes transferred (" + c.type + ")");
         EXPECT_EQ(ftpFileSize, static_cast<std::int32_t>(size));

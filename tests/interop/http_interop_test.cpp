@@ -28,7 +28,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 using orbitrove::download::net::HttpClient;
 using orbitrove::download::net::HttpProtocolError;
@@ -50,7 +50,7 @@ bool CanConnect(std::uint16_t port) {
 // python3 -m http.server serving a folder on 127.0.0.1, for the length of one test.
 class PythonHttpServer {
 public:
-    explicit PythonHttpServer(const fs::path& root) : port_(orbitrove::testing::UnusedLoopbackPort()) {
+    explicit PythonHttpServer(const stdfs::path& root) : port_(orbitrove::testing::UnusedLoopbackPort()) {
         const std::string portText = std::to_string(port_);
         const std::string rootText = root.string();
         pid_ = ::fork();
@@ -99,8 +99,8 @@ protected:
         char pattern[] = "/tmp/orbitrove-http-interop-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root = pattern;
-        fs::create_directories(root / "www" / "data dir");
-        fs::create_directories(root / "download");
+        stdfs::create_directories(root / "www" / "data dir");
+        stdfs::create_directories(root / "download");
         catalogue = orbitrove::testing::SampleBody(5 * 1024 * 1024 + 123);
         std::ofstream(root / "www" / "data dir" / "comet els.txt", std::ios::binary) << catalogue;
         server = std::make_unique<PythonHttpServer>(root / "www");
@@ -110,10 +110,10 @@ protected:
         server.reset();
         std::error_code ignored;
         if (!root.empty())
-            fs::remove_all(root, ignored);
+            stdfs::remove_all(root, ignored);
     }
 
-    fs::path root;
+    stdfs::path root;
     std::string catalogue;
     std::unique_ptr<PythonHttpServer> server;
     int pumps = 0;
@@ -134,7 +134,7 @@ TEST_F(HttpInteropTest, FetchesARealSizeCatalogueIntoItsFile) {
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(log.text(), "\r\n" + std::to_string(catalogue.size()) + " bytes downloaded (comet.cat)");
     EXPECT_TRUE(ReadFile(root / "download" / "comet.cat") == catalogue);
-    EXPECT_FALSE(fs::exists(root / "download" / "tmp"));
+    EXPECT_FALSE(stdfs::exists(root / "download" / "tmp"));
     ASSERT_GE(events.events.size(), 3u);
     EXPECT_EQ(events.events.front(), "begin " + std::to_string(catalogue.size()));
     EXPECT_EQ(events.events.back(), "end");

@@ -21,7 +21,7 @@
 namespace orbitrove::update {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -32,8 +32,8 @@ protected:
             GTEST_SKIP() << "nginx is not installed (scripts/setup.sh installs it)";
         downloads_ = store_.dir() / "downloads";
         served_ = store_.dir() / "www";
-        fs::create_directories(downloads_);
-        fs::create_directories(served_);
+        stdfs::create_directories(downloads_);
+        stdfs::create_directories(served_);
         certificates_ = testing::MakeTestCertificates(store_.dir());
         store_.setString(settings::keys::kPath, settings::values::kSetPath, downloads_.string());
     }
@@ -47,7 +47,7 @@ protected:
     }
     testing::TempStore store_;
     testing::TestCertificates certificates_;
-    fs::path downloads_, served_;
+    stdfs::path downloads_, served_;
     int status_ = -1;
 };
 

@@ -19,7 +19,7 @@
 namespace orbitrove::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using settings::RootKey;
 
 const std::string kVersion = "SkyMap Pro v9";
@@ -32,7 +32,7 @@ protected:
             skipReason_ = "Wine is not installed (no working `wine` on PATH): install Debian's wine package";
             return;
         }
-        std::string pattern = (fs::temp_directory_path() / "orbitrove-wineprefix-XXXXXX").string();
+        std::string pattern = (stdfs::temp_directory_path() / "orbitrove-wineprefix-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder");
         dir_ = pattern;
@@ -53,7 +53,7 @@ protected:
                 return;
             }
         }
-        fs::create_directories(prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data");
+        stdfs::create_directories(prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data");
         // The writes of the first test find no wineserver.
         RunProcess({"wineserver", "-k"}, environment(), std::chrono::seconds(60));
         RunProcess({"wineserver", "-w"}, environment(), std::chrono::seconds(60));
@@ -65,7 +65,7 @@ protected:
             return;
         RunProcess({"wineserver", "-k"}, environment(), std::chrono::seconds(60));
         std::error_code ignored;
-        fs::remove_all(dir_, ignored);
+        stdfs::remove_all(dir_, ignored);
     }
 
     void SetUp() override {
@@ -75,7 +75,7 @@ protected:
         store_.locations().winePrefix = prefix();
     }
 
-    static fs::path prefix() { return dir_ / "prefix"; }
+    static stdfs::path prefix() { return dir_ / "prefix"; }
 
     static Environment environment() { return {{"WINEPREFIX", prefix().string()}}; }
 
@@ -107,8 +107,8 @@ protected:
 
     // Start-up as the window runs it, then the asteroid CHANGE with MPCORB.DAT chosen; the
     // downloads' files are put where they would be.
-    void startAndRegister(const fs::path& downloads) {
-        fs::create_directories(downloads);
+    void startAndRegister(const stdfs::path& downloads) {
+        stdfs::create_directories(downloads);
         store_.setString(settings::keys::kPath, settings::values::kSetPath, downloads.string());
         store_.setString(settings::keys::kAst, settings::values::kAsteroidType, "SkyMap.cat");
         RecordingDialogs dialogs;
@@ -116,22 +116,22 @@ protected:
         ASSERT_EQ(version, kVersion);
         std::string dataDirectory;
         host::CheckSkymapInstallPath(store_.locations(), dataDirectory, downloads.string(), dialogs);
-        EXPECT_EQ(fs::path(dataDirectory), prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data");
+        EXPECT_EQ(stdfs::path(dataDirectory), prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data");
         host::CatalogueRegistration registration(store_.locations(), version, dialogs);
         registration.registerDownloadDirectory();
         registration.asteroidTypeChosen("MPCORB.DAT", downloads.string());
         EXPECT_TRUE(dialogs.shown.empty()) << dialogs.texts().front();
-        for (const fs::path& file : {downloads / "comet.cat", downloads / "satellite.tle",
-                                     fs::path(dataDirectory) / "MPCORB.DAT"})
+        for (const stdfs::path& file : {downloads / "comet.cat", downloads / "satellite.tle",
+                                     stdfs::path(dataDirectory) / "MPCORB.DAT"})
             WriteBytes(file, "catalogue\n");
     }
 
     // Wine shows each registered value as a Windows path that leads back to the file.
-    void expectRegistered(const fs::path& downloads, const std::string& downloadsWindows) {
-        const fs::path data = prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data";
+    void expectRegistered(const stdfs::path& downloads, const std::string& downloadsWindows) {
+        const stdfs::path data = prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data";
         struct Expected {
             std::string key, name, windows;
-            fs::path file;
+            stdfs::path file;
         };
         for (const auto& e : std::vector<Expected>{
                  {host::HostKey(kVersion, host::kCometKey), host::kCatalogValue, downloadsWindows + "\\comet.cat",
@@ -144,12 +144,12 @@ protected:
             SCOPED_TRACE(e.key);
             const std::string stored = queried(e.key, e.name);
             EXPECT_EQ(stored, e.windows);
-            EXPECT_EQ(fs::canonical(unixPathOf(stored)), fs::canonical(e.file));
+            EXPECT_EQ(stdfs::canonical(unixPathOf(stored)), stdfs::canonical(e.file));
         }
     }
 
     // Z: is the root: a download folder outside drive_c is reached through it.
-    static std::string onZ(const fs::path& path) {
+    static std::string onZ(const stdfs::path& path) {
         std::string windows = "Z:" + path.string();
         for (char& c : windows)
             if (c == '/')
@@ -159,7 +159,7 @@ protected:
 
     TempStore store_;
 
-    static inline fs::path dir_;
+    static inline stdfs::path dir_;
     static inline std::string skipReason_;
     static inline bool prefixReady_ = false;
     static inline std::string prefixProblem_;
@@ -168,7 +168,7 @@ protected:
 TEST_F(WinePrefixInterop, StartUpFindsSkymapAndRegistersWindowsPathsWithoutWineRunning) {
     EXPECT_EQ(settings::SelectWinePrefix(prefix().string()), prefix());
     ASSERT_FALSE(settings::WineServerRunning(prefix())) << "the registry files are written directly";
-    const fs::path downloads = fs::canonical(dir_) / "My Catalogues";
+    const stdfs::path downloads = stdfs::canonical(dir_) / "My Catalogues";
     startAndRegister(downloads);
     // Orbitrove's own settings stayed in its store.
     EXPECT_EQ(wine({"reg", "query", std::string("HKCU\\") + settings::keys::kPath}).exitCode, 1);
@@ -177,7 +177,7 @@ TEST_F(WinePrefixInterop, StartUpFindsSkymapAndRegistersWindowsPathsWithoutWineR
 
 TEST_F(WinePrefixInterop, WritesReachARunningWineserverAndSurviveItsEnd) {
     // Inside drive_c this time, so the values differ from the first test's and name C:.
-    const fs::path downloads = prefix() / "drive_c" / "catalogues";
+    const stdfs::path downloads = prefix() / "drive_c" / "catalogues";
     // The first test's queries left a wineserver that ends on its own soon: one that stays is wanted.
     RunProcess({"wineserver", "-k"}, environment(), std::chrono::seconds(60));
     RunProcess({"wineserver", "-w"}, environment(), std::chrono::seconds(60));

@@ -14,18 +14,18 @@
 namespace {
 
 using namespace orbitrove::schedule;
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class RunLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("run_lock_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
+        dir_ = stdfs::path(::testing::TempDir()) / ("run_lock_" + std::to_string(getpid()));
+        stdfs::create_directories(dir_);
         path_ = (dir_ / "orbitrove-update.lock").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { stdfs::remove_all(dir_); }
 
-    fs::path dir_;
+    stdfs::path dir_;
     std::string path_;
 };
 

@@ -16,11 +16,11 @@
 namespace {
 
 using namespace orbitrove::schedule;
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using std::chrono::hours;
 using std::chrono::minutes;
 
-std::string Read(const fs::path& path) {
+std::string Read(const stdfs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -45,29 +45,29 @@ struct FakeRunner {
 class TimerFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(::testing::TempDir()) / ("timer_files_" + std::to_string(getpid()));
-        fs::remove_all(root_);
+        root_ = stdfs::path(::testing::TempDir()) / ("timer_files_" + std::to_string(getpid()));
+        stdfs::remove_all(root_);
         configHome_ = root_ / "config";
-        fs::create_directories(configHome_);
+        stdfs::create_directories(configHome_);
         // A real program to point the service at, with a space in its path.
         executable_ = root_ / "bin dir" / "orbitrove-update";
-        fs::create_directories(executable_.parent_path());
+        stdfs::create_directories(executable_.parent_path());
         std::ofstream(executable_) << "#!/bin/sh\nexit 0\n";
-        fs::permissions(executable_, fs::perms::owner_all);
+        stdfs::permissions(executable_, stdfs::perms::owner_all);
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { stdfs::remove_all(root_); }
 
-    fs::path unitDir() const { return configHome_ / "systemd" / "user"; }
+    stdfs::path unitDir() const { return configHome_ / "systemd" / "user"; }
 
     std::set<std::string> filesUnderRoot() const {
         std::set<std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(root_))
+        for (const auto& entry : stdfs::recursive_directory_iterator(root_))
             if (!entry.is_directory())
-                files.insert(fs::relative(entry.path(), root_).string());
+                files.insert(stdfs::relative(entry.path(), root_).string());
         return files;
     }
 
-    fs::path root_, configHome_, executable_;
+    stdfs::path root_, configHome_, executable_;
 };
 
 TEST_F(TimerFilesTest, InstallWritesTheUnitsIntoTheConfigDirectoryAndEnablesTheTimer) {
@@ -96,9 +96,9 @@ TEST_F(TimerFilesTest, InstallWritesTheUnitsIntoTheConfigDirectoryAndEnablesTheT
 TEST_F(TimerFilesTest, SystemdAcceptsTheUnitFiles) {
     if (::access("/usr/bin/systemd-analyze", X_OK) != 0)
         GTEST_SKIP() << "systemd-analyze is not installed";
-    const fs::path odd = root_ / "100% $HOME" / "orbitrove-update";
-    fs::create_directories(odd.parent_path());
-    fs::copy_file(executable_, odd);
+    const stdfs::path odd = root_ / "100% $HOME" / "orbitrove-update";
+    stdfs::create_directories(odd.parent_path());
+    stdfs::copy_file(executable_, odd);
     for (minutes every : {minutes(30), minutes(hours(6)), minutes(hours(24))}) {
         FakeRunner systemctl;
         ASSERT_TRUE(
@@ -108,7 +108,7 @@ TEST_F(TimerFilesTest, SystemdAcceptsTheUnitFiles) {
                                     "' && /usr/bin/systemd-analyze verify ./orbitrove-update.service "
                                     "./orbitrove-update.timer > verify.out 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << EveryText(every) << ": " << Read(unitDir() / "verify.out");
-        fs::remove(unitDir() / "verify.out");
+        stdfs::remove(unitDir() / "verify.out");
     }
 }
 
@@ -126,8 +126,8 @@ TEST_F(TimerFilesTest, WithoutSystemdTheCrontabLineIsGiven) {
 TEST_F(TimerFilesTest, RemoveUndoesTheInstall) {
     FakeRunner systemctl;
     ASSERT_TRUE(InstallTimer({configHome_.string(), executable_.string(), hours(6), std::nullopt}, systemctl.runner()).ok);
-    fs::create_directories(unitDir() / "timers.target.wants");
-    fs::create_symlink(unitDir() / "orbitrove-update.timer", unitDir() / "timers.target.wants" / "orbitrove-update.timer");
+    stdfs::create_directories(unitDir() / "timers.target.wants");
+    stdfs::create_symlink(unitDir() / "orbitrove-update.timer", unitDir() / "timers.target.wants" / "orbitrove-update.timer");
     systemctl.commands.clear();
 
     const TimerOutcome outcome = RemoveTimer(configHome_.string(), systemctl.runner());
@@ -145,24 +145,24 @@ TEST_F(TimerFilesTest, RemoveUndoesTheInstall) {
 // Names planted in the unit directory redirect nothing: not a link at the temporary name an
 // earlier version wrote through, nor one at the unit's own name, nor a hard link there.
 TEST_F(TimerFilesTest, PlantedLinksInTheUnitDirectoryAreNotWrittenThrough) {
-    fs::create_directories(unitDir());
-    const fs::path victim = root_ / "victim";
+    stdfs::create_directories(unitDir());
+    const stdfs::path victim = root_ / "victim";
     std::ofstream(victim) << "keep\n";
-    fs::create_symlink(victim, unitDir() / "orbitrove-update.service.tmp");
-    fs::create_symlink(victim, unitDir() / "orbitrove-update.timer.tmp");
-    fs::create_symlink(victim, unitDir() / "orbitrove-update.timer");
-    fs::create_hard_link(victim, unitDir() / "orbitrove-update.service");
+    stdfs::create_symlink(victim, unitDir() / "orbitrove-update.service.tmp");
+    stdfs::create_symlink(victim, unitDir() / "orbitrove-update.timer.tmp");
+    stdfs::create_symlink(victim, unitDir() / "orbitrove-update.timer");
+    stdfs::create_hard_link(victim, unitDir() / "orbitrove-update.service");
 
     FakeRunner systemctl;
     const TimerOutcome outcome = InstallTimer({configHome_.string(), executable_.string(), hours(6), std::nullopt}, systemctl.runner());
     ASSERT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(Read(victim), "keep\n");
     for (const char* unit : {"orbitrove-update.service", "orbitrove-update.timer"})
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(unitDir() / unit))) << unit;
+        EXPECT_TRUE(stdfs::is_regular_file(stdfs::symlink_status(unitDir() / unit))) << unit;
     EXPECT_NE(Read(unitDir() / "orbitrove-update.service").find("ExecStart="), std::string::npos);
     // Nothing else is left beside the units: the planted links stay, no temporary remains.
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(unitDir()))
+    for (const auto& entry : stdfs::directory_iterator(unitDir()))
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"orbitrove-update.service", "orbitrove-update.service.tmp",
                                             "orbitrove-update.timer", "orbitrove-update.timer.tmp"}));
@@ -171,7 +171,7 @@ TEST_F(TimerFilesTest, PlantedLinksInTheUnitDirectoryAreNotWrittenThrough) {
 // systemd drops a unit line that is not UTF-8, so such a path would leave a timer that never
 // runs the update: refused with the reason, and nothing is written.
 TEST(TimerText, RefusesPathsThatAreNotUtf8) {
-    const fs::path home = fs::path(::testing::TempDir()) / ("timer_utf8_" + std::to_string(getpid()));
+    const stdfs::path home = stdfs::path(::testing::TempDir()) / ("timer_utf8_" + std::to_string(getpid()));
     const struct {
         const char* name;
         std::string path;
@@ -199,7 +199,7 @@ TEST(TimerText, RefusesPathsThatAreNotUtf8) {
             EXPECT_NE(prefix.message.find("the Wine prefix"), std::string::npos) << prefix.message;
             EXPECT_TRUE(systemctl.commands.empty()) << c.name;
         }
-        fs::remove_all(home);
+        stdfs::remove_all(home);
     }
 }
 
@@ -220,7 +220,7 @@ TEST(TimerText, QuotesThePathForSystemdAndCron) {
 
 TEST(TimerText, RefusesPathsAndPlacesThatCannotBeWrittenSafely) {
     FakeRunner systemctl;
-    const fs::path home = fs::path(::testing::TempDir()) / ("timer_refuse_" + std::to_string(getpid()));
+    const stdfs::path home = stdfs::path(::testing::TempDir()) / ("timer_refuse_" + std::to_string(getpid()));
     for (const std::string executable : {"/opt/a\nExecStartPre=/bin/evil", "/opt/a\" \"--b/orbitrove-update",
                                          "/opt/a\\x/orbitrove-update", "relative/orbitrove-update", ""}) {
         const TimerOutcome outcome = InstallTimer({home.string(), executable, hours(6), std::nullopt}, systemctl.runner());
@@ -231,14 +231,14 @@ TEST(TimerText, RefusesPathsAndPlacesThatCannotBeWrittenSafely) {
         InstallTimer({home.string(), "/usr/bin/orbitrove-update", hours(6), "/p\nExecStartPre=/bin/evil"}, systemctl.runner())
             .ok);
     EXPECT_FALSE(InstallTimer({home.string(), "/usr/bin/orbitrove-update", minutes(90), std::nullopt}, systemctl.runner()).ok);
-    EXPECT_FALSE(fs::exists(home));
+    EXPECT_FALSE(stdfs::exists(home));
     EXPECT_TRUE(systemctl.commands.empty());
 }
 
 // The package ships the units for /usr/bin as static files: they must say what --install-timer
 // writes for the default interval, or the two ways of turning the timer on would differ.
 TEST(TimerText, PackagedUnitsMatchTheInstalledOnes) {
-    const fs::path packaged = fs::path(ORBITROVE_SOURCE_DIR) / "packaging" / "systemd";
+    const stdfs::path packaged = stdfs::path(ORBITROVE_SOURCE_DIR) / "packaging" / "systemd";
     EXPECT_EQ(Read(packaged / "orbitrove-update.service"), ServiceUnitText("/usr/bin/orbitrove-update"));
     EXPECT_EQ(Read(packaged / "orbitrove-update.timer"), TimerUnitText(*ParseEvery(kDefaultEvery)));
 }

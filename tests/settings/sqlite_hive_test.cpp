@@ -15,7 +15,7 @@
 namespace orbitrove::settings {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::TempStore;
 
 Value Dword(std::uint8_t low) { return Value{ValueType::Dword, {low, 0, 0, 0}}; }
@@ -29,7 +29,7 @@ std::vector<std::string> Names(const std::vector<NamedValue>& values) {
 
 class SqliteHiveTest : public ::testing::Test {
 protected:
-    fs::path file() const { return store_.dir() / "deep" / "folder" / "HKEY_CURRENT_USER.db"; }
+    stdfs::path file() const { return store_.dir() / "deep" / "folder" / "HKEY_CURRENT_USER.db"; }
     SqliteHive hive(bool readOnly = false) const { return SqliteHive(file(), readOnly); }
 
     TempStore store_;
@@ -47,10 +47,10 @@ TEST_F(SqliteHiveTest, MissingFileReadsEmptyAndIsMadeByTheFirstWrite) {
     EXPECT_EQ(h.storedPath("Software"), std::nullopt);
     EXPECT_FALSE(h.deleteKey("Software"));
     EXPECT_FALSE(h.deleteValue("", "x"));
-    EXPECT_FALSE(fs::exists(file().parent_path().parent_path()));
+    EXPECT_FALSE(stdfs::exists(file().parent_path().parent_path()));
 
     h.setValue("", "root value", Dword(7));  // the root key needs no creating
-    EXPECT_TRUE(fs::exists(file()));
+    EXPECT_TRUE(stdfs::exists(file()));
     EXPECT_EQ(hive().value("", "ROOT VALUE"), Dword(7));
 }
 
@@ -160,7 +160,7 @@ TEST_F(SqliteHiveTest, ReadOnlyStoreReadsButRefusesEveryWrite) {
 
 // Root passes permission checks, so the checks run in a child that gives up root for "nobody".
 // Gives the child's answer: bit 0 for each case in turn that found the store writable.
-int WritableAsUnprivileged(const std::vector<fs::path>& files) {
+int WritableAsUnprivileged(const std::vector<stdfs::path>& files) {
     pid_t child = ::fork();
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
@@ -177,11 +177,11 @@ int WritableAsUnprivileged(const std::vector<fs::path>& files) {
 }
 
 TEST_F(SqliteHiveTest, StoreThatMayNotBeWrittenOpensReadOnly) {
-    using fs::perms;
-    fs::path open = store_.dir() / "open";
-    fs::path locked = store_.dir() / "locked";
+    using stdfs::perms;
+    stdfs::path open = store_.dir() / "open";
+    stdfs::path locked = store_.dir() / "locked";
     for (const auto& folder : {open, locked})
-        fs::create_directories(folder);
+        stdfs::create_directories(folder);
     SqliteHive(open / "lockedfile.db", false).createKey("K");
     SqliteHive(open / "writable.db", false).createKey("K");
     SqliteHive(locked / "existing.db", false).createKey("K");
@@ -190,14 +190,14 @@ TEST_F(SqliteHiveTest, StoreThatMayNotBeWrittenOpensReadOnly) {
     const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
     const perms readWrite = readOnly | perms::owner_write | perms::group_write | perms::others_write;
     const perms traverse = perms::owner_exec | perms::group_exec | perms::others_exec;
-    fs::permissions(store_.dir(), readOnly | traverse | perms::owner_write);
-    fs::permissions(open, readWrite | traverse);
-    fs::permissions(locked, readOnly | traverse);
-    fs::permissions(open / "writable.db", readWrite);
-    fs::permissions(open / "lockedfile.db", readOnly);
-    fs::permissions(locked / "existing.db", readWrite);  // but its folder takes no journal
+    stdfs::permissions(store_.dir(), readOnly | traverse | perms::owner_write);
+    stdfs::permissions(open, readWrite | traverse);
+    stdfs::permissions(locked, readOnly | traverse);
+    stdfs::permissions(open / "writable.db", readWrite);
+    stdfs::permissions(open / "lockedfile.db", readOnly);
+    stdfs::permissions(locked / "existing.db", readWrite);  // but its folder takes no journal
 
-    const std::vector<fs::path> files = {
+    const std::vector<stdfs::path> files = {
         open / "writable.db",        // writable file in a writable folder
         open / "new" / "sub" / "x.db",  // can be made
         open / "lockedfile.db",      // file not writable
@@ -205,17 +205,17 @@ TEST_F(SqliteHiveTest, StoreThatMayNotBeWrittenOpensReadOnly) {
         locked / "new" / "x.db",     // cannot be made
     };
     EXPECT_EQ(WritableAsUnprivileged(files), 0b00011);
-    fs::permissions(locked, perms::owner_all);  // so that the folder can be removed
+    stdfs::permissions(locked, perms::owner_all);  // so that the folder can be removed
 }
 
 TEST_F(SqliteHiveTest, DamagedOrForeignFilesRaise) {
-    fs::create_directories(file().parent_path());
+    stdfs::create_directories(file().parent_path());
     std::ofstream(file(), std::ios::binary) << std::string(4096, '\x5A');
     EXPECT_THROW(hive().keyExists("K"), HiveError);
     EXPECT_THROW(hive().createKey("K"), HiveError);
 
     // Another program's database is not taken over.
-    fs::remove(file());
+    stdfs::remove(file());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -224,7 +224,7 @@ TEST_F(SqliteHiveTest, DamagedOrForeignFilesRaise) {
     EXPECT_THROW(hive().createKey("K"), HiveError);
 
     // An empty file is an empty database: it reads empty and takes a first write.
-    fs::remove(file());
+    stdfs::remove(file());
     std::ofstream(file(), std::ios::binary).flush();
     EXPECT_FALSE(hive().keyExists("K"));
     hive().createKey("K");

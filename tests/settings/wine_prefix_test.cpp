@@ -24,7 +24,7 @@
 namespace orbitrove::settings {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::TempStore;
 
 const std::string kUserReg =
@@ -35,12 +35,12 @@ const std::string kSystemReg =
     "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\SkyMap32.exe] 1797406331\n"
     "@=\"C:\\\\Program Files\\\\SkyMap Pro 9\\\\SkyMap32.exe\"\n\n";
 
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
+void Write(const stdfs::path& file, const std::string& text) {
+    stdfs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
 }
 
-std::string Read(const fs::path& file) {
+std::string Read(const stdfs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -81,14 +81,14 @@ TEST(WinePrefixOption, IsTakenOutOfTheArguments) {
 
 TEST(WinePrefixSelection, OptionThenWineprefixThenHomeAndOnlyWithSkymapKeys) {
     TempStore store;
-    const fs::path withKeys = store.dir() / "with", without = store.dir() / "without", home = store.dir() / "home";
+    const stdfs::path withKeys = store.dir() / "with", without = store.dir() / "without", home = store.dir() / "home";
     Write(withKeys / "user.reg", kUserReg);
     Write(without / "user.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Wine] 1\n\n");
     Write(home / ".wine" / "user.reg", kUserReg);
     EnvironmentVariable homeVariable("HOME", home.string());
     struct Case {
         std::optional<std::string> option, environment;
-        std::optional<fs::path> chosen;
+        std::optional<stdfs::path> chosen;
     };
     for (const auto& c : std::vector<Case>{
              {withKeys.string(), without.string(), withKeys},
@@ -104,7 +104,7 @@ TEST(WinePrefixSelection, OptionThenWineprefixThenHomeAndOnlyWithSkymapKeys) {
 
 TEST(WinePrefixRouting, SkymapKeysLiveInThePrefixAndOwnSettingsInTheStore) {
     TempStore store;
-    const fs::path prefix = store.dir() / "prefix";
+    const stdfs::path prefix = store.dir() / "prefix";
     Write(prefix / "user.reg", kUserReg);
     Write(prefix / "system.reg", kSystemReg);
     store.locations().winePrefix = prefix;
@@ -129,15 +129,15 @@ TEST(WinePrefixRouting, SkymapKeysLiveInThePrefixAndOwnSettingsInTheStore) {
     store.locations().winePrefix.reset();
     EXPECT_FALSE(store.keyExists("Software\\SkyMap Software"));
     // Nothing beside the files is left in the prefix.
-    EXPECT_EQ(std::distance(fs::directory_iterator(prefix), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(prefix), stdfs::directory_iterator()), 2);
 }
 
 // A wineserver is known by the lock it holds in its socket folder; here another process holds it,
 // in the folder Debian's Wine names in the prefix's "wineserver" file.
 TEST(WineServerDetection, ALockHeldByAnotherProcessMeansARunningServer) {
     TempStore store;
-    const fs::path prefix = store.dir() / "prefix";
-    fs::create_directories(prefix);
+    const stdfs::path prefix = store.dir() / "prefix";
+    stdfs::create_directories(prefix);
     const std::string folderName = store.dir().filename().string() + "-wine";
     Write(prefix / "wineserver", folderName + "\n");
     struct stat info {};
@@ -145,11 +145,11 @@ TEST(WineServerDetection, ALockHeldByAnotherProcessMeansARunningServer) {
     char serverName[64];
     std::snprintf(serverName, sizeof serverName, "server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
                   static_cast<unsigned long long>(info.st_ino));
-    const fs::path lockFile = fs::path("/tmp") / folderName / serverName / "lock";
+    const stdfs::path lockFile = stdfs::path("/tmp") / folderName / serverName / "lock";
     struct RemoveAfter {
-        fs::path folder;
-        ~RemoveAfter() { fs::remove_all(folder); }
-    } removeAfter{fs::path("/tmp") / folderName};
+        stdfs::path folder;
+        ~RemoveAfter() { stdfs::remove_all(folder); }
+    } removeAfter{stdfs::path("/tmp") / folderName};
     Write(lockFile, "");
     EXPECT_FALSE(WineServerRunning(prefix));
 

@@ -13,12 +13,12 @@
 namespace orbitrove::unpack::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class ZipArchiveTest : public ::testing::Test {
 protected:
     orbitrove::testing::TempStore store;
-    fs::path path = store.dir() / "SkyMap.ZIP";
+    stdfs::path path = store.dir() / "SkyMap.ZIP";
 };
 
 TEST_F(ZipArchiveTest, FindsTheEntryByFileNameWhateverItsCaseAndFolder) {

@@ -8,17 +8,17 @@
 
 namespace orbitrove::host {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
 // The component of folder whose name equals name without regard to case; name when none does.
-std::string MatchInFolder(const fs::path& folder, const std::string& name) {
+std::string MatchInFolder(const stdfs::path& folder, const std::string& name) {
     std::error_code error;
-    if (fs::exists(folder / name, error))
+    if (stdfs::exists(folder / name, error))
         return name;
     const std::string folded = settings::FoldCase(name);
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (stdfs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::string candidate = it->path().filename().string();
         if (settings::FoldCase(candidate) == folded)
             return candidate;
@@ -26,7 +26,7 @@ std::string MatchInFolder(const fs::path& folder, const std::string& name) {
     return name;
 }
 
-bool IsWithin(const fs::path& path, const fs::path& folder) {
+bool IsWithin(const stdfs::path& path, const stdfs::path& folder) {
     auto p = path.begin();
     for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
         if (f->empty())  // the trailing empty component of "/"
@@ -37,7 +37,7 @@ bool IsWithin(const fs::path& path, const fs::path& folder) {
     return true;
 }
 
-std::size_t Depth(const fs::path& folder) {
+std::size_t Depth(const stdfs::path& folder) {
     std::size_t depth = 0;
     for (const auto& part : folder)
         depth += !part.empty();
@@ -46,15 +46,15 @@ std::size_t Depth(const fs::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> WindowsPathFor(const fs::path& prefix, const std::string& linuxPath) {
+std::optional<std::string> WindowsPathFor(const stdfs::path& prefix, const std::string& linuxPath) {
     std::error_code error;
-    fs::path file = fs::weakly_canonical(fs::absolute(linuxPath), error);
+    stdfs::path file = stdfs::weakly_canonical(stdfs::absolute(linuxPath), error);
     if (error)
         return std::nullopt;
     std::optional<char> bestLetter;
-    fs::path bestRoot;
+    stdfs::path bestRoot;
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-        fs::path root = fs::canonical(prefix / "dosdevices" / (std::string(1, letter) + ":"), error);
+        stdfs::path root = stdfs::canonical(prefix / "dosdevices" / (std::string(1, letter) + ":"), error);
         if (error || !IsWithin(file, root))
             continue;
         if (!bestLetter || Depth(root) > Depth(bestRoot)) {
@@ -65,7 +65,7 @@ std::optional<std::string> WindowsPathFor(const fs::path& prefix, const std::str
     if (!bestLetter)
         return std::nullopt;
     std::string windows = std::string(1, static_cast<char>(*bestLetter - 'a' + 'A')) + ":";
-    fs::path rest = file.lexically_relative(bestRoot);
+    stdfs::path rest = file.lexically_relative(bestRoot);
     for (const auto& part : rest)
         if (!part.empty() && part != ".")
             windows += "\\" + part.string();
@@ -74,13 +74,13 @@ std::optional<std::string> WindowsPathFor(const fs::path& prefix, const std::str
     return windows;
 }
 
-std::optional<std::string> LinuxPathFor(const fs::path& prefix, const std::string& windowsPath) {
+std::optional<std::string> LinuxPathFor(const stdfs::path& prefix, const std::string& windowsPath) {
     if (windowsPath.size() < 2 || windowsPath[1] != ':' || !std::isalpha(static_cast<unsigned char>(windowsPath[0])) ||
         (windowsPath.size() > 2 && windowsPath[2] != '\\' && windowsPath[2] != '/'))
         return std::nullopt;
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));
     std::error_code error;
-    fs::path folder = fs::canonical(prefix / "dosdevices" / (std::string(1, letter) + ":"), error);
+    stdfs::path folder = stdfs::canonical(prefix / "dosdevices" / (std::string(1, letter) + ":"), error);
     if (error)
         return std::nullopt;
     std::vector<std::string> parts;
@@ -104,7 +104,7 @@ std::optional<std::string> LinuxPathFor(const fs::path& prefix, const std::strin
 }
 
 std::string CaseMatchedPath(const std::string& linuxPath) {
-    fs::path path(linuxPath);
+    stdfs::path path(linuxPath);
     if (!path.has_parent_path() || !path.has_filename())
         return linuxPath;
     return (path.parent_path() / MatchInFolder(path.parent_path(), path.filename().string())).string();

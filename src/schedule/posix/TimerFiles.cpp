@@ -19,7 +19,7 @@ extern char** environ;
 
 namespace orbitrove::schedule {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using std::chrono::minutes;
 
 namespace {
@@ -136,7 +136,7 @@ std::string OnCalendar(minutes every) {
 // Writes a fresh temporary beside the unit, created exclusively and never through a link, and
 // renames it over the unit: a name planted in the directory redirects nothing, and a unit file
 // is never seen half-written. The one place that writes a unit.
-bool WriteUnitFile(const fs::path& path, const std::string& text, std::string& error) {
+bool WriteUnitFile(const stdfs::path& path, const std::string& text, std::string& error) {
     try {
         auto unit = orbitrove::fs::StagingFile::NewBeside(path.parent_path().string(), path.filename().string());
         unit.write(text);
@@ -148,7 +148,7 @@ bool WriteUnitFile(const fs::path& path, const std::string& text, std::string& e
     }
 }
 
-fs::path UnitDirectory(const std::string& configHome) { return fs::path(configHome) / "systemd" / "user"; }
+stdfs::path UnitDirectory(const std::string& configHome) { return stdfs::path(configHome) / "systemd" / "user"; }
 
 }  // namespace
 
@@ -217,15 +217,15 @@ TimerOutcome InstallTimer(const TimerPlan& plan, const CommandRunner& run) {
                           std::string(kEveryExamples) + ").";
         return outcome;
     }
-    const fs::path directory = UnitDirectory(plan.configHome);
+    const stdfs::path directory = UnitDirectory(plan.configHome);
     std::error_code code;
-    fs::create_directories(directory, code);
+    stdfs::create_directories(directory, code);
     if (code) {
         outcome.message = "Cannot create " + directory.string() + ": " + code.message();
         return outcome;
     }
-    const fs::path service = directory / kServiceName;
-    const fs::path timer = directory / kTimerName;
+    const stdfs::path service = directory / kServiceName;
+    const stdfs::path timer = directory / kTimerName;
     std::string error;
     if (!WriteUnitFile(service, ServiceUnitText(plan.executable, plan.winePrefix), error) ||
         !WriteUnitFile(timer, TimerUnitText(plan.every), error)) {
@@ -255,16 +255,16 @@ TimerOutcome RemoveTimer(const std::string& configHome, const CommandRunner& run
         outcome.message = "Cannot remove the timer: no usable configuration directory (set HOME or XDG_CONFIG_HOME).";
         return outcome;
     }
-    const fs::path directory = UnitDirectory(configHome);
-    const fs::path service = directory / kServiceName;
-    const fs::path timer = directory / kTimerName;
+    const stdfs::path directory = UnitDirectory(configHome);
+    const stdfs::path service = directory / kServiceName;
+    const stdfs::path timer = directory / kTimerName;
     std::error_code code;
-    const bool present = fs::exists(service, code) || fs::exists(timer, code);
+    const bool present = stdfs::exists(service, code) || stdfs::exists(timer, code);
     outcome.systemd = run({"systemctl", "--user", "disable", "--now", std::string(kTimerName)}) == 0;
     // The link enable made, in case systemctl could not take it away.
-    fs::remove(directory / "timers.target.wants" / kTimerName, code);
-    for (const fs::path& file : {service, timer}) {
-        if (fs::remove(file, code))
+    stdfs::remove(directory / "timers.target.wants" / kTimerName, code);
+    for (const stdfs::path& file : {service, timer}) {
+        if (stdfs::remove(file, code))
             outcome.files.push_back(file.string());
         if (code) {
             outcome.message = "Cannot remove " + file.string() + ": " + code.message();

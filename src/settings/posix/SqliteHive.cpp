@@ -18,7 +18,7 @@ namespace orbitrove::settings {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using sqlite::Database;
 using sqlite::Fail;
 using sqlite::InTransaction;
@@ -66,21 +66,21 @@ std::string FoldCase(const std::string& text) {
 
 namespace {
 
-bool Writable(const fs::path& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
+bool Writable(const stdfs::path& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
 
 // Runs a read in one transaction so that its queries see one state. A missing file or a file
 // without the tables yet reads as an empty store: fallback is the result then.
 template <class Result, class Read>
-Result ReadStore(const fs::path& file, bool permitted, Result fallback, Read read) {
+Result ReadStore(const stdfs::path& file, bool permitted, Result fallback, Read read) {
     std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (!fs::exists(status)) {
-        if (error && status.type() != fs::file_type::not_found)
+    const stdfs::file_status status = stdfs::status(file, error);
+    if (!stdfs::exists(status)) {
+        if (error && status.type() != stdfs::file_type::not_found)
             Fail(file, error.message());
         return fallback;
     }
     // SQLite says only "unable to open database file" for both.
-    if (fs::is_directory(status))
+    if (stdfs::is_directory(status))
         Fail(file, "a folder stands where the store file should be");
     if (::access(file.c_str(), R_OK) != 0)
         Fail(file, std::strerror(errno));
@@ -91,11 +91,11 @@ Result ReadStore(const fs::path& file, bool permitted, Result fallback, Read rea
 
 // Runs a change in one write transaction, creating the file and its folders when needed.
 template <class Change>
-auto WriteStore(const fs::path& file, bool writable, Change change) {
+auto WriteStore(const stdfs::path& file, bool writable, Change change) {
     if (!writable)
         Fail(file, "the store is read-only");
     std::error_code error;
-    fs::create_directories(file.parent_path(), error);
+    stdfs::create_directories(file.parent_path(), error);
     if (error)
         Fail(file, error.message());
     Database db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -115,15 +115,15 @@ SqliteHive::SqliteHive(std::filesystem::path file, bool readOnly)
 
 bool SqliteHive::MayWrite(const std::filesystem::path& file) {
     std::error_code error;
-    fs::path absolute = fs::absolute(file, error);
+    stdfs::path absolute = stdfs::absolute(file, error);
     if (error)
         return false;
-    if (fs::exists(absolute, error))
+    if (stdfs::exists(absolute, error))
         return ::access(absolute.c_str(), R_OK | W_OK) == 0 && Writable(absolute.parent_path());
     // Not there yet: it can be made when the nearest existing folder on its way is writable.
-    for (fs::path folder = absolute.parent_path();; folder = folder.parent_path()) {
-        if (fs::exists(folder, error))
-            return fs::is_directory(folder, error) && Writable(folder);
+    for (stdfs::path folder = absolute.parent_path();; folder = folder.parent_path()) {
+        if (stdfs::exists(folder, error))
+            return stdfs::is_directory(folder, error) && Writable(folder);
         if (folder == folder.parent_path())
             return false;
     }

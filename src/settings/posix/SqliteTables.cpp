@@ -6,7 +6,7 @@ namespace orbitrove::settings::sqlite {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // Long enough to ride out another writer's commit, short enough not to freeze the window.
 constexpr int kBusyTimeoutMs = 2000;
@@ -25,13 +25,13 @@ std::string Join(const std::vector<std::string>& parts, std::size_t count, bool 
 
 }  // namespace
 
-void Fail(const fs::path& file, const std::string& what) {
+void Fail(const stdfs::path& file, const std::string& what) {
     throw HiveError("registry store " + file.string() + ": " + what);
 }
 
 // ---- Database, Statement -----------------------------------------------------------------------
 
-Database::Database(const fs::path& file, int flags) : file_(file) {
+Database::Database(const stdfs::path& file, int flags) : file_(file) {
     int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -142,7 +142,7 @@ std::string FoldedPath(const std::string& path) {
 
 // ---- StoreTables -------------------------------------------------------------------------------
 
-StoreTables::StoreTables(Database& db, std::string schema, fs::path file)
+StoreTables::StoreTables(Database& db, std::string schema, stdfs::path file)
     : db_(db), schema_(std::move(schema)), file_(std::move(file)) {}
 
 bool StoreTables::hasTables() {

@@ -12,7 +12,7 @@ namespace orbitrove::settings {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using sqlite::Database;
 using sqlite::Fail;
 using sqlite::StoreTables;
@@ -20,7 +20,7 @@ using sqlite::StoreTables;
 // One root's tables seen through the Hive interface, valid while the transaction is open.
 class TransactionHive : public Hive {
 public:
-    TransactionHive(Database& db, std::string schema, fs::path file, const bool& open)
+    TransactionHive(Database& db, std::string schema, stdfs::path file, const bool& open)
         : tables_(db, std::move(schema), file), file_(std::move(file)), open_(open) {}
 
     StoreTables& tables() { return tables_; }
@@ -51,12 +51,12 @@ private:
     }
 
     StoreTables tables_;
-    fs::path file_;
+    stdfs::path file_;
     const bool& open_;
 };
 
 struct Target {
-    fs::path file;
+    stdfs::path file;
     bool readOnly;
 };
 
@@ -68,10 +68,10 @@ Target TargetOf(RootKey root, const StoreLocations& locations) {
 
 // Both roots in one file (an odd configuration) share one schema: a file attached twice would
 // wait on its own lock.
-bool SameFile(const fs::path& a, const fs::path& b) {
+bool SameFile(const stdfs::path& a, const stdfs::path& b) {
     std::error_code errorA, errorB;
-    const fs::path canonicalA = fs::weakly_canonical(a, errorA);
-    const fs::path canonicalB = fs::weakly_canonical(b, errorB);
+    const stdfs::path canonicalA = stdfs::weakly_canonical(a, errorA);
+    const stdfs::path canonicalB = stdfs::weakly_canonical(b, errorB);
     return errorA || errorB ? a == b : canonicalA == canonicalB;
 }
 
@@ -92,7 +92,7 @@ StoreTransaction::StoreTransaction(const std::vector<RootKey>& roots, const Stor
         if (target.readOnly || !SqliteHive::MayWrite(target.file))
             Fail(target.file, "the store is read-only");
         std::error_code error;
-        fs::create_directories(target.file.parent_path(), error);
+        stdfs::create_directories(target.file.parent_path(), error);
         if (error)
             Fail(target.file, error.message());
         targets.emplace_back(root, target);

@@ -14,20 +14,20 @@ namespace orbitrove::settings {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // An environment variable that holds an absolute path; relative ones are ignored, as XDG asks.
-std::optional<fs::path> AbsoluteFromEnvironment(const char* name) {
+std::optional<stdfs::path> AbsoluteFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     if (!value || !*value)
         return std::nullopt;
-    fs::path path(value);
+    stdfs::path path(value);
     if (!path.is_absolute())
         return std::nullopt;
     return path;
 }
 
-fs::path HomeFolder() {
+stdfs::path HomeFolder() {
     if (auto home = AbsoluteFromEnvironment("HOME"))
         return *home;
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
@@ -35,7 +35,7 @@ fs::path HomeFolder() {
     return "/";
 }
 
-fs::path FirstConfigDir() {
+stdfs::path FirstConfigDir() {
     if (const char* value = std::getenv("XDG_CONFIG_DIRS")) {
         std::string list(value);
         std::size_t start = 0;
@@ -43,7 +43,7 @@ fs::path FirstConfigDir() {
             std::size_t end = list.find(':', start);
             if (end == std::string::npos)
                 end = list.size();
-            fs::path entry = list.substr(start, end - start);
+            stdfs::path entry = list.substr(start, end - start);
             if (entry.is_absolute())
                 return entry;
             start = end + 1;
@@ -52,7 +52,7 @@ fs::path FirstConfigDir() {
     return "/etc/xdg";
 }
 
-fs::path StoreFile(const fs::path& base, RootKey root) {
+stdfs::path StoreFile(const stdfs::path& base, RootKey root) {
     return base / "orbitrove" / "registry" / (RootName(root) + ".db");
 }
 
@@ -60,7 +60,7 @@ fs::path StoreFile(const fs::path& base, RootKey root) {
 
 StoreLocations StoreLocations::fromEnvironment() {
     StoreLocations locations;
-    fs::path configHome = AbsoluteFromEnvironment("XDG_CONFIG_HOME").value_or(HomeFolder() / ".config");
+    stdfs::path configHome = AbsoluteFromEnvironment("XDG_CONFIG_HOME").value_or(HomeFolder() / ".config");
     locations.currentUser = StoreFile(configHome, RootKey::CurrentUser);
     locations.localMachine = StoreFile(FirstConfigDir(), RootKey::LocalMachine);
     return locations;

@@ -20,7 +20,7 @@ namespace orbitrove::settings {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 [[noreturn]] void Fail(const std::string& what) { throw HiveError("Wine registry: " + what); }
 
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // them; a lock on the prefix folder itself, so that nothing is added to the prefix.
 class PrefixLock {
 public:
-    PrefixLock(const fs::path& prefix, int mode) : fd_(::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    PrefixLock(const stdfs::path& prefix, int mode) : fd_(::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd_ < 0)
             Fail("cannot open the prefix " + prefix.string() + ": " + std::strerror(errno));
         while (::flock(fd_, mode) != 0)
@@ -43,7 +43,7 @@ private:
     int fd_;
 };
 
-std::string ReadWhole(const fs::path& file) {
+std::string ReadWhole(const stdfs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         Fail("cannot read " + file.string());
@@ -120,7 +120,7 @@ bool Inside(const std::string& path, const std::string& scope) {
 
 }  // namespace
 
-WineHive::WineHive(fs::path prefix, RootKey root, std::string scope)
+WineHive::WineHive(stdfs::path prefix, RootKey root, std::string scope)
     : prefix_(std::move(prefix)),
       root_(root),
       scope_(std::move(scope)),
@@ -169,15 +169,15 @@ void WineHive::writeFile(const std::string& text) {
 
 WineRegistryText WineHive::exportScope() {
     // Into the prefix's own temp folder, whose Windows name needs no translation.
-    fs::path folder = prefix_ / "drive_c" / "windows" / "temp";
+    stdfs::path folder = prefix_ / "drive_c" / "windows" / "temp";
     std::error_code ignored;
-    fs::create_directories(folder, ignored);
+    stdfs::create_directories(folder, ignored);
     std::string temp = (folder / "orbitrove-export-XXXXXX").string();
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         Fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
     ::close(fd);
-    std::string name = fs::path(temp).filename().string();
+    std::string name = stdfs::path(temp).filename().string();
     WineToolResult result = RunWineTool(prefix_, {"reg", "export", wineKey(scope_), "C:\\windows\\temp\\" + name, "/y"});
     std::string bytes;
     if (result.exitCode == 0)

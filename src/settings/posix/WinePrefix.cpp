@@ -11,13 +11,13 @@
 
 namespace orbitrove::settings {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
 constexpr const char* kOption = "--wine-prefix";
 
-fs::path Home() {
+stdfs::path Home() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
@@ -27,24 +27,24 @@ fs::path Home() {
 
 }  // namespace
 
-fs::path WinePrefixCandidate(const std::optional<std::string>& option) {
+stdfs::path WinePrefixCandidate(const std::optional<std::string>& option) {
     if (option)
-        return fs::absolute(*option);
+        return stdfs::absolute(*option);
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
-        return fs::absolute(prefix);
+        return stdfs::absolute(prefix);
     return Home() / ".wine";
 }
 
-bool HoldsSkymapKeys(const fs::path& prefix) {
+bool HoldsSkymapKeys(const stdfs::path& prefix) {
     std::error_code error;
-    if (!fs::is_regular_file(prefix / "user.reg", error))
+    if (!stdfs::is_regular_file(prefix / "user.reg", error))
         return false;
     return WineHive(prefix, RootKey::CurrentUser, kWineUserScope).keyExists(kWineUserScope);
 }
 
-std::optional<fs::path> SelectWinePrefix(const std::optional<std::string>& option) {
-    std::optional<fs::path> chosen;
-    fs::path candidate = WinePrefixCandidate(option);
+std::optional<stdfs::path> SelectWinePrefix(const std::optional<std::string>& option) {
+    std::optional<stdfs::path> chosen;
+    stdfs::path candidate = WinePrefixCandidate(option);
     if (HoldsSkymapKeys(candidate))
         chosen = candidate;
     return chosen;
@@ -71,7 +71,7 @@ std::optional<std::string> TakeWinePrefixOption(std::vector<std::string>& args) 
     return value;
 }
 
-std::unique_ptr<Hive> OpenWineRoutedHive(RootKey root, std::unique_ptr<Hive> own, const fs::path& prefix) {
+std::unique_ptr<Hive> OpenWineRoutedHive(RootKey root, std::unique_ptr<Hive> own, const stdfs::path& prefix) {
     const char* scope = root == RootKey::CurrentUser ? kWineUserScope : kWineMachineScope;
     return std::make_unique<RoutedHive>(std::move(own), std::make_unique<WineHive>(prefix, root, scope), scope);
 }

@@ -11,30 +11,30 @@
 
 namespace orbitrove::settings {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-std::vector<fs::path> WineServerFolders(const fs::path& prefix) {
+std::vector<stdfs::path> WineServerFolders(const stdfs::path& prefix) {
     struct stat info {};
     if (::stat(prefix.c_str(), &info) != 0)
         return {};
     char name[64];
     std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
                   static_cast<unsigned long long>(info.st_ino));
-    std::vector<fs::path> folders{fs::path("/tmp") / (".wine-" + std::to_string(::getuid())) / name};
+    std::vector<stdfs::path> folders{stdfs::path("/tmp") / (".wine-" + std::to_string(::getuid())) / name};
     std::ifstream pointer(prefix / "wineserver");
     std::string folder;
     if (pointer && std::getline(pointer, folder) && !folder.empty() && folder.find('/') == std::string::npos &&
         folder != "." && folder != "..") {
         // Below $TMPDIR as the wineserver saw it, which may not be ours: both places are tried.
-        if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/' && fs::path(tmp) != "/tmp")
-            folders.push_back(fs::path(tmp) / folder / name);
-        folders.push_back(fs::path("/tmp") / folder / name);
+        if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/' && stdfs::path(tmp) != "/tmp")
+            folders.push_back(stdfs::path(tmp) / folder / name);
+        folders.push_back(stdfs::path("/tmp") / folder / name);
     }
     return folders;
 }
 
-WineServerHold::WineServerHold(const fs::path& prefix) {
-    for (const fs::path& folder : WineServerFolders(prefix)) {
+WineServerHold::WineServerHold(const stdfs::path& prefix) {
+    for (const stdfs::path& folder : WineServerFolders(prefix)) {
         // No folder, no lock file: no wineserver has run from there since the machine started.
         int fd = ::open((folder / "lock").c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0)
@@ -58,6 +58,6 @@ WineServerHold::~WineServerHold() {
         ::close(fd);
 }
 
-bool WineServerRunning(const fs::path& prefix) { return WineServerHold(prefix).serverRunning(); }
+bool WineServerRunning(const stdfs::path& prefix) { return WineServerHold(prefix).serverRunning(); }
 
 }  // namespace orbitrove::settings
