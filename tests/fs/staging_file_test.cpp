@@ -1,23 +1,19 @@
 // The staging writer: a new file replaces its target whole or not at all, and whatever fails,
-// nothing of ours is left beside it while names planted by others are left alone.
+// nothing of ours is left beside it while names planted by others are left alone. Built for
+// every platform (the Windows build runs it under Wine); staging_file_posix_test.cpp holds
+// what only POSIX systems can arrange (permissions, links, FIFOs, a full disk).
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "FileContents.h"
-#include "SmallTmpfs.h"
-#include "TempStore.h"
+#include "TempFolder.h"
 #include "fs/Files.h"
 #include "fs/StagingFile.h"
 
@@ -29,10 +25,17 @@ using orbitrove::fs::StagingFile;
 using orbitrove::testing::ReadFile;
 using orbitrove::testing::WriteFile;
 
+// The file layer takes UTF-8 paths on every platform; a narrow path on Windows is not UTF-8.
+std::string Utf8(const stdfs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+stdfs::path FromUtf8(const std::string& path) { return std::u8string(path.begin(), path.end()); }
+
 std::vector<std::string> Names(const stdfs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : stdfs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
+        names.push_back(Utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -44,29 +47,35 @@ std::string Pattern(std::size_t size) {
     return bytes;
 }
 
+// A folder whose name is not ASCII, so that on Windows every call has to reach the system as UTF-16.
 class StagingFileTest : public ::testing::Test {
 protected:
-    orbitrove::testing::TempStore store;
-    stdfs::path dir = store.dir();
-    std::string target = (dir / "comet.cat").string();
+    void SetUp() override { stdfs::create_directory(dir); }
+
+    orbitrove::testing::TempFolder folder;
+    stdfs::path dir = folder.dir() / u8"Kometen Ångström 彗星";
+    std::string target = Utf8(dir / "comet.cat");
 };
 
 TEST_F(StagingFileTest, FreshNameBesideTheTargetReplacesItWhole) {
-    WriteFile(target, "old");
+    WriteFile(FromUtf8(target), "old");
     const std::string body = Pattern((3u << 20) + 12345);  // several gathered pieces and a rest
     {
-        StagingFile file = StagingFile::NewBeside(dir.string(), "comet.cat");
-        const std::string name = stdfs::path(file.path()).filename().string();
+        StagingFile file = StagingFile::NewBeside(Utf8(dir), "comet.cat");
+        const std::string name = Utf8(FromUtf8(file.path()).filename());
         EXPECT_EQ(name.rfind(".comet.cat.", 0), 0u) << name;
         EXPECT_EQ(name.substr(name.size() - 5), ".part") << name;
         for (std::size_t at = 0; at < body.size(); at += 16384)
             file.write(body.substr(at, 16384));
         EXPECT_EQ(file.size(), body.size());
-        EXPECT_EQ(ReadFile(target), "old");  // untouched until the commit
+        EXPECT_EQ(ReadFile(FromUtf8(target)), "old");  // untouched until the commit
         file.commitTo(target);
     }
-    EXPECT_TRUE(ReadFile(target) == body);
+    EXPECT_TRUE(ReadFile(FromUtf8(target)) == body);
     EXPECT_EQ(Names(dir), std::vector<std::string>{"comet.cat"});
+    EXPECT_EQ(orbitrove::fs::RegularFileSize(target), body.size());
+    EXPECT_FALSE(orbitrove::fs::RegularFileSize(Utf8(dir)));
+    EXPECT_TRUE(orbitrove::fs::IsExistingDirectory(Utf8(dir)));
 }
 
 // Every way out without a commit leaves the old file and no staging file.
@@ -84,7 +93,7 @@ TEST_F(StagingFileTest, AnyFailureLeavesTheOldFileAndNoStagingFile) {
              EXPECT_THROW(f.write(Pattern(1u << 20)), std::runtime_error);
          }},
         {"the target's name is a folder", [&](StagingFile& f) {
-             stdfs::remove(target);
+             stdfs::remove(FromUtf8(target));
              stdfs::create_directories(dir / "comet.cat" / "inside");
              f.write("new");
              EXPECT_THROW(f.commitTo(target), FileError);
@@ -92,15 +101,15 @@ TEST_F(StagingFileTest, AnyFailureLeavesTheOldFileAndNoStagingFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        stdfs::remove_all(target);
-        WriteFile(target, "old");
+        stdfs::remove_all(FromUtf8(target));
+        WriteFile(FromUtf8(target), "old");
         {
-            StagingFile file = StagingFile::NewBeside(dir.string(), "comet.cat");
+            StagingFile file = StagingFile::NewBeside(Utf8(dir), "comet.cat");
             c.act(file);
         }
         EXPECT_EQ(Names(dir), std::vector<std::string>{"comet.cat"});
-        if (stdfs::is_regular_file(target)) {
-            EXPECT_EQ(ReadFile(target), "old");
+        if (stdfs::is_regular_file(FromUtf8(target))) {
+            EXPECT_EQ(ReadFile(FromUtf8(target)), "old");
         }
     }
 }
@@ -109,9 +118,9 @@ TEST_F(StagingFileTest, TheWatcherSeesEveryWrittenPieceInOrder) {
     const std::string body = Pattern((2u << 20) + 777);
     std::string seen;
     std::vector<std::size_t> pieces;
-    StagingFile file = StagingFile::NewBeside(dir.string(), "comet.cat");
+    StagingFile file = StagingFile::NewBeside(Utf8(dir), "comet.cat");
     file.watch([&](std::string& piece) {
-        EXPECT_GE(stdfs::file_size(file.path()), seen.size() + piece.size());  // on disk before it is seen
+        EXPECT_GE(stdfs::file_size(FromUtf8(file.path())), seen.size() + piece.size());  // on disk before it is seen
         pieces.push_back(piece.size());
         seen += piece;
     });
@@ -121,142 +130,86 @@ TEST_F(StagingFileTest, TheWatcherSeesEveryWrittenPieceInOrder) {
     EXPECT_TRUE(seen == body);
 }
 
-TEST_F(StagingFileTest, KeepsTheModeItIsGiven) {
-    StagingFile file = StagingFile::NewBeside(dir.string(), "user.reg");
-    file.setMode(0600);
-    file.write("WINE REGISTRY Version 2\n");
-    file.commitTo((dir / "user.reg").string());
-    EXPECT_EQ(stdfs::status(dir / "user.reg").permissions() & stdfs::perms::all,
-              stdfs::perms::owner_read | stdfs::perms::owner_write);
-}
-
-TEST_F(StagingFileTest, FullDiskIsAWriteErrorAndLeavesNothing) {
-    orbitrove::testing::SmallTmpfs disk(64 * 1024);
-    ORBITROVE_REQUIRE_TMPFS(disk);
-    const std::string full = (disk.dir() / "MPCORB.DAT").string();
-    for (const bool fixed : {false, true}) {
-        SCOPED_TRACE(fixed ? "fixed name" : "fresh name");
-        try {
-            StagingFile file = fixed ? StagingFile::AtScratchName((disk.dir() / "tmp").string())
-                                     : StagingFile::NewBeside(disk.dir().string(), "MPCORB.DAT");
-            file.write(Pattern(2u << 20));
-            file.commitTo(full);
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& error) {
-            EXPECT_NE(std::string(error.what()).find("Write error on file"), std::string::npos) << error.what();
-        }
-        EXPECT_TRUE(Names(disk.dir()).empty());
-    }
-}
-
 // The applet's "tmp": opened only when the body starts, an old one of ours emptied and reused,
-// and a name planted by someone else neither followed nor removed.
+// and a folder planted under its name neither written into nor removed.
 TEST_F(StagingFileTest, FixedNameIsOpenedLateAndOnlyEverARegularFile) {
     const stdfs::path scratch = dir / "tmp";
     {
-        StagingFile untouched = StagingFile::AtScratchName(scratch.string());
+        StagingFile untouched = StagingFile::AtScratchName(Utf8(scratch));
     }
     EXPECT_FALSE(stdfs::exists(scratch));
 
     WriteFile(scratch, "a longer leftover of an earlier run");
     {
-        StagingFile file = StagingFile::AtScratchName(scratch.string());
+        StagingFile file = StagingFile::AtScratchName(Utf8(scratch));
         file.write("new");
         file.commitTo(target);
     }
-    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(ReadFile(FromUtf8(target)), "new");
     EXPECT_FALSE(stdfs::exists(scratch));
 
     {
-        StagingFile empty = StagingFile::AtScratchName(scratch.string());
+        StagingFile empty = StagingFile::AtScratchName(Utf8(scratch));
         empty.commitTo(target);  // an empty body is an empty file
     }
-    EXPECT_EQ(ReadFile(target), "");
+    EXPECT_EQ(ReadFile(FromUtf8(target)), "");
 
-    const stdfs::path victim = dir / "victim";
-    struct Plant {
-        const char* name;
-        std::function<void()> plant;
-    };
-    const Plant plants[] = {
-        {"link to a file", [&] { stdfs::create_symlink(victim, scratch); }},
-        {"folder", [&] { stdfs::create_directories(scratch / "inside"); }},
-        {"FIFO", [&] { ASSERT_EQ(::mkfifo(scratch.c_str(), 0644), 0); }},
-    };
-    for (const Plant& p : plants) {
-        SCOPED_TRACE(p.name);
-        WriteFile(victim, "precious");
-        p.plant();
-        {
-            StagingFile file = StagingFile::AtScratchName(scratch.string());
-            EXPECT_THROW(file.write("server's bytes"), FileError);
-        }
-        EXPECT_TRUE(stdfs::exists(stdfs::symlink_status(scratch)));  // not ours: left
-        EXPECT_EQ(ReadFile(victim), "precious");
-        stdfs::remove_all(scratch);
+    stdfs::create_directories(scratch / "inside");
+    {
+        StagingFile file = StagingFile::AtScratchName(Utf8(scratch));
+        EXPECT_THROW(file.write("server's bytes"), FileError);
     }
+    EXPECT_TRUE(stdfs::is_directory(scratch / "inside"));  // not ours: left
 }
 
 // A file another writer filled (the FTP client's ASTORB.tmp) is renamed in or removed.
 TEST_F(StagingFileTest, FileFilledElsewhereIsCommittedOrRemoved) {
     const stdfs::path scratch = dir / "ASTORB.tmp";
     WriteFile(scratch, "partial");
-    { StagingFile failed = StagingFile::FilledByAnother(scratch.string()); }
+    { StagingFile failed = StagingFile::FilledByAnother(Utf8(scratch)); }
     EXPECT_FALSE(stdfs::exists(scratch));
 
     stdfs::create_directories(scratch / "inside");
-    { StagingFile planted = StagingFile::FilledByAnother(scratch.string()); }
+    { StagingFile planted = StagingFile::FilledByAnother(Utf8(scratch)); }
     EXPECT_TRUE(stdfs::is_directory(scratch / "inside"));
     stdfs::remove_all(scratch);
 
     WriteFile(scratch, "orbits");
     {
-        StagingFile whole = StagingFile::FilledByAnother(scratch.string());
-        whole.commitTo((dir / "ASTORB.DAT").string());
+        StagingFile whole = StagingFile::FilledByAnother(Utf8(scratch));
+        whole.commitTo(Utf8(dir / "ASTORB.DAT"));
     }
     EXPECT_EQ(ReadFile(dir / "ASTORB.DAT"), "orbits");
     EXPECT_EQ(Names(dir), std::vector<std::string>{"ASTORB.DAT"});
 }
 
-TEST(SweepStaleStaging, RemovesOnlyOldRegularStagingFilesOfThatTarget) {
-    orbitrove::testing::TempStore store;
-    const stdfs::path dir = store.dir();
-    auto age = [&](const stdfs::path& path) {
-        // The entry's own time, also for a link: only its type may keep it.
-        const std::time_t then = std::time(nullptr) - 3 * 3600;
-        const timespec times[2] = {{then, 0}, {then, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-    };
+// What a killed run left: only its own old regular staging files go.
+TEST_F(StagingFileTest, SweepRemovesOnlyOldStagingFilesOfThatTarget) {
     struct Entry {
         const char* name;
-        std::function<void(const stdfs::path&)> make;
         bool isOld;
         bool removed;
     };
-    auto file = [](const stdfs::path& p) { WriteFile(p, "left by a killed run"); };
     const Entry entries[] = {
-        {".comet.cat.k3x9q0a1zz.part", file, true, true},
-        {".comet.cat.orbitrove-12-0.part", file, true, true},
-        {".comet.cat.fresh12345.part", file, false, false},
-        {".comet.cat.linkxxxxxx.part", [&](const stdfs::path& p) { stdfs::create_symlink(dir / "comet.cat", p); },
-         true, false},
-        {".comet.cat.folderxxxx.part", [](const stdfs::path& p) { stdfs::create_directory(p); }, true, false},
-        {".comet.cat..part", file, true, false},
-        {".comet.cat.a.b.part", file, true, false},
-        {".comet.cat.k3x9q0a1zz.partial", file, true, false},
-        {".tle.txt.k3x9q0a1zz.part", file, true, false},
-        {"comet.cat", file, true, false},
-        {"comet.cat.k3x9q0a1zz.part", file, true, false},
+        {".comet.cat.k3x9q0a1zz.part", true, true},
+        {".comet.cat.orbitrove-12-0.part", true, true},
+        {".comet.cat.fresh12345.part", false, false},
+        {".comet.cat..part", true, false},
+        {".comet.cat.a.b.part", true, false},
+        {".comet.cat.k3x9q0a1zz.partial", true, false},
+        {".tle.txt.k3x9q0a1zz.part", true, false},
+        {"comet.cat", true, false},
+        {"comet.cat.k3x9q0a1zz.part", true, false},
     };
     for (const Entry& e : entries) {
-        e.make(dir / e.name);
+        WriteFile(dir / e.name, "left by a killed run");
         if (e.isOld)
-            age(dir / e.name);
+            stdfs::last_write_time(dir / e.name, stdfs::file_time_type::clock::now() - std::chrono::hours(3));
     }
-    EXPECT_EQ(orbitrove::fs::SweepStaleStaging(dir.string(), "comet.cat", std::chrono::hours(1)), 2u);
+    EXPECT_EQ(orbitrove::fs::SweepStaleStaging(Utf8(dir), "comet.cat", std::chrono::hours(1)), 2u);
     for (const Entry& e : entries)
-        EXPECT_EQ(stdfs::exists(stdfs::symlink_status(dir / e.name)), !e.removed) << e.name;
-    EXPECT_EQ(orbitrove::fs::SweepStaleStaging((dir / "missing").string(), "comet.cat", std::chrono::hours(1)), 0u);
+        EXPECT_EQ(stdfs::exists(dir / e.name), !e.removed) << e.name;
+    EXPECT_EQ(orbitrove::fs::SweepStaleStaging(Utf8(dir / "missing"), "comet.cat", std::chrono::hours(1)), 0u);
 }
 
 }  // namespace

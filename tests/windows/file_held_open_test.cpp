@@ -1,6 +1,7 @@
-// The file layer on Windows: a catalogue replaced in one step, or refused whole while another
-// program holds it open, and what a killed run left swept. Paths carry letters outside ASCII
-// so that they have to reach the API as UTF-16.
+// What only Windows does: a catalogue another program holds open cannot be replaced, so the
+// replace is refused whole and the old file kept. The staging writer's other cases run on
+// Windows too, from tests/fs/staging_file_test.cpp. The path carries letters outside ASCII so
+// that it has to reach the API as UTF-16.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -60,22 +61,6 @@ protected:
     std::string target_;
 };
 
-TEST_F(WindowsFilesTest, StagingFileReplacesTheCatalogueInOneStep) {
-    Write(target_, "old");
-    {
-        StagingFile staging = StagingFile::NewBeside(dir_, "c\u00f6mets.dat");
-        EXPECT_EQ(staging.path().rfind(JoinPath(dir_, ".c\u00f6mets.dat."), 0), 0u) << staging.path();
-        staging.write("new catalogue");
-        EXPECT_EQ(Read(target_), "old");
-        staging.commitTo(target_);
-    }
-    EXPECT_EQ(Read(target_), "new catalogue");
-    EXPECT_EQ(FilesInFolder(), 1u);
-    EXPECT_EQ(orbitrove::fs::RegularFileSize(target_), 13u);
-    EXPECT_FALSE(orbitrove::fs::RegularFileSize(dir_));
-    EXPECT_TRUE(orbitrove::fs::IsExistingDirectory(dir_));
-}
-
 // SkyMap Pro reads its catalogue with a handle that lets nobody replace the file.
 TEST_F(WindowsFilesTest, ACatalogueHeldOpenIsRefusedAsInUseAndKept) {
     Write(target_, "old");
@@ -94,41 +79,6 @@ TEST_F(WindowsFilesTest, ACatalogueHeldOpenIsRefusedAsInUseAndKept) {
     CloseHandle(reader);
     EXPECT_EQ(Read(target_), "old");
     EXPECT_EQ(FilesInFolder(), 1u);  // no staging file left
-}
-
-TEST_F(WindowsFilesTest, AFailedWriteLeavesNoStagingFile) {
-    {
-        StagingFile staging = StagingFile::NewBeside(dir_, "c\u00f6mets.dat");
-        staging.write("part of a catalogue");
-    }
-    EXPECT_EQ(FilesInFolder(), 0u);
-    // A folder under the fixed scratch name is not written into nor removed.
-    CreateDirectoryW(Wide(JoinPath(dir_, "tmp")).c_str(), nullptr);
-    {
-        StagingFile fixed = StagingFile::AtScratchName(JoinPath(dir_, "tmp"));
-        EXPECT_THROW(fixed.write("x"), FileError);
-    }
-    EXPECT_TRUE(orbitrove::fs::IsExistingDirectory(JoinPath(dir_, "tmp")));
-    RemoveDirectoryW(Wide(JoinPath(dir_, "tmp")).c_str());
-}
-
-TEST_F(WindowsFilesTest, SweepRemovesOnlyOldStagingFilesOfTheTarget) {
-    const std::string stale = JoinPath(dir_, ".c\u00f6mets.dat.abc123.part");
-    const std::string fresh = JoinPath(dir_, ".c\u00f6mets.dat.def456.part");
-    const std::string other = JoinPath(dir_, ".other.dat.abc123.part");
-    for (const std::string& path : {stale, fresh, other})
-        Write(path, "x");
-    for (const std::string& path : {stale, other}) {
-        const HANDLE file = CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        FILETIME old{};
-        old.dwHighDateTime = 0x01d00000;  // 2014
-        SetFileTime(file, nullptr, nullptr, &old);
-        CloseHandle(file);
-    }
-    EXPECT_EQ(orbitrove::fs::SweepStaleStaging(dir_, "c\u00f6mets.dat", std::chrono::hours(1)), 1u);
-    EXPECT_EQ(Read(stale), "<missing>");
-    EXPECT_EQ(Read(fresh), "x");
-    EXPECT_EQ(Read(other), "x");
 }
 
 }  // namespace
