@@ -1,5 +1,6 @@
 #include "validate/Validate.h"
 
+#include <cstring>
 #include <istream>
 #include <vector>
 
