@@ -13,6 +13,7 @@
 #include "RegFile.h"
 #include "RegText.h"
 #include "RegValues.h"
+#include "fs/Files.h"
 #include "fs/StagingFile.h"
 #include "settings/posix/SqliteHive.h"
 #include "settings/posix/StoreTransaction.h"
