@@ -237,7 +237,12 @@ TEST(SweepStaleStaging, RemovesOnlyOldRegularStagingFilesOfThatTarget) {
     auto file = [](const stdfs::path& p) { WriteFile(p, "left by a killed run"); };
     const Entry entries[] = {
         {".comet.cat.k3x9q0a1zz.part", file, true, true},
-        {".comet.cat.orbitrove-12-0.part", file, true, true},
+        // Names the writer never makes, however close.
+        {".comet.cat.OLD.part", file, true, false},
+        {".comet.cat.K3X9Q0A1ZZ.part", file, true, false},
+        {".comet.cat.k3x9q0a1z.part", file, true, false},
+        {".comet.cat.k3x9q0a1zz0.part", file, true, false},
+        {".comet.cat.k3x9-0a1zz.part", file, true, false},
         {".comet.cat.fresh12345.part", file, false, false},
         {".comet.cat.linkxxxxxx.part", [&](const stdfs::path& p) { stdfs::create_symlink(dir / "comet.cat", p); },
          true, false},
@@ -254,7 +259,7 @@ TEST(SweepStaleStaging, RemovesOnlyOldRegularStagingFilesOfThatTarget) {
         if (e.isOld)
             age(dir / e.name);
     }
-    EXPECT_EQ(orbitrove::fs::SweepStaleStaging(dir.string(), "comet.cat", std::chrono::hours(1)), 2u);
+    EXPECT_EQ(orbitrove::fs::SweepStaleStaging(dir.string(), "comet.cat", std::chrono::hours(1)), 1u);
     for (const Entry& e : entries)
         EXPECT_EQ(stdfs::exists(stdfs::symlink_status(dir / e.name)), !e.removed) << e.name;
     EXPECT_EQ(orbitrove::fs::SweepStaleStaging((dir / "missing").string(), "comet.cat", std::chrono::hours(1)), 0u);

@@ -73,6 +73,30 @@ TEST_F(ZipArchiveTest, ExtractsTheEntryWithinTheLimits) {
     EXPECT_TRUE(stopped.bytes.empty());
 }
 
+// An honest bomb declares a size under any cap; its packed size gives it away before a byte is
+// unpacked. Catalogue-like text of the same size extracts whole.
+TEST_F(ZipArchiveTest, AnEntryThatPacksFarTighterThanTextIsRefusedBeforeUnpacking) {
+    std::string text;
+    for (std::uint32_t state = 1; text.size() < (4u << 20); state = state * 1103515245u + 12345u)
+        text += std::to_string(state) + (state % 7 ? " " : "\n");
+    MakeZip(path, {{"SkyMap.cat", text}, {"MPCORB.DAT", std::string(64u << 20, '\0')}});
+    ZipArchive archive(path.string());
+
+    RecordingSink sound;
+    archive.extract(0, sound, Limits{});
+    EXPECT_TRUE(sound.bytes == text);
+
+    RecordingSink bomb;
+    try {
+        archive.extract(1, bomb, Limits{});
+        ADD_FAILURE() << "no limit";
+    } catch (const LimitExceeded& error) {
+        EXPECT_NE(std::string(error.what()).find("it unpacks to more than 20 times its packed size"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(bomb.bytes.empty());
+}
+
 TEST_F(ZipArchiveTest, NoArchiveIsAnUnpackError) {
     orbitrove::testing::WriteFile(path, "<html>Service unavailable</html>\n");
     EXPECT_THROW(ZipArchive{path.string()}, UnpackError);

@@ -113,9 +113,9 @@ TEST_F(WindowsFilesTest, AFailedWriteLeavesNoStagingFile) {
 }
 
 TEST_F(WindowsFilesTest, SweepRemovesOnlyOldStagingFilesOfTheTarget) {
-    const std::string stale = JoinPath(dir_, ".c\u00f6mets.dat.abc123.part");
-    const std::string fresh = JoinPath(dir_, ".c\u00f6mets.dat.def456.part");
-    const std::string other = JoinPath(dir_, ".other.dat.abc123.part");
+    const std::string stale = JoinPath(dir_, ".c\u00f6mets.dat.abc123defg.part");
+    const std::string fresh = JoinPath(dir_, ".c\u00f6mets.dat.def456ghij.part");
+    const std::string other = JoinPath(dir_, ".other.dat.abc123defg.part");
     for (const std::string& path : {stale, fresh, other})
         Write(path, "x");
     for (const std::string& path : {stale, other}) {
