@@ -94,19 +94,17 @@ TEST(GzipInflater, ABombStopsAtTheCapWithNothingPastIt) {
 // Text packs a few to one; a bomb a thousand to one. Past the first MiB, what outgrows its
 // packed input twenty times over stops before the excess is handed on, far below any cap.
 TEST(GzipInflater, StopsWhatOutgrowsItsPackedSizeByFarMoreThanText) {
-    std::string text;  // digits that vary like a catalogue's, about 3:1
-    for (std::uint32_t state = 1; text.size() < (4u << 20); state = state * 1103515245u + 12345u)
-        text += std::to_string(state) + (state % 7 ? " " : "\n");
-    const std::string zeros(64u << 20, '\0');
+    const std::string text = CatalogueLikeText(2u << 20);
+    const std::string packedText = Gzip(text), packedZeros = Gzip(std::string(32u << 20, '\0'));
     struct Case {
         const char* name;
         std::string packed;
         bool stopped;
     };
     const Case cases[] = {
-        {"catalogue-like text", Gzip(text), false},
-        {"a bomb", Gzip(zeros), true},
-        {"a bomb behind a sound member", Gzip(text) + Gzip(zeros), true},
+        {"catalogue-like text", packedText, false},
+        {"a bomb", packedZeros, true},
+        {"a bomb behind a sound member", packedText + packedZeros, true},
         {"a small file that packs tighter", Gzip(std::string(kRatioAllowance, 'a')), false},
     };
     for (const Case& c : cases) {
@@ -119,8 +117,8 @@ TEST(GzipInflater, StopsWhatOutgrowsItsPackedSizeByFarMoreThanText) {
             EXPECT_TRUE(c.stopped) << error.what();
             EXPECT_NE(std::string(error.what()).find("more than 20 times its packed size"), std::string::npos)
                 << error.what();
+            // Nothing past the ratio reached the sink: far from the 32 MiB of the bomb.
             EXPECT_LE(sink.bytes.size(), kRatioAllowance + kDefaultMaxRatio * c.packed.size());
-            EXPECT_LT(sink.bytes.size(), zeros.size() / 2);
         }
     }
 }

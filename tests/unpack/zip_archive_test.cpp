@@ -76,9 +76,7 @@ TEST_F(ZipArchiveTest, ExtractsTheEntryWithinTheLimits) {
 // An honest bomb declares a size under any cap; its packed size gives it away before a byte is
 // unpacked. Catalogue-like text of the same size extracts whole.
 TEST_F(ZipArchiveTest, AnEntryThatPacksFarTighterThanTextIsRefusedBeforeUnpacking) {
-    std::string text;
-    for (std::uint32_t state = 1; text.size() < (4u << 20); state = state * 1103515245u + 12345u)
-        text += std::to_string(state) + (state % 7 ? " " : "\n");
+    const std::string text = CatalogueLikeText(4u << 20);
     MakeZip(path, {{"SkyMap.cat", text}, {"MPCORB.DAT", std::string(64u << 20, '\0')}});
     ZipArchive archive(path.string());
 

@@ -140,9 +140,7 @@ struct NotifyCall {
 // org.freedesktop.Notifications on that bus, recording each Notify call.
 class FakeNotificationService {
 public:
-    // capabilities: what GetCapabilities answers ("body-markup" or not).
-    explicit FakeNotificationService(const std::string& address, std::vector<std::string> capabilities = {"body"})
-        : capabilities_(std::move(capabilities)) {
+    explicit FakeNotificationService(const std::string& address) {
         sd_bus_new(&bus_);
         sd_bus_set_address(bus_, address.c_str());
         sd_bus_set_bus_client(bus_, 1);
@@ -163,6 +161,11 @@ public:
     std::vector<NotifyCall> calls() {
         std::lock_guard<std::mutex> hold(mutex_);
         return calls_;
+    }
+    // What GetCapabilities answers from now on ("body-markup" or not).
+    void setCapabilities(std::vector<std::string> capabilities) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        capabilities_ = std::move(capabilities);
     }
 
 private:
@@ -202,8 +205,10 @@ private:
         return sd_bus_reply_method_return(m, "u", std::uint32_t{1});
     }
     static int OnGetCapabilities(sd_bus_message* m, void* self, sd_bus_error*) {
+        auto* service = static_cast<FakeNotificationService*>(self);
+        std::lock_guard<std::mutex> hold(service->mutex_);
         std::vector<char*> names;
-        for (std::string& name : static_cast<FakeNotificationService*>(self)->capabilities_)
+        for (std::string& name : service->capabilities_)
             names.push_back(name.data());
         names.push_back(nullptr);
         sd_bus_message* reply = nullptr;
@@ -219,7 +224,7 @@ private:
         SD_BUS_METHOD("GetCapabilities", "", "as", OnGetCapabilities, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_VTABLE_END,
     };
-    std::vector<std::string> capabilities_;
+    std::vector<std::string> capabilities_{"body"};
 
     sd_bus* bus_ = nullptr;
     bool ok_ = false;
@@ -301,14 +306,16 @@ TEST(SessionBusNotifications, EscapeMarkupOnlyForAServiceThatReadsIt) {
         {{"body", "body-markup"}, "comet.cat: failed (https://s/c?a=1&amp;b=&lt;2&gt;)"},
         {{"body"}, "comet.cat: failed (https://s/c?a=1&b=<2>)"},
     };
+    FakeNotificationService service(bus.address());
+    ASSERT_TRUE(service.ok());
     for (const Case& c : cases) {
-        FakeNotificationService service(bus.address(), c.capabilities);
-        ASSERT_TRUE(service.ok());
+        service.setCapabilities(c.capabilities);
         cli::SessionBusNotifications(std::chrono::seconds(30))->send({"s", "comet.cat: failed (https://s/c?a=1&b=<2>)", true});
         const std::vector<NotifyCall> calls = service.calls();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].body, c.body);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().body, c.body);
     }
+    EXPECT_EQ(service.calls().size(), 2u);
 }
 
 // A bus that takes the connection and never answers (the kernel queues it; nobody reads) holds

@@ -107,7 +107,9 @@ public:
         // A bus or service that lets the deadline pass would do so again: the run's later
         // notifications are not sent.
         silent_ = answer == Answer::Silence;
-        sd_bus_flush_close_unref(bus);
+        // Not sd_bus_flush_close_unref: its flush waits for the authentication without a
+        // deadline. Every call made was answered, or is given up on.
+        sd_bus_close_unref(bus);
     }
 
 private:
