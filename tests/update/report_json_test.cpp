@@ -3,10 +3,9 @@
 
 #include "update/cli/ReportText.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <vector>
 
 namespace orbitrove::update::cli {
@@ -95,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Strings, NastyText, ::testing::ValuesIn(kNasty),
 
 // A failure says what it left: the old file, or that there was none.
 TEST(ReportLine, SaysWhetherAnOldFileWasKept) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("report-line-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("report-line-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder);
     std::ofstream((folder / "comet.cat").string()) << "old\n";
     struct Case {
@@ -113,7 +113,7 @@ TEST(ReportLine, SaysWhetherAnOldFileWasKept) {
     };
     for (const Case& c : cases) {
         UpdateReport report;
-        report.file = (folder / c.file).string();
+        report.file = (folder / c.file).generic_string();
         report.source = "https://s/c";
         report.reason = "HTTP 404";
         report.outcome = c.outcome;
