@@ -15,10 +15,11 @@ namespace {
 
 constexpr std::size_t kGather = 1u << 20;
 constexpr char kSuffixDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kSuffixLength = 10;
 
 std::string RandomSuffix() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::string suffix(10, '0');
+    std::string suffix(kSuffixLength, '0');
     for (char& c : suffix)
         c = kSuffixDigits[generator() % 36];
     return suffix;
@@ -136,16 +137,17 @@ void StagingFile::commitTo(const std::string& target) {
 
 namespace {
 
+// Exactly the names the constructor makes: "." target "." ten of kSuffixDigits ".part". A file
+// of another pattern was put there by someone else, and is theirs.
 bool IsStagingName(std::string_view name, const std::string& targetName) {
     constexpr std::string_view kEnd = ".part";
     const std::size_t head = targetName.size() + 2;  // "." target "."
-    if (name.size() <= head + kEnd.size() || name[0] != '.' || name.substr(1, targetName.size()) != targetName ||
-        name[head - 1] != '.' || name.substr(name.size() - kEnd.size()) != kEnd)
+    if (name.size() != head + kSuffixLength + kEnd.size() || name[0] != '.' ||
+        name.substr(1, targetName.size()) != targetName || name[head - 1] != '.' ||
+        name.substr(head + kSuffixLength) != kEnd)
         return false;
-    const std::string_view suffix = name.substr(head, name.size() - head - kEnd.size());
-    return std::all_of(suffix.begin(), suffix.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-    });
+    const std::string_view suffix = name.substr(head, kSuffixLength);
+    return suffix.find_first_not_of(std::string_view(kSuffixDigits)) == std::string_view::npos;
 }
 
 }  // namespace

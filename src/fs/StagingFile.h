@@ -91,8 +91,9 @@ private:
 
 // Removes what earlier runs left behind when they were killed before they could clean up: the
 // regular files (never links nor folders) named ".<targetName>.<suffix>.part" in directory
-// whose last change is older than olderThan; the suffix is letters, digits and '-'. Returns how
-// many were removed.
+// whose last change is older than olderThan, the suffix exactly as the constructor draws it (ten
+// lower-case letters and digits): a name the writer never makes is left alone. Returns how many
+// were removed.
 std::size_t SweepStaleStaging(const std::string& directory, const std::string& targetName,
                               std::chrono::seconds olderThan);
 

@@ -11,6 +11,17 @@ namespace {
 
 bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
+// Characters that change how the text around them is shown rather than showing themselves: the
+// bidirectional marks, embeddings, overrides and isolates reorder what follows (a name can then
+// read as another), and the line and paragraph separators break a line where none is seen.
+bool IsLayoutControl(char32_t code) {
+    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x2028 && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+// What the printer never lets through as it is.
+bool Neutralised(char32_t code) { return IsControl(code) || IsLayoutControl(code); }
+
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::string Hex(const char* format, unsigned value) {
@@ -26,7 +37,7 @@ bool EscapedAt(std::string_view text, std::size_t i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
         char32_t code = 0;
-        return DecodeUtf8(text, i, code) == 0 || IsControl(code);
+        return DecodeUtf8(text, i, code) == 0 || Neutralised(code);
     }
     if (IsControl(c))
         return true;
@@ -62,8 +73,8 @@ std::string PrintableText(std::string_view text) {
         } else if (code < 0x80 && IsControl(code)) {
             out += Hex("\\x%02X", static_cast<unsigned>(code));
             ++at;
-        } else if (IsControl(code)) {
-            // A C1 control in UTF-8 is two bytes; its code point is what a terminal acts on.
+        } else if (Neutralised(code)) {
+            // A C1 control or a layout control is several bytes; its code point is what acts.
             out += Hex("\\u%04X", static_cast<unsigned>(code));
             at += length;
         } else {
@@ -72,6 +83,18 @@ std::string PrintableText(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string Excerpt(std::string_view text, std::size_t maxCharacters) {
+    std::size_t at = 0;
+    for (std::size_t shown = 0; at < text.size() && shown < maxCharacters; ++shown) {
+        char32_t code = 0;
+        const std::size_t length = DecodeUtf8(text, at, code);
+        at += length == 0 ? 1 : length;  // a byte that is no UTF-8 counts as one character
+    }
+    if (at >= text.size())
+        return std::string(text);
+    return std::string(text.substr(0, at)) + "\xE2\x80\xA6";  // U+2026, the ellipsis
 }
 
 std::string JsonString(std::string_view text) {
@@ -91,7 +114,7 @@ std::string JsonString(std::string_view text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (IsControl(code))
+            if (Neutralised(code))
                 out += Hex("\\u%04x", static_cast<unsigned>(code));
             else
                 out.append(text.substr(at, length));

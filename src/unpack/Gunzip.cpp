@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kBlock = 256 * 1024;
 }  // namespace
 
-GzipInflater::GzipInflater(Sink& out) : out_(out), block_(new char[kBlock]) {
+GzipInflater::GzipInflater(Sink& out, std::uint64_t maxRatio) : out_(out), maxRatio_(maxRatio), block_(new char[kBlock]) {
     // 16 + MAX_WBITS: a gzip wrapper, not zlib's own.
     if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK)
         throw UnpackError("Cannot start gzip decompression");
@@ -18,6 +18,7 @@ GzipInflater::GzipInflater(Sink& out) : out_(out), block_(new char[kBlock]) {
 GzipInflater::~GzipInflater() { inflateEnd(&stream_); }
 
 void GzipInflater::write(const char* data, std::size_t size) {
+    const std::uint64_t packedBefore = packed_;
     stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     stream_.avail_in = static_cast<uInt>(size);
     for (;;) {
@@ -33,8 +34,12 @@ void GzipInflater::write(const char* data, std::size_t size) {
         const int result = inflate(&stream_, Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
             throw UnpackError(std::string("Damaged gzip data: ") + (stream_.msg ? stream_.msg : "inflate failed"));
-        if (const std::size_t produced = kBlock - stream_.avail_out)
+        packed_ = packedBefore + (size - stream_.avail_in);
+        if (const std::size_t produced = kBlock - stream_.avail_out) {
+            CheckPackingRatio(maxRatio_, packed_, unpacked_ + produced);
             out_.write(block_.get(), produced);
+            unpacked_ += produced;
+        }
         if (result == Z_STREAM_END)
             memberEnded_ = true;
         else if (stream_.avail_out != 0)

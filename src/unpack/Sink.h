@@ -1,7 +1,8 @@
 #pragma once
 // Where unpacked bytes go, and the one set of limits every unpacking obeys: a cap on the bytes
-// written after unpacking (a few KiB of gzip or zip can unpack to gigabytes) and an early stop
-// asked before every piece.
+// written after unpacking (a few KiB of gzip or zip can unpack to gigabytes), a stop when they
+// outgrow the packed bytes by far more than any catalogue does, and an early stop asked before
+// every piece.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,12 +28,24 @@ public:
 // Several times the largest catalogue (MPCORB.DAT unpacks to about 300 MB).
 inline constexpr std::uint64_t kDefaultMaxBytes = std::uint64_t{2} << 30;
 
+// Catalogue text packs about 5:1 (MPCORB's records with gzip; random ones of the same layout
+// 3:1); a bomb packs hundreds or thousands to one. Past the first kRatioAllowance unpacked
+// bytes (a small file's header packs tighter), at most kDefaultMaxRatio unpacked bytes per
+// packed byte read so far.
+inline constexpr std::uint64_t kDefaultMaxRatio = 20;
+inline constexpr std::uint64_t kRatioAllowance = std::uint64_t{1} << 20;
+
 struct Limits {
     std::uint64_t maxBytes = kDefaultMaxBytes;
     // Asked before each piece is written; throws to end the unpacking at once (a check that has
     // already refused the file makes the rest of it pointless).
     std::function<void()> stopIfWanted;
+    // Unpacked bytes allowed per packed byte, past kRatioAllowance; 0: no such stop.
+    std::uint64_t maxRatio = kDefaultMaxRatio;
 };
+
+// Throws LimitExceeded when unpacked bytes from packed ones pass what maxRatio allows (0: never).
+void CheckPackingRatio(std::uint64_t maxRatio, std::uint64_t packed, std::uint64_t unpacked);
 
 class Sink {
 public:

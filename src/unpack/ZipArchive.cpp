@@ -71,21 +71,28 @@ std::optional<std::uint64_t> ZipArchive::find(std::string_view bareName) const {
     return std::nullopt;
 }
 
-std::uint64_t ZipArchive::declaredSize(std::uint64_t index, std::uint64_t cap) const {
+ZipArchive::Sizes ZipArchive::declaredSizes(std::uint64_t index, const Limits& limits) const {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive_, index, 0, &stat) != 0)
         throw UnpackError(zip_strerror(archive_));
+    Sizes sizes{limits.maxBytes, std::nullopt};
+    if (stat.valid & ZIP_STAT_COMP_SIZE)
+        sizes.packed = stat.comp_size;
     if (!(stat.valid & ZIP_STAT_SIZE))
-        return cap;
-    if (stat.size > cap)
+        return sizes;
+    if (stat.size > limits.maxBytes)
         throw LimitExceeded("it unpacks to " + std::to_string(stat.size) + " bytes, more than the " +
-                            std::to_string(cap) + " allowed for one entry");
-    return stat.size;
+                            std::to_string(limits.maxBytes) + " allowed for one entry");
+    if (sizes.packed)
+        CheckPackingRatio(limits.maxRatio, *sizes.packed, stat.size);
+    sizes.unpacked = stat.size;
+    return sizes;
 }
 
 void ZipArchive::extract(std::uint64_t index, Sink& out, const Limits& limits) {
-    const std::uint64_t declared = declaredSize(index, limits.maxBytes);
+    const Sizes sizes = declaredSizes(index, limits);
+    const std::uint64_t declared = sizes.unpacked;
     std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive_, index, 0));
     if (!entry)
         throw UnpackError(zip_strerror(archive_));
@@ -101,6 +108,9 @@ void ZipArchive::extract(std::uint64_t index, Sink& out, const Limits& limits) {
         total += static_cast<std::uint64_t>(read);
         if (total > declared)
             throw LimitExceeded("it unpacks to more than its declared " + std::to_string(declared) + " bytes");
+        // The packed size is the whole entry's: what a lying header declares is checked here too.
+        if (sizes.packed)
+            CheckPackingRatio(limits.maxRatio, *sizes.packed, total);
         bounded.write(buffer.data(), static_cast<std::size_t>(read));
     }
 }

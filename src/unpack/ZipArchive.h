@@ -29,14 +29,18 @@ public:
     std::optional<std::uint64_t> find(std::string_view bareName) const;
 
     // Copies the entry's unpacked bytes into out. Its declared size is checked against the cap
-    // before any byte is unpacked, and no more than that size is ever written: a bomb stops at
-    // its first excess block. Throws LimitExceeded, UnpackError (damaged entry: the checksum is
+    // and against its packed size (Limits::maxRatio) before any byte is unpacked, and no more
+    // than that size is ever written: a bomb stops at its first excess block. Throws LimitExceeded, UnpackError (damaged entry: the checksum is
     // checked at the end of the read) and what out or the early stop throw.
     void extract(std::uint64_t index, Sink& out, const Limits& limits);
 
 private:
     bool isLink(std::uint64_t index) const;
-    std::uint64_t declaredSize(std::uint64_t index, std::uint64_t cap) const;
+    struct Sizes {
+        std::uint64_t unpacked;               // as declared, else the cap
+        std::optional<std::uint64_t> packed;  // the entry's compressed size, when known
+    };
+    Sizes declaredSizes(std::uint64_t index, const Limits& limits) const;
 
     zip* archive_;
 };

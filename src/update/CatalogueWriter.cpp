@@ -14,6 +14,15 @@ std::function<void()> StopWhenRefused(const ContentCheck* check) {
     };
 }
 
+std::uint64_t CatalogueCap(catalog::Kind kind, std::uint64_t setting) {
+    std::uint64_t cap = kAsteroidCap;
+    if (kind == catalog::Kind::Comet)
+        cap = kCometCap;
+    else if (kind == catalog::Kind::Satellite)
+        cap = kSatelliteCap;
+    return setting < cap ? setting : cap;
+}
+
 CatalogueWriter::CatalogueWriter(fs::StagingFile& file, catalog::Packing packing, std::uint64_t maxBytes,
                                  std::function<void()> stopIfWanted)
     : file_(file), bounded_(file_, unpack::Limits{maxBytes, std::move(stopIfWanted)}) {

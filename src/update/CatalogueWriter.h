@@ -25,6 +25,14 @@ class ContentCheck;
 // The early stop for a check: throws CheckFailed once check (may be null) has refused the file.
 std::function<void()> StopWhenRefused(const ContentCheck* check);
 
+// Each kind's cap on its catalogue, packed or unpacked, far above the real files (a comet
+// catalogue is a few hundred KB, a full TLE catalogue a few MB, MPCORB.DAT about 300 MB) and far
+// below what a bomb would fill; a lower setting (UpdateOptions::maxCatalogueBytes) lowers it.
+inline constexpr std::uint64_t kCometCap = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kSatelliteCap = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t kAsteroidCap = std::uint64_t{1} << 30;
+std::uint64_t CatalogueCap(catalog::Kind kind, std::uint64_t setting);
+
 // Plain or gzip bodies (a zip archive is written plain and extracted afterwards).
 class CatalogueWriter : public BodyWriter {
 public:

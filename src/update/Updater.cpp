@@ -38,21 +38,22 @@ std::unique_ptr<fs::StagingFile> CatalogueFile(const Target& target, const Updat
 // Throws for disk and unpacking failures after the transfer; the staging files go with their owners.
 Fetched Fetch(const Target& target, const TransferRequest& request, const UpdateOptions& options) {
     Fetched fetched;
+    const std::uint64_t cap = CatalogueCap(target.kind, options.maxCatalogueBytes);
     if (target.packing == catalog::Packing::Zip) {
         // libzip needs the whole archive: it lands beside the target and goes once unpacked.
         fs::StagingFile archive = fs::StagingFile::NewBeside(target.directory, target.fileName + ".zip");
-        CatalogueWriter sink(archive, catalog::Packing::Plain, options.maxCatalogueBytes);
+        CatalogueWriter sink(archive, catalog::Packing::Plain, cap);
         fetched.transfer = FetchOverHttp(request, options.network, sink, options.progress);
         if (fetched.transfer.status != TransferStatus::Complete)
             return fetched;
         archive.close();
         fetched.catalogue = CatalogueFile(target, options, fetched);
         ExtractZipEntry(archive.path(), target.fileName, *fetched.catalogue,
-                        {options.maxCatalogueBytes, StopWhenRefused(fetched.check.get())});
+                        {cap, StopWhenRefused(fetched.check.get())});
         return fetched;
     }
     fetched.catalogue = CatalogueFile(target, options, fetched);
-    CatalogueWriter sink(*fetched.catalogue, target.packing, options.maxCatalogueBytes,
+    CatalogueWriter sink(*fetched.catalogue, target.packing, cap,
                          StopWhenRefused(fetched.check.get()));
     fetched.transfer = FetchOverHttp(request, options.network, sink, options.progress);
     return fetched;

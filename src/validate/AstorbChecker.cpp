@@ -36,12 +36,12 @@ std::string CheckRecord(std::string_view text) {
         return "record is " + std::to_string(text.size()) + " characters long, not " + std::to_string(kRecordLength);
     const std::string_view number = Trim(Columns(text, 1, 6));
     if (!number.empty() && !AllDigits(number))
-        return "asteroid number \"" + std::string(number) + "\" is not a number (columns 1-6)";
+        return "asteroid number " + Quoted(number) + " is not a number (columns 1-6)";
     if (IsBlank(Columns(text, 8, 25)))
         return "no name or designation in columns 8-25";
     const std::string_view epoch = Columns(text, 107, 114);
     if (!AllDigits(epoch))
-        return "epoch \"" + std::string(epoch) + "\" is not a date yyyymmdd (columns 107-114)";
+        return "epoch " + Quoted(epoch) + " is not a date yyyymmdd (columns 107-114)";
     const int month = (epoch[4] - '0') * 10 + (epoch[5] - '0');
     const int day = (epoch[6] - '0') * 10 + (epoch[7] - '0');
     if (month < 1 || month > 12 || day < 1 || day > 31)

@@ -7,7 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "text/PrintSafe.h"
+
 namespace orbitrove::validate {
+
+// A field of the file as a reason quotes it: in quotes, cut to a short excerpt, since a hostile
+// line can be 64 KiB long and the reason reaches the terminal, the desktop and the log.
+inline std::string Quoted(std::string_view field) { return "\"" + text::Excerpt(field) + "\""; }
 
 // Columns first..last (1-based, inclusive, as format descriptions count them), clipped to the line.
 inline std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
@@ -145,8 +151,8 @@ inline std::string FieldComplaint(std::string_view line, const NumberField& fiel
     const std::string_view text = Trim(Columns(line, field.first, field.last));
     const std::string where = " (columns " + std::to_string(field.first) + "-" + std::to_string(field.last) + ")";
     if (!Decimal(text))
-        return std::string(field.name) + " \"" + std::string(text) + "\" is not a number" + where;
-    return std::string(field.name) + " " + std::string(text) + " is out of range" + where;
+        return std::string(field.name) + " " + Quoted(text) + " is not a number" + where;
+    return std::string(field.name) + " " + text::Excerpt(text) + " is out of range" + where;
 }
 
 // Empty when the field is sound; otherwise what is wrong with it.

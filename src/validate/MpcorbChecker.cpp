@@ -42,7 +42,7 @@ std::string CheckRecord(std::string_view text) {
     if (IsBlank(Columns(text, 1, 7)))
         return "no designation in columns 1-7";
     if (!IsPackedEpoch(Columns(text, 21, 25)))
-        return "epoch \"" + std::string(Columns(text, 21, 25)) + "\" is not a packed date (columns 21-25)";
+        return "epoch " + Quoted(Columns(text, 21, 25)) + " is not a packed date (columns 21-25)";
     for (const NumberField& field : kFields)
         if (!FieldIsSound(text, field))
             return FieldComplaint(text, field);

@@ -27,10 +27,8 @@ public:
         if (numbers == fields.count)
             return reject(number, "no name or designation before the orbital elements");
         if (numbers < kMinimumNumbers) {
-            // Built by appending: GCC 12 warns falsely on "..." + std::string here.
-            std::string what = "\"";
-            what.append(fields.items[fields.count - 1 - numbers]);
-            what += "\" stands where the orbital elements are (only " + std::to_string(numbers) +
+            std::string what = Quoted(fields.items[fields.count - 1 - numbers]);
+            what += " stands where the orbital elements are (only " + std::to_string(numbers) +
                     " numbers after it, at least " + std::to_string(kMinimumNumbers) + " needed)";
             return reject(number, std::move(what));
         }

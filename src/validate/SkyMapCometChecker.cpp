@@ -50,7 +50,7 @@ private:
             return "no comet name in columns 1-47";
         const std::string_view year = Trim(Columns(text, 48, 51));
         if (!AllDigits(year))
-            return "perihelion year \"" + std::string(year) + "\" is not a year (columns 48-51)";
+            return "perihelion year " + Quoted(year) + " is not a year (columns 48-51)";
         if (std::string why = CheckNumberField(text, {53, 54, "perihelion month", 1, 12}); !why.empty())
             return why;
         if (std::string why = CheckNumberField(text, {56, 62, "perihelion day", 0, 32, false}); !why.empty())
@@ -62,14 +62,14 @@ private:
             const Element& element = kElements[i];
             const auto value = Decimal(fields.items[i]);
             if (!value)
-                return std::string(element.name) + " \"" + std::string(fields.items[i]) + "\" is not a number";
+                return std::string(element.name) + " " + Quoted(fields.items[i]) + " is not a number";
             if (*value < element.low || (element.highIncluded ? *value > element.high : *value >= element.high))
-                return std::string(element.name) + " " + std::string(fields.items[i]) + " is out of range";
+                return std::string(element.name) + " " + text::Excerpt(fields.items[i]) + " is out of range";
         }
         for (std::size_t i = 5; i < fields.count; ++i)
             if (!Decimal(fields.items[i]))
-                return std::string(i == 5 ? "magnitude H" : "magnitude slope G") + " \"" +
-                       std::string(fields.items[i]) + "\" is not a number";
+                return std::string(i == 5 ? "magnitude H" : "magnitude slope G") + " " + Quoted(fields.items[i]) +
+                       " is not a number";
         return {};
     }
 };

@@ -136,7 +136,7 @@ std::string CheckLine(std::string_view line, char which) {
     if (line.size() != kTleLength)
         return label() + " is " + std::to_string(line.size()) + " characters long, not 69";
     if (!IsCatalogueNumber(line.substr(2, 5)))
-        return label() + " has no catalogue number in columns 3-7: \"" + std::string(line.substr(2, 5)) + "\"";
+        return label() + " has no catalogue number in columns 3-7: " + Quoted(line.substr(2, 5));
     if (!IsDigit(line[68]))
         return label() + " has no checksum digit in column 69";
     const auto [expected, control] = Checksum(line);
@@ -197,8 +197,8 @@ private:
         if (std::string why = CheckLine(line2, '2'); !why.empty())
             return reject(number, why);
         if (line1.substr(2, 5) != line2.substr(2, 5))
-            return reject(number, "catalogue number \"" + std::string(line2.substr(2, 5)) +
-                                      "\" on line 2 differs from \"" + std::string(line1.substr(2, 5)) + "\" on line 1");
+            return reject(number, "catalogue number " + Quoted(line2.substr(2, 5)) + " on line 2 differs from " +
+                                      Quoted(line1.substr(2, 5)) + " on line 1");
         accept();
     }
 

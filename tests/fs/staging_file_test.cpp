@@ -192,7 +192,11 @@ TEST_F(StagingFileTest, SweepRemovesOnlyOldStagingFilesOfThatTarget) {
     };
     const Entry entries[] = {
         {".comet.cat.k3x9q0a1zz.part", true, true},
-        {".comet.cat.orbitrove-12-0.part", true, true},
+        // Names the writer never makes, however close.
+        {".comet.cat.OLD.part", true, false},
+        {".comet.cat.k3x9q0a1z.part", true, false},
+        {".comet.cat.k3x9q0a1zz0.part", true, false},
+        {".comet.cat.k3x9-0a1zz.part", true, false},
         {".comet.cat.fresh12345.part", false, false},
         {".comet.cat..part", true, false},
         {".comet.cat.a.b.part", true, false},
@@ -206,7 +210,7 @@ TEST_F(StagingFileTest, SweepRemovesOnlyOldStagingFilesOfThatTarget) {
         if (e.isOld)
             stdfs::last_write_time(dir / e.name, stdfs::file_time_type::clock::now() - std::chrono::hours(3));
     }
-    EXPECT_EQ(orbitrove::fs::SweepStaleStaging(Utf8(dir), "comet.cat", std::chrono::hours(1)), 2u);
+    EXPECT_EQ(orbitrove::fs::SweepStaleStaging(Utf8(dir), "comet.cat", std::chrono::hours(1)), 1u);
     for (const Entry& e : entries)
         EXPECT_EQ(stdfs::exists(dir / e.name), !e.removed) << e.name;
     EXPECT_EQ(orbitrove::fs::SweepStaleStaging(Utf8(dir / "missing"), "comet.cat", std::chrono::hours(1)), 0u);

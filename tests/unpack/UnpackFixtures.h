@@ -5,6 +5,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +27,15 @@ inline std::string Gzip(const std::string& text) {
     packed.resize(stream.total_out);
     deflateEnd(&stream);
     return packed;
+}
+
+// Varied digits, as a catalogue's fields vary: they pack about 3:1, where a real catalogue's
+// records pack about 5:1 and a bomb hundreds to one.
+inline std::string CatalogueLikeText(std::size_t size) {
+    std::string text;
+    for (std::uint32_t state = 1; text.size() < size; state = state * 1103515245u + 12345u)
+        text += std::to_string(state) + (state % 7 ? " " : "\n");
+    return text;
 }
 
 struct ZipEntry {

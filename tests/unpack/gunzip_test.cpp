@@ -19,9 +19,10 @@ std::string Text(std::size_t size) {
 }
 
 // Feeds packed in pieces of the given size (0: all at once); the inflated bytes.
-std::string Inflate(const std::string& packed, std::size_t piece, Sink* through = nullptr) {
+std::string Inflate(const std::string& packed, std::size_t piece, Sink* through = nullptr,
+                    std::uint64_t maxRatio = kDefaultMaxRatio) {
     RecordingSink sink;
-    GzipInflater inflater(through ? *through : sink);
+    GzipInflater inflater(through ? *through : sink, maxRatio);
     for (std::size_t at = 0; at < packed.size(); at += piece ? piece : packed.size())
         inflater.write(packed.data() + at, std::min(piece ? piece : packed.size(), packed.size() - at));
     inflater.finish();
@@ -81,13 +82,45 @@ TEST(GzipInflater, ABombStopsAtTheCapWithNothingPastIt) {
     RecordingSink sink;
     BoundedSink bounded(sink, Limits{1u << 20, {}});
     try {
-        Inflate(bomb, 16384, &bounded);
+        Inflate(bomb, 16384, &bounded, 0);  // the cap alone
         ADD_FAILURE() << "no limit";
     } catch (const LimitExceeded& error) {
         EXPECT_STREQ(error.what(), "the file grows past the 1048576 bytes allowed");
     }
     EXPECT_LE(sink.bytes.size(), 1u << 20);
     EXPECT_EQ(bounded.written(), sink.bytes.size());
+}
+
+// Text packs a few to one; a bomb a thousand to one. Past the first MiB, what outgrows its
+// packed input twenty times over stops before the excess is handed on, far below any cap.
+TEST(GzipInflater, StopsWhatOutgrowsItsPackedSizeByFarMoreThanText) {
+    const std::string text = CatalogueLikeText(2u << 20);
+    const std::string packedText = Gzip(text), packedZeros = Gzip(std::string(32u << 20, '\0'));
+    struct Case {
+        const char* name;
+        std::string packed;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"catalogue-like text", packedText, false},
+        {"a bomb", packedZeros, true},
+        {"a bomb behind a sound member", packedText + packedZeros, true},
+        {"a small file that packs tighter", Gzip(std::string(kRatioAllowance, 'a')), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        try {
+            Inflate(c.packed, 16384, &sink);
+            EXPECT_FALSE(c.stopped) << "inflated " << sink.bytes.size() << " bytes";
+        } catch (const LimitExceeded& error) {
+            EXPECT_TRUE(c.stopped) << error.what();
+            EXPECT_NE(std::string(error.what()).find("more than 20 times its packed size"), std::string::npos)
+                << error.what();
+            // Nothing past the ratio reached the sink: far from the 32 MiB of the bomb.
+            EXPECT_LE(sink.bytes.size(), kRatioAllowance + kDefaultMaxRatio * c.packed.size());
+        }
+    }
 }
 
 TEST(BoundedSink, TakesExactlyTheCapAndAsksTheStopBeforeEachPiece) {

@@ -73,6 +73,28 @@ TEST_F(ZipArchiveTest, ExtractsTheEntryWithinTheLimits) {
     EXPECT_TRUE(stopped.bytes.empty());
 }
 
+// An honest bomb declares a size under any cap; its packed size gives it away before a byte is
+// unpacked. Catalogue-like text of the same size extracts whole.
+TEST_F(ZipArchiveTest, AnEntryThatPacksFarTighterThanTextIsRefusedBeforeUnpacking) {
+    const std::string text = CatalogueLikeText(4u << 20);
+    MakeZip(path, {{"SkyMap.cat", text}, {"MPCORB.DAT", std::string(64u << 20, '\0')}});
+    ZipArchive archive(path.string());
+
+    RecordingSink sound;
+    archive.extract(0, sound, Limits{});
+    EXPECT_TRUE(sound.bytes == text);
+
+    RecordingSink bomb;
+    try {
+        archive.extract(1, bomb, Limits{});
+        ADD_FAILURE() << "no limit";
+    } catch (const LimitExceeded& error) {
+        EXPECT_NE(std::string(error.what()).find("it unpacks to more than 20 times its packed size"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(bomb.bytes.empty());
+}
+
 TEST_F(ZipArchiveTest, NoArchiveIsAnUnpackError) {
     orbitrove::testing::WriteFile(path, "<html>Service unavailable</html>\n");
     EXPECT_THROW(ZipArchive{path.string()}, UnpackError);

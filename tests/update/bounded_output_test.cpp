@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "unpack/UnpackFixtures.h"
+#include "update/CatalogueWriter.h"
 #include "update/Target.h"
 #include "update/Updater.h"
 
@@ -59,7 +60,7 @@ TEST_F(BoundedOutput, ABombStopsAtTheCapAndKeepsTheOldCatalogue) {
     };
     const Case cases[] = {
         {".gz source", target(catalog::Kind::Asteroid, "MPCORB.DAT", Packing::Gzip, "/MPCORB.DAT.gz"),
-         "the file grows past the 1048576 bytes allowed"},
+         "it unpacks to more than 20 times its packed size ("},
         {"Content-Encoding gzip", target(catalog::Kind::Comet, "comet.cat", Packing::Plain, "/comet.cat"),
          "the file grows past the 1048576 bytes allowed"},
         {"plain body", target(catalog::Kind::Comet, "comet.cat", Packing::Plain, "/plain.cat"),
@@ -74,10 +75,40 @@ TEST_F(BoundedOutput, ABombStopsAtTheCapAndKeepsTheOldCatalogue) {
         o.validate = nullptr;  // zeros fail the format check too: only the cap may stop them here
         const UpdateReport report = UpdateCatalogue(c.target, o);
         EXPECT_EQ(report.outcome, CatalogueOutcome::Failed);
-        EXPECT_EQ(report.reason, c.reason);
+        EXPECT_EQ(report.reason.rfind(c.reason, 0), 0u) << report.reason;
         EXPECT_TRUE(ReadFile(c.target.path) == "old catalogue\n");  // not 64 MiB of zeros
         EXPECT_EQ(strayFiles(), std::vector<std::string>{});
     }
+}
+
+// Without a setting each kind has its own cap, far below an asteroid catalogue's for a comet
+// file; a lower setting lowers every cap.
+TEST_F(BoundedOutput, EachKindHasItsOwnCap) {
+    const std::uint64_t unset = UpdateOptions{}.maxCatalogueBytes;
+    struct CapCase {
+        catalog::Kind kind;
+        std::uint64_t setting, cap;
+    };
+    const CapCase caps[] = {
+        {catalog::Kind::Comet, unset, 16u << 20},
+        {catalog::Kind::Satellite, unset, 64u << 20},
+        {catalog::Kind::Asteroid, unset, 1u << 30},
+        {catalog::Kind::Asteroid, 5u << 20, 5u << 20},
+    };
+    for (const CapCase& c : caps)
+        EXPECT_EQ(CatalogueCap(c.kind, c.setting), c.cap) << catalog::Info(c.kind).name;
+
+    // A comet source of 17 MiB stops at 16 MiB, though the asteroid cap would take it.
+    WriteFile(http_->folder() / "large", std::string(17u << 20, 'x'));
+    http_->setRoutes(R"({"/comet.cat": {"file": "large"}})");
+    const Target comets = target(catalog::Kind::Comet, "comet.cat", Packing::Plain, "/comet.cat");
+    WriteFile(comets.path, "old catalogue\n");
+    UpdateOptions o = options(unset);
+    o.validate = nullptr;
+    const UpdateReport report = UpdateCatalogue(comets, o);
+    EXPECT_EQ(report.reason, "the file grows past the 16777216 bytes allowed");
+    EXPECT_EQ(ReadFile(comets.path), "old catalogue\n");
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{});
 }
 
 // A login page or an error text fails the check at its first line: the transfer ends there

@@ -11,6 +11,7 @@
 
 #include "UpdaterFixture.h"
 #include "schedule/RunLock.h"
+#include "update/cli/LastRunLog.h"
 
 extern char** environ;
 
@@ -166,6 +167,24 @@ TEST_F(UpdaterFixture, ALockHeldPastTheBoundIsGivenUpOn) {
         << err.str();
     EXPECT_NE(err.str().find("; giving up"), std::string::npos) << err.str();
     EXPECT_EQ(https_->requests().size(), 0u);
+}
+
+// SIGTERM in the timer run's start delay (systemd stopping the service before it fetched) ends
+// the run as any interruption does, and the log keeps it as interrupted: no fetch, exit 1.
+TEST_F(UpdaterFixture, SigtermDuringTheStartDelayIsAnInterruptedRun) {
+    setSource(catalog::Kind::Comet, https_->url("/c"));
+    std::string error;
+    const auto options = cli::ParseOptions({"comet", "--from-timer"}, error);
+    cli::RunServices services;
+    services.random = [](std::chrono::seconds) { return std::chrono::seconds(200); };
+    services.sleep = [](std::chrono::seconds) { ::raise(SIGTERM); };
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::Run(*options, {store_.locations(), {}}, out, err, false, services), 1);
+    EXPECT_EQ(err.str(), "orbitrove-update: interrupted\n");
+    EXPECT_EQ(https_->requests().size(), 0u);
+    const std::string log = ReadFile(cli::LastRunLogPath(store_.locations()));
+    EXPECT_NE(log.find(": exit status 1, interrupted (SIGTERM or Ctrl-C) before it finished\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("orbitrove-update: interrupted\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // A scheduled run keeps what it printed in last-run.log, which --status shows, so that a
 // failure nobody saw is found; a run from a terminal leaves the log alone.
+#include <sys/stat.h>
+
 #include "UpdaterFixture.h"
 #include "update/cli/LastRunLog.h"
 
@@ -54,6 +56,22 @@ TEST_F(LastRunLog, ATimerRunKeepsItsOutcomeAndStatusShowsIt) {
     EXPECT_EQ(runWith({"comet", "--force"}).status, 1);
     EXPECT_EQ(orbitrove::testing::ReadFile(logFile()), current);
     EXPECT_TRUE(strayFiles().empty());
+}
+
+// Only a regular file is read: a FIFO at the log's name would hold --status up until a writer
+// came, a link could show any file.
+TEST_F(LastRunLog, StatusReadsTheLogOnlyAsARegularFile) {
+    fs::create_directories(logFile().parent_path());
+    ASSERT_EQ(::mkfifo(logFile().c_str(), 0600), 0);
+    RunResult status = runWith({"--status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(status.out.find("Last scheduled run:"), std::string::npos) << status.out;
+
+    fs::remove(logFile());
+    WriteFile(store_.dir() / "elsewhere", "Scheduled run of someone else's file\n");
+    fs::create_symlink(store_.dir() / "elsewhere", logFile());
+    status = runWith({"--status"});
+    EXPECT_EQ(status.out.find("someone else"), std::string::npos) << status.out;
 }
 
 TEST(LastRunText, ShowsTheLogIndentedAndSafeToPrint) {

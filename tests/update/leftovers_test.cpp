@@ -26,12 +26,13 @@ TEST_F(UpdaterFixture, ARunSweepsWhatAKilledRunLeftAndNothingElse) {
     setSource(catalog::Kind::Comet, https_->url("/c"));
     const auto old = std::chrono::hours(1);  // past the default deadline of 30 minutes
     const std::set<std::string> left = {
-        ".comet.cat.k1Lled9run.part", ".comet.cat.zip.k1Lled9run.part",  // swept
+        ".comet.cat.k1lled9run.part", ".comet.cat.zip.k1lled9run.part",  // swept
     };
     const std::set<std::string> kept = {
         ".comet.cat.running.part",      // young: a run may still be writing it
         ".satellite.tle.k1Lled.part",   // another catalogue's, not fetched in this run
         ".comet.cat.notes",             // not our pattern
+        ".comet.cat.OLD.part",          // nor this: the writer never makes it
         ".comet.cat.link.part",         // a link, not a file of ours
     };
     for (const std::string& name : left)

@@ -3,6 +3,9 @@
 
 #include "update/cli/ReportText.h"
 
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <vector>
 
 namespace orbitrove::update::cli {
@@ -54,6 +57,12 @@ const std::vector<NastyCase> kNasty{
     {"C1AsUtf8", "a\xC2\x9B" "31m", "a\\u009B31m", "a\\u009b31m"},
     {"C1AsRawByte", "a\x9b" "31m", "a\\x9B31m", "a\xEF\xBF\xBD" "31m"},
     {"InvalidUtf8", "\xFF\xC3(\xE2\x82", "\\xFF\\xC3(\\xE2\\x82", "\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD"},
+    // A line that reads as another: reordered, or broken where nothing shows a break.
+    {"RightToLeftOverride", "HTTP 503 \xE2\x80\xAE" "0.1 ,detadpu", "HTTP 503 \\u202E0.1 ,detadpu", "HTTP 503 \\u202e0.1 ,detadpu"},
+    {"IsolatesAndMarks", "\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F\xD8\x9C", "\\u2066x\\u2069\\u200F\\u061C",
+     "\\u2066x\\u2069\\u200f\\u061c"},
+    {"LineSeparator", "x\xE2\x80\xA8" "comet.cat: updated, 1.4 MiB", "x\\u2028comet.cat: updated, 1.4 MiB",
+     "x\\u2028comet.cat: updated, 1.4 MiB"},
     {"OverlongAndSurrogate", "\xC0\xAF\xED\xA0\x80", "\\xC0\\xAF\\xED\\xA0\\x80",
      "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     {"QuoteAndBackslash", "HKCU\\Software \"x\"", "HKCU\\Software \"x\"", "HKCU\\\\Software \\\"x\\\""},
@@ -69,7 +78,7 @@ TEST_P(NastyText, ReachesTheTerminalAndJsonEscaped) {
     report.file = "/d/comet.cat";
     report.source = "https://s/" + c.raw;
     report.reason = c.raw;
-    EXPECT_EQ(ReportLine(report), "comet.cat: failed, old file kept (https://s/" + c.text + "): " + c.text);
+    EXPECT_EQ(ReportLine(report), "comet.cat: failed, there was no file before (https://s/" + c.text + "): " + c.text);
     EXPECT_EQ(ReportJson(report), R"({"kind":"comet","file":"/d/comet.cat","outcome":"failed","bytes":0,"source":"https://s/)" +
                                       c.json + R"(","reason":")" + c.json + R"("})");
     report.outcome = CatalogueOutcome::Updated;
@@ -82,6 +91,36 @@ TEST_P(NastyText, ReachesTheTerminalAndJsonEscaped) {
 
 INSTANTIATE_TEST_SUITE_P(Strings, NastyText, ::testing::ValuesIn(kNasty),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A failure says what it left: the old file, or that there was none.
+TEST(ReportLine, SaysWhetherAnOldFileWasKept) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("report-line-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder);
+    std::ofstream((folder / "comet.cat").string()) << "old\n";
+    struct Case {
+        const char* file;
+        CatalogueOutcome outcome;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"comet.cat", CatalogueOutcome::Failed, "comet.cat: failed, old file kept (https://s/c): HTTP 404"},
+        {"absent.cat", CatalogueOutcome::Failed, "absent.cat: failed, there was no file before (https://s/c): HTTP 404"},
+        {"comet.cat", CatalogueOutcome::HeldBack,
+         "comet.cat: HTTP 404 after its last reply; the old file is kept, --force asks now (https://s/c)"},
+        {"absent.cat", CatalogueOutcome::HeldBack,
+         "absent.cat: HTTP 404 after its last reply; there is no file yet, --force asks now (https://s/c)"},
+    };
+    for (const Case& c : cases) {
+        UpdateReport report;
+        report.file = (folder / c.file).generic_string();
+        report.source = "https://s/c";
+        report.reason = "HTTP 404";
+        report.outcome = c.outcome;
+        EXPECT_EQ(ReportLine(report), c.expected);
+    }
+    std::filesystem::remove_all(folder);
+}
 
 }  // namespace
 }  // namespace orbitrove::update::cli

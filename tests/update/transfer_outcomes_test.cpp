@@ -2,6 +2,10 @@
 // status, the JSON object, and never a leftover temporary file.
 #include "UpdaterFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdlib>
 #include <functional>
 
@@ -86,7 +90,21 @@ const OutcomeCase kCases[] = {
          https.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\", \"cut\": 4"));
          return https.url("/c");
      },
-     true, 1, "failed", "partial file", kOld},
+     true, 1, "failed", "transfer closed with", kOld},
+    // libcurl's own words once, not its code's general text before them.
+    {"ConnectionRefused",
+     [](auto&, auto&) {
+         const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         sockaddr_in address{};
+         address.sin_family = AF_INET;
+         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+         socklen_t length = sizeof address;
+         ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+         ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+         ::close(probe);  // nobody listens there now
+         return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/c";
+     },
+     true, 1, "failed", "\"reason\":\"Failed to connect to 127.0.0.1 port", kOld},
     {"StalledServerEndedByTheLowSpeedLimit",
      [](auto& https, auto&) {
          https.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\", \"stall\": 4"));

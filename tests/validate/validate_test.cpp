@@ -164,6 +164,35 @@ TEST_P(ValidateCases, Outcome) {
 INSTANTIATE_TEST_SUITE_P(Catalogues, ValidateCases, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// A field of tens of KiB is quoted as its first 80 characters and an ellipsis, never whole: the
+// reason reaches the terminal, the desktop and the log.
+TEST(Validate, AReasonQuotesALongFieldAsAnExcerpt) {
+    const std::string junk(60000, 'x');
+    struct LongField {
+        const char* name;
+        Format format;
+        std::string content;
+        std::string quoted;  // how the reason must quote it
+    };
+    const std::string excerpt = std::string(80, 'x') + "\xE2\x80\xA6";
+    const LongField cases[] = {
+        {"comet element", Format::SkyMapComets, Lines({kComet.substr(0, 106) + junk}),
+         "inclination \"" + excerpt + "\" is not a number"},
+        {"comet magnitude", Format::SkyMapComets, Lines({kComet + junk}), "magnitude slope G \"3.2" + std::string(77, 'x') + "\xE2\x80\xA6\""},
+        {"comet element out of range", Format::SkyMapComets, Lines({kComet.substr(0, 106) + std::string(60000, '9')}),
+         "inclination " + std::string(80, '9') + "\xE2\x80\xA6 is out of range"},
+        {"asteroid name among the elements", Format::SkyMapAsteroids,
+         Lines({kSkyMapAsteroid.substr(0, 69) + junk + kSkyMapAsteroid.substr(77)}), "\"" + excerpt + "\" stands where"},
+    };
+    for (const LongField& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = ValidateBytes(c.format, c.content);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_NE(outcome.reason.find(c.quoted), std::string::npos) << outcome.reason.substr(0, 300);
+        EXPECT_LT(outcome.reason.size(), 400u);
+    }
+}
+
 TEST(Validate, UnitsArePeopleCounts) {
     EXPECT_EQ(ValidateBytes(Format::Tle, kIss1 + "\n" + kIss2 + "\n").unit, "element sets");
     EXPECT_EQ(ValidateBytes(Format::SkyMapComets, kComet).unit, "comets");

@@ -8,7 +8,7 @@
 namespace orbitrove::update::cli {
 
 struct Notification {
-    std::string summary;  // one short line
+    std::string summary;  // one short line, escaped (PrintSafe.h)
     std::string body;     // plain text, escaped (PrintSafe.h); the sender adds what its markup needs
     bool urgent = false;  // a failure rather than good news
 };
@@ -16,7 +16,8 @@ struct Notification {
 class NotificationSender {
 public:
     virtual ~NotificationSender() = default;
-    // Never throws and never blocks for long: with no desktop to tell, nothing happens.
+    // Never throws and never blocks past the sender's deadline: with no desktop to tell, or one
+    // that does not answer in time, nothing happens.
     virtual void send(const Notification& notification) noexcept = 0;
 };
 

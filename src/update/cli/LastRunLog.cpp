@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::streamsize kMaxShown = 64 * 1024;  // a log is a few lines; anything larger is not ours
 
-std::string StatusWords(int status) {
+std::string StatusWords(int status, bool interrupted) {
+    if (interrupted)
+        return "interrupted (SIGTERM or Ctrl-C) before it finished";
     switch (status) {
     case 0: return "every catalogue is current";
     case 1: return "a catalogue failed or was held back";
@@ -65,14 +67,14 @@ std::string LastRunLogPath(const settings::StoreLocations& locations) {
 }
 
 void KeepLastRun(const settings::StoreLocations& locations, schedule::TimePoint started, int status,
-                 const std::string& transcript, std::ostream& err) {
+                 bool interrupted, const std::string& transcript, std::ostream& err) {
     std::string path = "last-run.log";
     try {
         path = LastRunLogPath(locations);
         const std::string folder = fs::FolderOf(path);
         fs::StagingFile log = fs::StagingFile::NewBeside(folder, path.substr(folder.size() + 1));
         log.write("Scheduled run of " + schedule::FormatUtc(started) + ": exit status " + std::to_string(status) +
-                  ", " + StatusWords(status) + "\n");
+                  ", " + StatusWords(status, interrupted) + "\n");
         log.write(transcript);
         log.commitTo(path);
     } catch (const std::exception& error) {
@@ -84,7 +86,13 @@ void KeepLastRun(const settings::StoreLocations& locations, schedule::TimePoint 
 std::optional<std::string> ReadLastRun(const settings::StoreLocations& locations) {
     std::ifstream file;
     try {
-        file.open(FileName(LastRunLogPath(locations)), std::ios::binary);
+        // Only a regular file, not through a link: a FIFO planted at its name would hold
+        // --status up until something writes to it, a device would never end.
+        const std::filesystem::path path = FileName(LastRunLogPath(locations));
+        std::error_code error;
+        if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::regular)
+            return std::nullopt;
+        file.open(path, std::ios::binary);
     } catch (const std::exception&) {
         return std::nullopt;  // no folder for it: no scheduled run has written one
     }

@@ -33,12 +33,12 @@ private:
     std::ostream out_, err_;
 };
 
-// Replaces the log with the run's time, exit status and transcript; a log that cannot be
-// written is said on err, and the run's status stands.
-void KeepLastRun(const settings::StoreLocations& locations, schedule::TimePoint started, int status, const std::string& transcript,
-                 std::ostream& err);
+// Replaces the log with the run's time, exit status (or that a signal interrupted it) and
+// transcript; a log that cannot be written is said on err, and the run's status stands.
+void KeepLastRun(const settings::StoreLocations& locations, schedule::TimePoint started, int status, bool interrupted,
+                 const std::string& transcript, std::ostream& err);
 
-// The log's text, or nothing when there is none.
+// The log's text, or nothing when there is none or it is no regular file.
 std::optional<std::string> ReadLastRun(const settings::StoreLocations& locations);
 
 // For --status: the log's lines, made safe to print, under a heading; nothing without a log.

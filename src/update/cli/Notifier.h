@@ -15,7 +15,16 @@ namespace orbitrove::update::cli {
 // went well), or a recovery (the run before failed); nothing otherwise.
 std::optional<Notification> NotificationFor(const UpdateReport& report);
 
-// The whole run as one notification, for --notify: every catalogue's line.
+// The whole run as one notification, for --notify: every catalogue's line. "Catalogues up to
+// date" only when each one is: fetched now, or not due with its file on disk and no failure
+// since; otherwise how many are not, a not-due one saying why.
 Notification RunNotification(const std::vector<UpdateReport>& reports);
+
+// For --notify, a run that ended before any catalogue's report: why (a setting, the run lock,
+// an interruption).
+Notification StoppedNotification(const std::string& reason);
+
+// For --notify, the wait for another run's lock: the run is not lost, it comes later.
+Notification WaitingNotification(const std::string& lockPath);
 
 }  // namespace orbitrove::update::cli

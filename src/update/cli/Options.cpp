@@ -25,8 +25,9 @@ const char* const kUsage =
     "  --remove-timer      remove that timer\n"
     "  --from-timer        wait a random while (up to 5 minutes) before starting, as\n"
     "                      the timer's runs do, so that users do not all ask at once\n"
-    "  --notify            also tell the desktop how the whole run went (a failure or\n"
-    "                      a recovery is told anyway, once)\n"
+    "  --notify            also tell the desktop how the whole run went, also when it\n"
+    "                      stops early or waits for another run (a failure or a\n"
+    "                      recovery is told anyway, once)\n"
     "  --download-dir DIR  store DIR as the folder the catalogues go to (the applet's\n"
     "                      download path) and fetch nothing\n"
     "  --ca-file FILE      trust the certificates in FILE instead of the system's\n"
@@ -42,11 +43,17 @@ const char* const kUsage =
     "for at most the catalogues' fetch deadlines and some slack, then gives up. SIGTERM and\n"
     "Ctrl-C end a run cleanly, leaving the old files. Limits under the same key, as DWORDs:\n"
     "ConnectTimeoutSeconds (30), LowSpeedSeconds (60: slower than 1 KiB/s that long ends a\n"
-    "fetch), DeadlineSeconds (1800: one catalogue's whole fetch), MaxCatalogueMegabytes (2048).\n"
+    "fetch), DeadlineSeconds (1800: one catalogue's whole fetch), MaxCatalogueMegabytes\n"
+    "(lowers the caps below, never raises them).\n"
+    "\n"
+    "Bomb guards: a catalogue stops, its old file kept, past 16 MiB for comet.cat, 64 MiB\n"
+    "for satellite.tle and 1 GiB for an asteroid catalogue, packed or unpacked; and an\n"
+    "unpacked one (gzip, zip) past its first MiB once it outgrows the packed bytes read 20\n"
+    "times over (real catalogues pack about 5:1).\n"
     "\n"
     "Exit status: 0 when every catalogue named is current (updated, not modified, or not\n"
-    "yet due), 1 when any failed or is held back (its old file kept), 2 for a usage or\n"
-    "settings error.\n";
+    "yet due), 1 when any failed or is held back (its old file, if any, kept), 2 for a\n"
+    "usage or settings error.\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fs/Files.h"
 #include "text/PrintSafe.h"
 #include "schedule/StatusTable.h"
 
@@ -10,6 +11,9 @@ namespace orbitrove::update::cli {
 namespace {
 
 using text::JsonString;
+
+// Whether the catalogue is there: what a failure kept, if anything.
+bool OnDisk(const UpdateReport& report) { return fs::RegularFileSize(report.file).has_value(); }
 
 std::string BaseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -48,10 +52,14 @@ std::string RawLine(const UpdateReport& report) {
     case CatalogueOutcome::NotModified: line += "not modified at " + report.source; break;
     case CatalogueOutcome::NotDue: return line + "not due yet, " + report.reason;
     case CatalogueOutcome::HeldBack:
-        return line + report.reason + " after its last reply; the old file is kept, --force asks now (" +
+        return line + report.reason + " after its last reply; " +
+               (OnDisk(report) ? "the old file is kept" : "there is no file yet") + ", --force asks now (" +
                report.source + ")";
     case CatalogueOutcome::Failed:
-        line += std::string(report.replaced ? "failed" : "failed, old file kept") + " (" + report.source + ")";
+        line += report.replaced   ? "failed"
+                : OnDisk(report) ? "failed, old file kept"
+                                 : "failed, there was no file before";
+        line += " (" + report.source + ")";
         break;
     }
     if (!report.movedTo.empty())

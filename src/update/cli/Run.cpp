@@ -1,8 +1,10 @@
 #include "update/cli/Run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "fs/Files.h"
@@ -36,10 +38,31 @@ constexpr std::chrono::milliseconds kLockPoll{250};
 
 void SayError(std::ostream& err, const std::string& text) { err << "orbitrove-update: " << text::PrintableText(text) << '\n'; }
 
-int Interrupted(std::ostream& err) {
-    err << "orbitrove-update: interrupted" << std::endl;
-    return kSomeFailed;
-}
+// How a fetching run that stops early says so: on standard error and, for the desktop action
+// (--notify), in a notification, so that the action never ends without news.
+class Stopping {
+public:
+    Stopping(const Options& options, std::ostream& err, NotificationSender& notifier)
+        : options_(options), err_(err), notifier_(notifier) {}
+
+    int stop(const std::string& reason, int status) {
+        SayError(err_, reason);
+        if (options_.notify)
+            notifier_.send(StoppedNotification(reason));
+        return status;
+    }
+    int interrupted() {
+        err_ << "orbitrove-update: interrupted" << std::endl;
+        if (options_.notify)
+            notifier_.send(StoppedNotification("interrupted before it finished"));
+        return kSomeFailed;
+    }
+
+private:
+    const Options& options_;
+    std::ostream& err_;
+    NotificationSender& notifier_;
+};
 
 UpdateReport SettingsFailure(catalog::Kind kind, const std::string& reason) {
     UpdateReport report;
@@ -113,9 +136,10 @@ std::chrono::milliseconds DefaultLockWait(const UpdateOptions& update) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(update.network.deadline * kinds + kLockWaitSlack);
 }
 
-// The lock file beside Orbitrove's own settings store, whose folder may not exist yet.
+// The lock file beside Orbitrove's own settings store, whose folder may not exist yet. A wait
+// is said on err and, for --notify, to the desktop.
 schedule::RunLock TakeRunLock(const settings::StoreLocations& locations, const Options& options, std::ostream& err,
-                              const schedule::LockWait& wait) {
+                              NotificationSender& notifier, const schedule::LockWait& wait) {
     const std::filesystem::path store = locations.currentUser;
     std::error_code ignored;
     std::filesystem::create_directories(store.parent_path(), ignored);
@@ -126,8 +150,20 @@ schedule::RunLock TakeRunLock(const settings::StoreLocations& locations, const O
             if (!options.quiet)
                 err << "orbitrove-update: another run is in progress (it holds " << text::PrintableText(path)
                     << "); waiting for it to finish" << std::endl;
+            if (options.notify)
+                notifier.send(WaitingNotification(path));
         },
         wait);
+}
+
+// The timer run's start delay, cut short by SIGTERM or Ctrl-C (checked every kLockPoll).
+schedule::Sleep SleepUnlessInterrupted(const InterruptionScope& interruption) {
+    return [&interruption](std::chrono::seconds delay) {
+        const auto until = std::chrono::steady_clock::now() + delay;
+        while (!interruption.interrupted() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(kLockPoll, until - std::chrono::steady_clock::now()));
+    };
 }
 
 // Prints each catalogue's report and tells the desktop what it should hear.
@@ -201,6 +237,7 @@ UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& 
 // catalogue in flight, whose transfer it ends.
 int FetchAll(const Options& options, UpdateOptions& update, const InterruptionScope& interruption,
              std::ostream& out, std::ostream& err, bool errIsTerminal, NotificationSender& notifier) {
+    Stopping stopping(options, err, notifier);
     StderrDialogs dialogs(err, options.quiet);
     FetchContext run{update, dialogs, err, errIsTerminal && !options.quiet, nullptr};
     // A key the user named is checked before any fetch, so a wrong one registers nothing;
@@ -209,8 +246,7 @@ int FetchAll(const Options& options, UpdateOptions& update, const InterruptionSc
     try {
         skymapVersion = ChosenSkymapKey(update.locations);
     } catch (const SettingsError& error) {
-        SayError(err, error.what());
-        return kUsageOrSettings;
+        return stopping.stop(error.what(), kUsageOrSettings);
     }
     update.registerWithHost = [&](const Target& target) {
         if (run.bar)
@@ -232,7 +268,7 @@ int FetchAll(const Options& options, UpdateOptions& update, const InterruptionSc
             reporter.add(report, fromSource);
     }
     if (interruption.interrupted())
-        return Interrupted(err);
+        return stopping.interrupted();
     reporter.finish();
     return status;
 }
@@ -240,7 +276,10 @@ int FetchAll(const Options& options, UpdateOptions& update, const InterruptionSc
 // The limits and the schedule from the settings, the timer's start delay, the run lock, then
 // the fetches.
 int Fetch(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err, bool errIsTerminal,
-          const RunServices& services) {
+          const RunServices& services, const InterruptionScope& interruption) {
+    const std::shared_ptr<NotificationSender> notifier =
+        services.notifier ? services.notifier : std::shared_ptr<NotificationSender>(DesktopNotifications());
+    Stopping stopping(options, err, *notifier);
     UpdateOptions update;
     update.locations = context.locations;
     update.now = context.now;
@@ -248,16 +287,16 @@ int Fetch(const Options& options, const RunContext& context, std::ostream& out, 
         update.policy.minimumInterval = MinimumIntervalSetting(context.locations);
         ApplyLimitSettings(update);
     } catch (const SettingsError& error) {
-        SayError(err, error.what());
-        return kUsageOrSettings;
+        return stopping.stop(error.what(), kUsageOrSettings);
     }
     update.force = options.force;
     update.network.caFile = options.caFile;
     schedule::DelayStart(options.fromTimer, schedule::kMaximumStartDelay,
                          services.random ? services.random : schedule::SystemRandom(),
-                         services.sleep ? services.sleep : schedule::RealSleep());
+                         services.sleep ? services.sleep : SleepUnlessInterrupted(interruption));
+    if (interruption.interrupted())
+        return stopping.interrupted();
 
-    InterruptionScope interruption;
     update.network.interrupted = &interruption.flag();
     // A second run waits for the first rather than fetching the same sources beside it; once
     // it is let in, the sources the first one fetched are not due.
@@ -265,30 +304,28 @@ int Fetch(const Options& options, const RunContext& context, std::ostream& out, 
                                   &interruption.flag()};
     std::optional<schedule::RunLock> lock;
     try {
-        lock.emplace(TakeRunLock(context.locations, options, err, wait));
+        lock.emplace(TakeRunLock(context.locations, options, err, *notifier, wait));
     } catch (const schedule::RunLockInterrupted&) {
-        return Interrupted(err);
+        return stopping.interrupted();
     } catch (const schedule::RunLockGaveUp& gaveUp) {
-        SayError(err, gaveUp.what());
-        return kSomeFailed;
+        return stopping.stop(gaveUp.what(), kSomeFailed);
     } catch (const std::exception& error) {
-        SayError(err, error.what());
-        return kUsageOrSettings;
+        return stopping.stop(error.what(), kUsageOrSettings);
     }
-    const std::shared_ptr<NotificationSender> notifier =
-        services.notifier ? services.notifier : std::shared_ptr<NotificationSender>(DesktopNotifications());
     return FetchAll(options, update, interruption, out, err, errIsTerminal, *notifier);
 }
 
-// A scheduled run keeps what it printed, so that a failure nobody saw is found.
+// A scheduled run keeps what it printed, so that a failure nobody saw is found. SIGTERM and
+// Ctrl-C are caught from here on, the timer's start delay included.
 int FetchAndKeep(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err,
                  bool errIsTerminal, const RunServices& services) {
+    InterruptionScope interruption;
     if (!options.fromTimer)
-        return Fetch(options, context, out, err, errIsTerminal, services);
+        return Fetch(options, context, out, err, errIsTerminal, services, interruption);
     const schedule::TimePoint started = Now(context);
     RunTranscript transcript(out, err);
-    const int status = Fetch(options, context, transcript.out(), transcript.err(), errIsTerminal, services);
-    KeepLastRun(context.locations, started, status, transcript.text(), err);
+    const int status = Fetch(options, context, transcript.out(), transcript.err(), errIsTerminal, services, interruption);
+    KeepLastRun(context.locations, started, status, interruption.interrupted(), transcript.text(), err);
     return status;
 }
 

@@ -204,7 +204,8 @@ Easy SetUpHandle(const TransferRequest& request, const NetworkOptions& options, 
 }
 
 // What a failed perform means to a person: the deadline, an interruption, an overlong header
-// line (libcurl says "out of memory" for it) or libcurl's own words.
+// line (libcurl says "out of memory" for it) or libcurl's own words: its error buffer, which
+// names the host or the cause, else the code's general text (the buffer mostly repeats it).
 std::string FailureReason(CURLcode code, const char* errorText, const Exchange& exchange,
                           const NetworkOptions& options, const std::string& url) {
     const bool pastDeadline = SteadyClock::now() >= exchange.deadlineAt;
@@ -215,10 +216,8 @@ std::string FailureReason(CURLcode code, const char* errorText, const Exchange& 
     if (code == CURLE_OUT_OF_MEMORY && exchange.http && !exchange.headerEnded)
         return "The server sent a header line longer than " + std::to_string(CURL_MAX_HTTP_HEADER / 1024) +
                " KiB (" + url + ")";
-    std::string text = curl_easy_strerror(code);
-    if (errorText && *errorText)
-        text += ": " + Trim(errorText);
-    return text + " (" + url + ")";
+    const std::string detail = errorText ? Trim(errorText) : std::string();
+    return (detail.empty() ? std::string(curl_easy_strerror(code)) : detail) + " (" + url + ")";
 }
 
 // One request to url; false with the reason in result when it did not get a whole reply.
