@@ -18,9 +18,10 @@ using settings::RootKey;
 using testing::RecordingDialogs;
 using testing::TempStore;
 
+// Keys as SkyMap Pro leaves them once it ran: with their AltAzGrid key.
 void CreateVersionKeys(TempStore& store, const std::vector<std::string>& names) {
     for (const std::string& name : names)
-        store.createKey(RootKey::CurrentUser, HostKey(name));
+        store.createKey(RootKey::CurrentUser, HostKey(name, kAltAzGridKey));
 }
 
 TEST(LatestSkymapVersion, HighestNumberedKeyWins) {
@@ -62,6 +63,7 @@ TEST(LatestSkymapVersion, OnlyKeysDirectlyBelowSkymapSoftwareCount) {
     TempStore store;
     store.createKey(RootKey::CurrentUser, "Software\\Other\\SkyMap Pro v12");
     store.createKey(RootKey::CurrentUser, HostKey("SkyMap Pro v6", "SkyMap Pro v12"));
+    store.createKey(RootKey::CurrentUser, HostKey("SkyMap Pro v6", kAltAzGridKey));
     store.createKey(RootKey::LocalMachine, HostKey("SkyMap Pro v11"));
     EXPECT_EQ(LatestSkymapVersion(store.locations()), "SkyMap Pro v6");
 }
@@ -72,6 +74,33 @@ TEST(LatestSkymapVersion, ReadOnlyStoreListsNothing) {
     CreateVersionKeys(store, {"SkyMap Pro v11"});
     store.locations().currentUserReadOnly = true;
     EXPECT_EQ(LatestSkymapVersion(store.locations()), "");
+}
+
+// A key without its AltAzGrid key takes no registration: it is never chosen, and the highest
+// such key above the chosen one is named.
+TEST(ChooseSkymapVersion, PassesOverKeysWithoutAltAzGrid) {
+    struct Case {
+        std::vector<std::string> registrable;
+        std::vector<std::string> bare;  // without AltAzGrid
+        VersionChoice expected;
+    };
+    const Case cases[] = {
+        {{"SkyMap Pro v9"}, {"SkyMap Pro v12"}, {"SkyMap Pro v9", "SkyMap Pro v12"}},
+        {{"SkyMap Pro v9"}, {"SkyMap Pro v10", "SkyMap Pro v12"}, {"SkyMap Pro v9", "SkyMap Pro v12"}},
+        {{"SkyMap Pro v12"}, {"SkyMap Pro v9"}, {"SkyMap Pro v12", ""}},
+        {{}, {"SkyMap Pro v12"}, {"", "SkyMap Pro v12"}},
+        {{"SkyMap Pro v9"}, {"SkyMap Pro v4"}, {"SkyMap Pro v9", ""}},
+    };
+    for (const Case& c : cases) {
+        TempStore store;
+        CreateVersionKeys(store, c.registrable);
+        for (const std::string& name : c.bare)
+            store.createKey(RootKey::CurrentUser, HostKey(name, kCometKey));
+        const VersionChoice choice = ChooseSkymapVersion(store.locations());
+        EXPECT_EQ(choice.version, c.expected.version) << c.expected.passedOver;
+        EXPECT_EQ(choice.passedOver, c.expected.passedOver) << c.expected.version;
+        EXPECT_EQ(LatestSkymapVersion(store.locations()), c.expected.version);
+    }
 }
 
 TEST(CheckLatestSkymapVersion, WarnsAsTheAppletDoesOnlyWhenNoneIsFound) {
