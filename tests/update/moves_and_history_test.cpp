@@ -154,7 +154,7 @@ TEST_P(NotModified, IsCurrentOnlyAgainstValidatorsOfAFileInPlace) {
     if (c.outcome == CatalogueOutcome::Failed) {
         EXPECT_NE(report.reason.find("304 Not Modified to a request without an ETag or date"), std::string::npos)
             << report.reason;
-        EXPECT_EQ(state("lastSuccess"), "<absent>");
+        EXPECT_EQ(state("lastSuccess"), "");
         EXPECT_FALSE(fs::exists(downloads_ / "comet.cat"));
     }
     // The next run starts from the setting again.
