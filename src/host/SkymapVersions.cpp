@@ -81,13 +81,6 @@ std::string LatestSkymapVersion(const settings::StoreLocations& locations) {
     return ChooseSkymapVersion(locations).version;
 }
 
-std::string CheckLatestSkymapVersion(const settings::StoreLocations& locations, ports::Dialogs& dialogs) {
-    std::string version = LatestSkymapVersion(locations);
-    if (version.empty())
-        dialogs.show(ports::DialogKind::Warning, kVersionWarning, ports::DialogButtons::Ok);
-    return version;
-}
-
 std::optional<std::string> FindSkymapVersion(const settings::StoreLocations& locations, std::string_view keyName) {
     for (const std::string& name : VersionKeyNames(locations))
         if (SameAscii(name, keyName))

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "ports/Dialogs.h"
 #include "settings/Stores.h"
 
 namespace orbitrove::host {
@@ -33,9 +32,6 @@ VersionChoice ChooseSkymapVersion(const settings::StoreLocations& locations);
 
 // ChooseSkymapVersion's version.
 std::string LatestSkymapVersion(const settings::StoreLocations& locations);
-
-// LatestSkymapVersion, or empty after the applet's warning (kVersionWarning) in dialogs.
-std::string CheckLatestSkymapVersion(const settings::StoreLocations& locations, ports::Dialogs& dialogs);
 
 // The existing version key whose name equals keyName as the registry compares names, as the
 // registry stores it; nothing when there is none.

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "RecordingDialogs.h"
 #include "TempStore.h"
 #include "host/SkymapHost.h"
 #include "host/SkymapVersions.h"
@@ -15,7 +14,6 @@ namespace orbitrove::host {
 namespace {
 
 using settings::RootKey;
-using testing::RecordingDialogs;
 using testing::TempStore;
 
 // Keys as SkyMap Pro leaves them once it ran: with their AltAzGrid key.
@@ -101,20 +99,6 @@ TEST(ChooseSkymapVersion, PassesOverKeysWithoutAltAzGrid) {
         EXPECT_EQ(choice.passedOver, c.expected.passedOver) << c.expected.version;
         EXPECT_EQ(LatestSkymapVersion(store.locations()), c.expected.version);
     }
-}
-
-TEST(CheckLatestSkymapVersion, WarnsAsTheAppletDoesOnlyWhenNoneIsFound) {
-    TempStore store;
-    RecordingDialogs dialogs;
-    CreateVersionKeys(store, {"SkyMap Pro v4", "SkyMap Pro v010"});
-    EXPECT_EQ(CheckLatestSkymapVersion(store.locations(), dialogs), "");
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, ports::DialogKind::Warning);
-    EXPECT_EQ(dialogs.shown[0].text, kVersionWarning);
-
-    CreateVersionKeys(store, {"SkyMap Pro v13"});
-    EXPECT_EQ(CheckLatestSkymapVersion(store.locations(), dialogs), "SkyMap Pro v13");
-    EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
 TEST(FindSkymapVersion, MatchesAsTheRegistryComparesNames) {

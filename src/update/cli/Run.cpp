@@ -88,15 +88,17 @@ int Status(const RunContext& context, std::ostream& out, std::ostream& err) {
 }
 
 // The folder as an absolute path without a trailing separator: a timer's run or SkyMap Pro
-// starts in another folder than the one it was typed in.
+// starts in another folder than the one it was typed in. The text is UTF-8 on every platform.
 std::string AbsoluteFolder(const std::string& typed) {
     std::error_code failed;
-    std::filesystem::path folder = std::filesystem::absolute(typed, failed).lexically_normal();
+    const std::filesystem::path asTyped(std::u8string(typed.begin(), typed.end()));
+    std::filesystem::path folder = std::filesystem::absolute(asTyped, failed).lexically_normal();
     if (failed)
         return typed;
     if (folder.has_relative_path() && !folder.has_filename())
         folder = folder.parent_path();
-    return folder.string();
+    const std::u8string text = folder.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 // What the applet's Download Path panel stores, for a user without the window.
