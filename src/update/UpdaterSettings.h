@@ -36,7 +36,7 @@ inline constexpr std::string_view kLowSpeedValue = "LowSpeedSeconds";  // under 
 inline constexpr std::string_view kDeadlineValue = "DeadlineSeconds";  // one catalogue's whole fetch; 1800
 inline constexpr std::string_view kMaxCatalogueValue = "MaxCatalogueMegabytes";  // MiB, unpacked; 2048
 // A string below kUpdaterKey, e.g. "SkyMap Pro v11": the SkyMap Pro key to register into
-// instead of the detected one (cli/SkymapKeySetting.h checks that it exists).
+// instead of the detected one (Registration.h checks that it exists and can be registered into).
 inline constexpr std::string_view kSkymapKeyValue = "SkyMapKey";
 
 // No catalogue grows past this, unpacked or not, unless kMaxCatalogueValue says otherwise.

@@ -1,5 +1,5 @@
-// The program's settings: the limits read from the store, and --download-dir, which stores
-// the folder the applet's Download Path panel would.
+// The program's settings: read once from the store, every damaged one said the same way; and
+// --download-dir, which stores the folder the applet's Download Path panel would.
 #include "UpdaterFixture.h"
 #include <functional>
 
@@ -9,12 +9,12 @@
 namespace orbitrove::update::testing {
 namespace {
 
-class LimitSettings : public UpdaterFixture {
+class UpdaterSettingsRead : public UpdaterFixture {
 protected:
     void set(std::string_view name, std::uint32_t value) { store_.setDword(std::string(kUpdaterKey), std::string(name), value); }
 };
 
-TEST_F(LimitSettings, AbsentValuesKeepTheDefaults) {
+TEST_F(UpdaterSettingsRead, AbsentValuesKeepTheDefaults) {
     const UpdateOptions options = OptionsFor(ReadUpdaterSettings(store_.locations()));
     const UpdateOptions defaults;
     EXPECT_EQ(options.network.connectTimeoutSeconds, defaults.network.connectTimeoutSeconds);
@@ -24,7 +24,7 @@ TEST_F(LimitSettings, AbsentValuesKeepTheDefaults) {
     EXPECT_EQ(options.policy.minimumInterval, std::chrono::hours(2));
 }
 
-TEST_F(LimitSettings, EachValueFillsItsLimit) {
+TEST_F(UpdaterSettingsRead, EachValueFillsItsLimit) {
     set(kConnectTimeoutValue, 7);
     set(kLowSpeedValue, 9);
     set(kDeadlineValue, 90);
@@ -40,7 +40,7 @@ TEST_F(LimitSettings, EachValueFillsItsLimit) {
 
 // Every damaged setting is said one way: its key, its name, what it holds and what it must be.
 // A zero would turn a limit off or stop every fetch; a string is a typo.
-TEST_F(LimitSettings, ADamagedSettingNamesTheKeyTheValueAndWhatItHolds) {
+TEST_F(UpdaterSettingsRead, ADamagedSettingNamesTheKeyTheValueAndWhatItHolds) {
     const std::string updater = "HKCU\\" + std::string(kUpdaterKey);
     const struct {
         std::string_view name;
@@ -74,7 +74,7 @@ TEST_F(LimitSettings, ADamagedSettingNamesTheKeyTheValueAndWhatItHolds) {
     }
 }
 
-TEST_F(LimitSettings, ARunWithABadLimitFetchesNothing) {
+TEST_F(UpdaterSettingsRead, ARunWithABadLimitFetchesNothing) {
     setSource(catalog::Kind::Comet, https_->url("/c"));
     set(kDeadlineValue, 0);
     for (const char* action : {"comet", "--status"}) {
