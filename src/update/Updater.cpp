@@ -97,7 +97,7 @@ bool LoadState(CatalogueRun& run) {
     try {
         run.state = LoadSourceState(run.options.locations, run.target.name, &run.notes);
     } catch (const std::exception& error) {
-        run.report.reason = std::string("Cannot read the updater's state: ") + error.what();
+        run.report.reason = StoreUnreadable(run.options.locations, error).what();
         return false;
     }
     const SourceState& state = run.state;
