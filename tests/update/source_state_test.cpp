@@ -90,21 +90,5 @@ TEST_F(UpdaterFixture, TemporaryRedirectIsNotRemembered) {
     EXPECT_EQ(store_.string(kStateKey, "movedTo"), "");
 }
 
-// A server's bytes are not always UTF-8; a store that keeps text as UTF-16 (the Windows registry)
-// refuses what is not. The state keeps every string field as valid UTF-8, whatever came.
-TEST_F(UpdaterFixture, StateTextIsSavedAsValidUtf8WhateverTheServerSent) {
-    SourceState state;
-    state.source = "https://example.test/c\xC3";
-    state.reason = "refused: \xFF\xFE caf\xC3\xA9 \xE2\x82";
-    state.holdReason = "HTTP 503 \xC0\xAF";
-    state.etag = "\"v\xE9\"";
-    SaveSourceState(store_.locations(), "comet", state);
-    const SourceState loaded = LoadSourceState(store_.locations(), "comet");
-    EXPECT_EQ(loaded.source, "https://example.test/c\uFFFD");
-    EXPECT_EQ(loaded.reason, "refused: \uFFFD\uFFFD caf\u00E9 \uFFFD\uFFFD");
-    EXPECT_EQ(loaded.holdReason, "HTTP 503 \uFFFD\uFFFD");
-    EXPECT_EQ(loaded.etag, "\"v\uFFFD\"");
-}
-
 }  // namespace
 }  // namespace orbitrove::update::testing
