@@ -51,24 +51,34 @@ bool VersionBelow(std::string_view number, std::string_view other) {
     return number < other;
 }
 
-std::string LatestSkymapVersion(const settings::StoreLocations& locations) {
+bool Registrable(const settings::StoreLocations& locations, const std::string& versionKey) {
+    settings::Registry registry(locations);
+    return registry.keyExists(HostKey(versionKey, kAltAzGridKey));
+}
+
+VersionChoice ChooseSkymapVersion(const settings::StoreLocations& locations) {
     const std::string first = std::to_string(kFirstVersion);
-    std::string latest;
+    VersionChoice choice;
+    const auto above = [](const std::string& latest, std::string_view number) {
+        return latest.empty() || VersionBelow(*VersionNumber(latest), number);
+    };
     for (const std::string& name : VersionKeyNames(locations)) {
         const std::optional<std::string_view> number = VersionNumber(name);
         if (!number || VersionBelow(*number, first))
             continue;
-        if (latest.empty() || VersionBelow(*VersionNumber(latest), *number))
-            latest = name;
+        std::string& slot = Registrable(locations, name) ? choice.version : choice.passedOver;
+        if (above(slot, *number))
+            slot = name;
     }
-    return latest;
+    // A key below the chosen one was never in the way.
+    if (!choice.passedOver.empty() && !choice.version.empty() &&
+        VersionBelow(*VersionNumber(choice.passedOver), *VersionNumber(choice.version)))
+        choice.passedOver.clear();
+    return choice;
 }
 
-std::string CheckLatestSkymapVersion(const settings::StoreLocations& locations, ports::Dialogs& dialogs) {
-    std::string version = LatestSkymapVersion(locations);
-    if (version.empty())
-        dialogs.show(ports::DialogKind::Warning, kVersionWarning, ports::DialogButtons::Ok);
-    return version;
+std::string LatestSkymapVersion(const settings::StoreLocations& locations) {
+    return ChooseSkymapVersion(locations).version;
 }
 
 std::optional<std::string> FindSkymapVersion(const settings::StoreLocations& locations, std::string_view keyName) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "ports/Dialogs.h"
 #include "settings/Stores.h"
 
 namespace orbitrove::host {
@@ -18,12 +17,21 @@ std::optional<std::string_view> VersionNumber(std::string_view keyName);
 // Numeric order of two numbers VersionNumber returned, however many digits they have.
 bool VersionBelow(std::string_view number, std::string_view other);
 
-// The version key below kSkymapSoftwareKey with the highest N of at least kFirstVersion, its
-// name as the registry stores it; empty when there is none.
-std::string LatestSkymapVersion(const settings::StoreLocations& locations);
+// Whether catalogues can be registered below the version key: the applet's registration
+// writes only where the key has its kAltAzGridKey subkey, which SkyMap Pro makes when it runs.
+bool Registrable(const settings::StoreLocations& locations, const std::string& versionKey);
 
-// LatestSkymapVersion, or empty after the applet's warning (kVersionWarning) in dialogs.
-std::string CheckLatestSkymapVersion(const settings::StoreLocations& locations, ports::Dialogs& dialogs);
+struct VersionChoice {
+    std::string version;     // the registrable version key with the highest N; empty when none is
+    std::string passedOver;  // the highest key above it that is not registrable; empty when none
+};
+
+// Among the version keys below kSkymapSoftwareKey with N of at least kFirstVersion, names as the
+// registry stores them.
+VersionChoice ChooseSkymapVersion(const settings::StoreLocations& locations);
+
+// ChooseSkymapVersion's version.
+std::string LatestSkymapVersion(const settings::StoreLocations& locations);
 
 // The existing version key whose name equals keyName as the registry compares names, as the
 // registry stores it; nothing when there is none.

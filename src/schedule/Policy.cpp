@@ -11,9 +11,6 @@ using namespace std::chrono;
 
 namespace {
 
-// A Retry-After beyond this is a server's mistake, not a plan: it would silence the source for
-// good, and the arithmetic must not overflow.
-constexpr seconds kLongestRetryAfter = hours(24 * 365);
 
 bool IsDigits(std::string_view text) {
     if (text.empty())
@@ -118,13 +115,13 @@ std::optional<TimePoint> ParseRetryAfter(std::string_view value, TimePoint now) 
     value = TrimSpaces(value);
     if (IsDigits(value)) {
         if (value.size() > 9)
-            return now + kLongestRetryAfter;
-        return now + std::min(seconds(ToInt(value)), kLongestRetryAfter);
+            return now + kLongestHold;
+        return now + std::min(seconds(ToInt(value)), kLongestHold);
     }
     const std::optional<TimePoint> when = ParseHttpDate(value);
     if (!when)
         return std::nullopt;
-    return std::min(*when, now + kLongestRetryAfter);
+    return std::min(*when, now + kLongestHold);
 }
 
 std::string FormatUtc(TimePoint time) {
@@ -171,6 +168,10 @@ Decision Decide(const SourceRecord& record, TimePoint now, const PolicySettings&
     }
     decision.fetch = true;
     return decision;
+}
+
+bool AsksForLater(const Reply& reply) {
+    return reply.status == 429 || reply.status == 503 || (reply.status != 0 && reply.retryAfter.has_value());
 }
 
 void RecordReply(SourceRecord& record, const Reply& reply, TimePoint now, const PolicySettings& settings) {

@@ -1,32 +1,15 @@
 #include "update/Politeness.h"
 
-#include "settings/Hive.h"
-#include "settings/Registry.h"
-#include "update/Target.h"
+#include "fs/Files.h"
 
 namespace orbitrove::update {
 
-std::chrono::minutes MinimumIntervalSetting(const settings::StoreLocations& locations) {
-    constexpr std::chrono::minutes kDefault = std::chrono::hours(2);
-    try {
-        settings::Registry registry(locations);
-        if (!registry.openKey(std::string(kUpdaterKey), false))
-            return kDefault;
-        const std::string name(kMinimumIntervalValue);
-        if (!registry.valueExists(name))
-            return kDefault;
-        const std::int32_t minutes = registry.readInteger(name);
-        registry.closeKey();
-        if (minutes < 0)
-            throw SettingsError("");
-        return std::chrono::minutes(minutes);
-    } catch (const settings::HiveError& error) {
-        // The store itself is damaged: that, not the value, is what a person must mend.
-        throw SettingsError(std::string("Cannot read the settings: ") + error.what());
-    } catch (const std::exception&) {
-        throw SettingsError("The setting " + std::string(kUpdaterKey) + ", \"" + std::string(kMinimumIntervalValue) +
-                            "\" must be a DWORD of 0 or more minutes");
-    }
+schedule::Decision DecideFetch(const SourceState& state, const Target& target, schedule::TimePoint now,
+                               const schedule::PolicySettings& policy) {
+    schedule::PolicySettings settings = policy;
+    if (state.file != target.path && !fs::RegularFileSize(target.path))
+        settings.minimumInterval = std::chrono::seconds(0);
+    return schedule::Decide(state, now, settings);
 }
 
 schedule::Reply ReplyOf(const TransferResult& transfer) {

@@ -1,21 +1,22 @@
 #pragma once
 // The scheduling policy applied to the updater's own state: what the policy needs from a
-// source's state and a transfer, and the setting of the minimum interval.
+// source's state, its catalogue's place and a transfer.
 #include <chrono>
 #include <string_view>
 
 #include "schedule/Policy.h"
 #include "settings/Stores.h"
 #include "update/SourceState.h"
+#include "update/Target.h"
 #include "update/Transfer.h"
 
 namespace orbitrove::update {
 
-// A DWORD below kUpdaterKey: minutes between two fetches of one source. Absent: two hours.
-inline constexpr std::string_view kMinimumIntervalValue = "MinimumIntervalMinutes";
-
-// Reads kMinimumIntervalValue; throws SettingsError for a value that is not a DWORD of 0 or more.
-std::chrono::minutes MinimumIntervalSetting(const settings::StoreLocations& locations);
+// Whether to ask the source now. The minimum interval spaces the fetches of one file: a
+// catalogue missing from a place it was never fetched into (the download folder changed since)
+// is due at once. A hold still holds: it is the server's wish.
+schedule::Decision DecideFetch(const SourceState& state, const Target& target, schedule::TimePoint now,
+                               const schedule::PolicySettings& policy);
 
 // What the policy needs to know of a transfer's last reply. An FTP transfer has no HTTP
 // status: a complete one counts as a 200, a failed one as no reply.

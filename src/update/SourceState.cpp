@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "settings/Registry.h"
+#include "text/Utf8.h"
 
 namespace orbitrove::update {
 
@@ -22,6 +23,7 @@ template <typename State, typename Visit>
 void ForEachField(State& state, Visit visit) {
     visit("source", state.source);
     visit("movedTo", state.movedTo);
+    visit("file", state.file);
     visit("lastAttempt", state.lastAttempt);
     visit("lastSuccess", state.lastSuccess);
     visit("failingSince", state.failingSince);
@@ -57,10 +59,28 @@ bool Parse(const std::string& text, Field& field) {
     }
 }
 
+// A server's text (a reason, a validator, an address) is kept as valid UTF-8.
+std::string ValidUtf8(std::string_view text) {
+    std::string valid;
+    valid.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t code = 0;
+        const std::size_t length = text::DecodeUtf8(text, at, code);
+        if (length == 0) {
+            valid += "\xEF\xBF\xBD";  // U+FFFD, the replacement character
+            ++at;
+        } else {
+            valid.append(text.substr(at, length));
+            at += length;
+        }
+    }
+    return valid;
+}
+
 template <typename Field>
 std::string Text(const Field& field) {
     if constexpr (std::is_same_v<Field, std::string>)
-        return field;
+        return ValidUtf8(field);
     else if constexpr (std::is_same_v<Field, std::optional<TimePoint>>)
         return field ? schedule::FormatUtc(*field) : std::string();
     else
@@ -72,7 +92,7 @@ void Note(std::string* notes, std::string_view kindName, const char* name) {
         return;
     if (!notes->empty())
         *notes += "; ";
-    *notes += "the updater's state value " + StateKey(kindName) + ", \"" + name + "\" was damaged and is ignored";
+    *notes += "the updater's state value " + SettingName(StateKey(kindName), name) + " was damaged and is ignored";
 }
 
 }  // namespace

@@ -7,10 +7,9 @@
 
 #include "schedule/Policy.h"
 #include "settings/Stores.h"
+#include "update/UpdaterSettings.h"
 
 namespace orbitrove::update {
-
-inline constexpr std::string_view kUpdaterKey = "Software\\Vantrell\\Orbitrove\\Updater";
 
 // The record the policy reads, with the updater's fields: one form from load to save.
 using SourceState = schedule::SourceRecord;
@@ -20,7 +19,9 @@ using SourceState = schedule::SourceRecord;
 // a damaged value must never block its catalogue. Throws on an unreadable store.
 SourceState LoadSourceState(const settings::StoreLocations& locations, std::string_view kindName,
                             std::string* notes = nullptr);
-// Writes every field; throws on a store that cannot be written.
+// Writes every field, text as valid UTF-8 whatever bytes a server sent (a byte that is not
+// becomes U+FFFD), so that a store that keeps text as UTF-16 takes it; throws on a store that
+// cannot be written.
 void SaveSourceState(const settings::StoreLocations& locations, std::string_view kindName, const SourceState& state);
 
 }  // namespace orbitrove::update

@@ -1,20 +1,13 @@
 #pragma once
-// Which file a catalogue goes to and where it comes from, read from the applet's settings.
+// Which file a catalogue goes to and where it comes from, from the updater's settings.
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "catalog/Catalogues.h"
 #include "ports/Dialogs.h"
-#include "settings/Stores.h"
+#include "update/UpdaterSettings.h"
 
 namespace orbitrove::update {
-
-// A setting the updater cannot work with (no download directory, an unreadable store).
-class SettingsError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct Target {
     catalog::Kind kind;
@@ -28,8 +21,9 @@ struct Target {
     std::string downloadDirectory;               // the applet's, for the host registration
 };
 
-// Reads the download directory, the source setting and, for asteroids, the chosen form and
-// SkyMap Pro's Data directory (whose messages go to dialogs). Throws SettingsError.
-Target ResolveTarget(const settings::StoreLocations& locations, catalog::Kind kind, ports::Dialogs& dialogs);
+// The kind's file and source from settings; for a form kept in SkyMap Pro's Data directory,
+// that directory is asked of the host (its messages go to dialogs). Throws SettingsError for
+// a download directory that is not set or does not exist.
+Target ResolveTarget(const UpdaterSettings& settings, catalog::Kind kind, ports::Dialogs& dialogs);
 
 }  // namespace orbitrove::update

@@ -72,13 +72,14 @@ struct CatalogueRun {
     std::string notes;          // on damaged state values: added to the reason at the end
     bool askedMove = false;     // the address asked was a remembered move, not the setting
     bool sourceFailed = false;  // the address asked gave no catalogue that passed the check
-    bool interrupted = false;   // stopped on request: no fault of the source, no failure begun
+    bool interrupted = false;   // stopped on request: neither a failure nor a success of the source
+    bool sentValidators = false;  // the request was conditional on the file in place
     schedule::Reply reply;      // none, unless a transfer got one
     TransferResult transfer;
 };
 
 CatalogueRun Start(const Target& target, const UpdateOptions& options) {
-    CatalogueRun run{target, options, options.policy, {}, {}, {}, {}, false, false, false, {}, {}};
+    CatalogueRun run{target, options, options.policy, {}, {}, {}, {}, false, false, false, false, {}, {}};
     run.policy.force = options.force;
     run.now = std::chrono::floor<std::chrono::seconds>(options.now ? options.now() : schedule::Clock::now());
     run.report.kind = target.name;
@@ -97,7 +98,7 @@ bool LoadState(CatalogueRun& run) {
     try {
         run.state = LoadSourceState(run.options.locations, run.target.name, &run.notes);
     } catch (const std::exception& error) {
-        run.report.reason = std::string("Cannot read the updater's state: ") + error.what();
+        run.report.reason = StoreUnreadable(run.options.locations, error).what();
         return false;
     }
     const SourceState& state = run.state;
@@ -114,7 +115,7 @@ bool LoadState(CatalogueRun& run) {
 }
 
 bool Due(CatalogueRun& run) {
-    const schedule::Decision decision = schedule::Decide(run.state, run.now, run.policy);
+    const schedule::Decision decision = DecideFetch(run.state, run.target, run.now, run.policy);
     if (decision.fetch)
         return true;
     // Nothing asked, nothing changed: the state keeps the last attempt's outcome.
@@ -135,6 +136,7 @@ TransferRequest RequestFor(CatalogueRun& run) {
         request.etag = run.state.etag;
         request.lastModified = run.state.lastModified;
     }
+    run.sentValidators = !request.etag.empty() || !request.lastModified.empty();
     return request;
 }
 
@@ -183,7 +185,16 @@ void FetchCheckReplace(CatalogueRun& run) {
         run.transfer = fetched.transfer;
         run.reply = ReplyOf(fetched.transfer);
         switch (fetched.transfer.status) {
-        case TransferStatus::NotModified: run.report.outcome = CatalogueOutcome::NotModified; break;
+        case TransferStatus::NotModified:
+            // Current only against validators of a file in place; unasked, a 304 brings nothing.
+            if (run.sentValidators) {
+                run.report.outcome = CatalogueOutcome::NotModified;
+            } else {
+                run.report.reason = "the server answered 304 Not Modified to a request without an ETag or date "
+                                    "to compare: no catalogue came";
+                run.sourceFailed = true;
+            }
+            break;
         case TransferStatus::Failed:
             run.report.reason = fetched.transfer.reason;
             run.interrupted = fetched.transfer.reason == kInterruptedReason;
@@ -208,21 +219,30 @@ void FetchCheckReplace(CatalogueRun& run) {
     }
 }
 
-// A move is remembered only once its address delivered a catalogue that passed the check, and
-// a remembered one whose address fails is given up.
+// A move is remembered only once its address delivered a catalogue that passed the check (a
+// 304 checks nothing). A remembered move that asks to be asked later keeps its place and holds
+// itself; one that fails otherwise is given up, and the setting is asked next time.
 void RememberMove(CatalogueRun& run) {
-    const bool delivered = run.report.replaced || run.report.outcome == CatalogueOutcome::NotModified;
-    if (delivered) {
+    SourceState& state = run.state;
+    if (run.report.replaced) {
         if (!run.transfer.movedTo.empty())
-            run.state.movedTo = run.report.movedTo = run.transfer.movedTo;
+            state.movedTo = run.report.movedTo = run.transfer.movedTo;
         else if (!run.askedMove)
-            run.state.movedTo.clear();  // the setting itself delivered: no move stands
+            state.movedTo.clear();  // the setting itself delivered: no move stands
         return;
     }
     if (!run.askedMove || !run.sourceFailed)
         return;
-    run.report.droppedMove = run.state.movedTo;
-    run.state.movedTo.clear();
+    if (schedule::AsksForLater(run.reply) && state.heldUntil) {
+        AddNote(run.report.reason, "held back until " + schedule::FormatUtc(*state.heldUntil) + ": " +
+                                       state.movedTo + ", where " + run.target.url + " moved, is asked then");
+        return;
+    }
+    // The setting never refused: the hold this reply brought belonged to the move.
+    state.heldUntil.reset();
+    state.holdReason.clear();
+    run.report.droppedMove = state.movedTo;
+    state.movedTo.clear();
     AddNote(run.report.reason, "the remembered move to " + run.report.droppedMove + " failed and is given up: " +
                                    run.target.url + " is asked next time");
 }
@@ -232,11 +252,12 @@ void RecordAttempt(CatalogueRun& run) {
     const bool delivered = run.report.replaced || run.report.outcome == CatalogueOutcome::NotModified;
     const std::optional<schedule::TimePoint> lastSuccess = state.lastSuccess;
     schedule::RecordReply(state, run.reply, run.now, run.policy);
+    state.file = run.target.path;
     // A 200 carrying a page of HTML is a good reply but no success.
     state.lastSuccess = delivered ? std::optional(run.now) : lastSuccess;
     if (run.report.outcome != CatalogueOutcome::Failed)
         state.failingSince.reset();
-    else if (!state.failingSince && !run.interrupted)
+    else if (!state.failingSince)
         state.failingSince = run.now;
     run.report.failingSince = state.failingSince;
     if (run.report.replaced) {
@@ -251,6 +272,14 @@ void RecordAttempt(CatalogueRun& run) {
         if (!run.transfer.lastModified.empty())
             state.lastModified = run.transfer.lastModified;
     }
+}
+
+// The run that got a hold says how long it lasts (a move's hold is said by RememberMove).
+void SayHold(CatalogueRun& run) {
+    const SourceState& state = run.state;
+    if (run.askedMove || !state.heldUntil || *state.heldUntil <= run.now)
+        return;
+    AddNote(run.report.reason, "held back until " + schedule::FormatUtc(*state.heldUntil));
 }
 
 void Save(CatalogueRun& run) {
@@ -276,13 +305,26 @@ std::string_view OutcomeName(CatalogueOutcome outcome) {
     return "failed";
 }
 
+UpdateOptions OptionsFor(const UpdaterSettings& settings) {
+    UpdateOptions options;
+    options.locations = settings.locations;
+    options.policy = settings.policy;
+    options.network = settings.network;
+    options.maxCatalogueBytes = settings.maxCatalogueBytes;
+    return options;
+}
+
 UpdateReport UpdateCatalogue(const Target& target, const UpdateOptions& options) {
     CatalogueRun run = Start(target, options);
     if (LoadState(run) && Due(run)) {
         FetchCheckReplace(run);
-        RememberMove(run);
-        RecordAttempt(run);
-        Save(run);
+        // A stopped run says nothing of its source: the state stays as the last real attempt left it.
+        if (!run.interrupted) {
+            RecordAttempt(run);
+            RememberMove(run);
+            SayHold(run);
+            Save(run);
+        }
     }
     AddNote(run.report.reason, run.notes);
     return run.report;

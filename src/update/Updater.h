@@ -35,12 +35,15 @@ struct UpdateOptions {
     schedule::PolicySettings policy;
     NetworkOptions network;
     // No catalogue grows past this, unpacked or not: a compressed bomb stops here.
-    std::uint64_t maxCatalogueBytes = std::uint64_t{2} << 30;
+    std::uint64_t maxCatalogueBytes = kDefaultMaxCatalogueBytes;
     ContentCheckFactory validate = CheckCatalogueFormat;
     ProgressCallback progress;
     // Called after the new file is in place; throws when the registration failed.
     std::function<void(const Target&)> registerWithHost;
 };
+
+// The options the settings give: their stores, limits and minimum interval; the rest as built in.
+UpdateOptions OptionsFor(const UpdaterSettings& settings);
 
 struct UpdateReport {
     std::string kind;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "RecordingDialogs.h"
 #include "TempStore.h"
 #include "host/SkymapHost.h"
 #include "host/SkymapVersions.h"
@@ -15,12 +14,12 @@ namespace orbitrove::host {
 namespace {
 
 using settings::RootKey;
-using testing::RecordingDialogs;
 using testing::TempStore;
 
+// Keys as SkyMap Pro leaves them once it ran: with their AltAzGrid key.
 void CreateVersionKeys(TempStore& store, const std::vector<std::string>& names) {
     for (const std::string& name : names)
-        store.createKey(RootKey::CurrentUser, HostKey(name));
+        store.createKey(RootKey::CurrentUser, HostKey(name, kAltAzGridKey));
 }
 
 TEST(LatestSkymapVersion, HighestNumberedKeyWins) {
@@ -62,6 +61,7 @@ TEST(LatestSkymapVersion, OnlyKeysDirectlyBelowSkymapSoftwareCount) {
     TempStore store;
     store.createKey(RootKey::CurrentUser, "Software\\Other\\SkyMap Pro v12");
     store.createKey(RootKey::CurrentUser, HostKey("SkyMap Pro v6", "SkyMap Pro v12"));
+    store.createKey(RootKey::CurrentUser, HostKey("SkyMap Pro v6", kAltAzGridKey));
     store.createKey(RootKey::LocalMachine, HostKey("SkyMap Pro v11"));
     EXPECT_EQ(LatestSkymapVersion(store.locations()), "SkyMap Pro v6");
 }
@@ -74,18 +74,31 @@ TEST(LatestSkymapVersion, ReadOnlyStoreListsNothing) {
     EXPECT_EQ(LatestSkymapVersion(store.locations()), "");
 }
 
-TEST(CheckLatestSkymapVersion, WarnsAsTheAppletDoesOnlyWhenNoneIsFound) {
-    TempStore store;
-    RecordingDialogs dialogs;
-    CreateVersionKeys(store, {"SkyMap Pro v4", "SkyMap Pro v010"});
-    EXPECT_EQ(CheckLatestSkymapVersion(store.locations(), dialogs), "");
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, ports::DialogKind::Warning);
-    EXPECT_EQ(dialogs.shown[0].text, kVersionWarning);
-
-    CreateVersionKeys(store, {"SkyMap Pro v13"});
-    EXPECT_EQ(CheckLatestSkymapVersion(store.locations(), dialogs), "SkyMap Pro v13");
-    EXPECT_EQ(dialogs.shown.size(), 1u);
+// A key without its AltAzGrid key takes no registration: it is never chosen, and the highest
+// such key above the chosen one is named.
+TEST(ChooseSkymapVersion, PassesOverKeysWithoutAltAzGrid) {
+    struct Case {
+        std::vector<std::string> registrable;
+        std::vector<std::string> bare;  // without AltAzGrid
+        VersionChoice expected;
+    };
+    const Case cases[] = {
+        {{"SkyMap Pro v9"}, {"SkyMap Pro v12"}, {"SkyMap Pro v9", "SkyMap Pro v12"}},
+        {{"SkyMap Pro v9"}, {"SkyMap Pro v10", "SkyMap Pro v12"}, {"SkyMap Pro v9", "SkyMap Pro v12"}},
+        {{"SkyMap Pro v12"}, {"SkyMap Pro v9"}, {"SkyMap Pro v12", ""}},
+        {{}, {"SkyMap Pro v12"}, {"", "SkyMap Pro v12"}},
+        {{"SkyMap Pro v9"}, {"SkyMap Pro v4"}, {"SkyMap Pro v9", ""}},
+    };
+    for (const Case& c : cases) {
+        TempStore store;
+        CreateVersionKeys(store, c.registrable);
+        for (const std::string& name : c.bare)
+            store.createKey(RootKey::CurrentUser, HostKey(name, kCometKey));
+        const VersionChoice choice = ChooseSkymapVersion(store.locations());
+        EXPECT_EQ(choice.version, c.expected.version) << c.expected.passedOver;
+        EXPECT_EQ(choice.passedOver, c.expected.passedOver) << c.expected.version;
+        EXPECT_EQ(LatestSkymapVersion(store.locations()), c.expected.version);
+    }
 }
 
 TEST(FindSkymapVersion, MatchesAsTheRegistryComparesNames) {

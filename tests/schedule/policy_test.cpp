@@ -131,7 +131,7 @@ TEST(ParseRetryAfter, BothForms) {
         {"Wednesday, 16-Dec-26 09:30:00 GMT", At("2026-12-16T09:30:00Z")},
         {"Wed Dec 16 09:30:00 2026", At("2026-12-16T09:30:00Z")},
         {"Wed Dec  6 09:30:00 2026", At("2026-12-06T09:30:00Z")},
-        {"99999999999999999999", kNow + hours(24 * 365)},  // clamped, no overflow
+        {"99999999999999999999", kNow + hours(24 * 7)},  // clamped, no overflow
         {"-5", std::nullopt},
         {"1.5", std::nullopt},
         {"", std::nullopt},
@@ -141,7 +141,7 @@ TEST(ParseRetryAfter, BothForms) {
         {"Wed, 16 Dec 2026 09:30:00 CET", std::nullopt},
         // Years: far ahead is clamped like a long delay; more digits than the grammar has are
         // malformed and never read as a number (this one overflowed an int).
-        {"Fri, 31 Dec 9999 23:59:59 GMT", kNow + hours(24 * 365)},
+        {"Fri, 31 Dec 9999 23:59:59 GMT", kNow + hours(24 * 7)},
         {"Wed, 01 Oct 20266666666666 08:00:00 GMT", std::nullopt},
         {"Wed, 01 Oct 99999 08:00:00 GMT", std::nullopt},
         {"Wed, 01 Oct 026 08:00:00 GMT", std::nullopt},

@@ -21,7 +21,7 @@ protected:
     // One run of the comet catalogue, due every time and never held back.
     UpdateReport update(bool force = false, const std::function<void(UpdateOptions&)>& adjust = {}) {
         orbitrove::testing::RecordingDialogs dialogs;
-        const Target target = ResolveTarget(store_.locations(), catalog::Kind::Comet, dialogs);
+        const Target target = ResolveTarget(ReadUpdaterSettings(store_.locations()), catalog::Kind::Comet, dialogs);
         UpdateOptions options;
         options.locations = store_.locations();
         options.force = force;
@@ -111,6 +111,7 @@ TEST_P(RememberedMoveThatFails, IsGivenUpAndSaidSo) {
     EXPECT_NE(failed.reason.find("the remembered move to " + https_->url("/new") + " failed"), std::string::npos)
         << failed.reason;
     EXPECT_EQ(state("movedTo"), "");
+    EXPECT_EQ(state("heldUntil"), "") << "the setting never refused";
 
     const UpdateReport back = update();
     EXPECT_EQ(lastPath(), "/old");
@@ -123,6 +124,83 @@ INSTANTIATE_TEST_SUITE_P(Failures, RememberedMoveThatFails,
                          ::testing::Values(LaterFailure{"Gone", R"("/new": {"status": 410})"},
                                            LaterFailure{"ServesAPage", R"("/new": {"body": "<html></html>\n"})"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A 304 checks nothing: it counts as current only against the validators of a file in place,
+// and a move whose address answered only 304 is not remembered.
+struct NotModifiedCase {
+    const char* name;
+    bool redirected;   // /old moves permanently to /new, which answers 304
+    bool fileInPlace;  // the catalogue is there from an earlier run of /old, with its ETag
+    CatalogueOutcome outcome;
+};
+
+class NotModified : public CometRuns, public ::testing::WithParamInterface<NotModifiedCase> {};
+
+TEST_P(NotModified, IsCurrentOnlyAgainstValidatorsOfAFileInPlace) {
+    const NotModifiedCase& c = GetParam();
+    setSource(catalog::Kind::Comet, https_->url("/old"));
+    if (c.fileInPlace) {
+        https_->setRoutes(R"({"/old": {"body": ")" + JsonText(Comets(1)) + R"(", "etag": "\"v1\""}})");
+        ASSERT_EQ(update().outcome, CatalogueOutcome::Updated);
+    }
+    // Answers 304 to every request, validators or not.
+    const std::string notModified = R"({"status": 304, "headers": {"ETag": "\"v1\""}})";
+    https_->setRoutes(c.redirected ? "{" + movedTo("/old", https_->url("/new")) + R"(, "/new": )" + notModified + "}"
+                                   : R"({"/old": )" + notModified + "}");
+    const UpdateReport report = update();
+    EXPECT_EQ(report.outcome, c.outcome) << report.reason;
+    EXPECT_EQ(report.movedTo, "");
+    EXPECT_EQ(state("movedTo"), "");
+    if (c.outcome == CatalogueOutcome::Failed) {
+        EXPECT_NE(report.reason.find("304 Not Modified to a request without an ETag or date"), std::string::npos)
+            << report.reason;
+        EXPECT_EQ(state("lastSuccess"), "");
+        EXPECT_FALSE(fs::exists(downloads_ / "comet.cat"));
+    }
+    // The next run starts from the setting again.
+    https_->setRoutes("{" + body("/old", Comets(2)) + "}");
+    EXPECT_EQ(update().outcome, CatalogueOutcome::Updated);
+    EXPECT_EQ(lastPath(), "/old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotModified,
+    ::testing::Values(NotModifiedCase{"MovedToA304", true, true, CatalogueOutcome::NotModified},
+                      NotModifiedCase{"MovedToA304WithoutAFile", true, false, CatalogueOutcome::Failed},
+                      NotModifiedCase{"WithoutAFile", false, false, CatalogueOutcome::Failed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A remembered move that asks to be asked later holds itself, not the setting, for at most a
+// week, and the run says what is asked when.
+TEST_F(CometRuns, ARememberedMoveThatAsksForLaterHoldsTheMove) {
+    https_->setRoutes("{" + movedTo("/old", https_->url("/new")) + ", " + body("/new", Comets(1)) + "}");
+    setSource(catalog::Kind::Comet, https_->url("/old"));
+    ASSERT_EQ(update().outcome, CatalogueOutcome::Updated);
+
+    const schedule::TimePoint now = std::chrono::floor<std::chrono::seconds>(schedule::Clock::now());
+    const auto at = [now] { return now; };
+    https_->setRoutes("{" + body("/old", Comets(2)) +
+                      R"(, "/new": {"status": 503, "headers": {"Retry-After": "315360000"}}})");
+    const UpdateReport refused = update(false, [&](UpdateOptions& options) { options.now = at; });
+    EXPECT_EQ(lastPath(), "/new");
+    EXPECT_EQ(refused.outcome, CatalogueOutcome::Failed);
+    const std::string until = schedule::FormatUtc(now + std::chrono::hours(24 * 7));
+    EXPECT_EQ(state("heldUntil"), until);
+    EXPECT_EQ(state("movedTo"), https_->url("/new"));
+    EXPECT_EQ(refused.droppedMove, "");
+    EXPECT_NE(refused.reason.find("held back until " + until + ": " + https_->url("/new") + ", where " +
+                                  https_->url("/old") + " moved, is asked then"),
+              std::string::npos)
+        << refused.reason;
+    EXPECT_EQ(refused.reason.find("is asked next time"), std::string::npos) << refused.reason;
+
+    // Held: nothing is asked; forced, the setting itself is asked and delivers.
+    const std::size_t asked = https_->requests().size();
+    EXPECT_EQ(update().outcome, CatalogueOutcome::HeldBack);
+    EXPECT_EQ(https_->requests().size(), asked);
+    EXPECT_EQ(update(true).outcome, CatalogueOutcome::Updated);
+    EXPECT_EQ(lastPath(), "/old");
+}
 
 TEST_F(CometRuns, ForceAsksTheConfiguredSourceNotTheRememberedMove) {
     https_->setRoutes("{" + movedTo("/old", https_->url("/new")) + ", " + body("/new", Comets(1)) + "}");
@@ -248,6 +326,36 @@ TEST_P(RunCutShort, KeepsTheOldFileAndLeavesNoStagingFile) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, RunCutShort, ::testing::ValuesIn(kCutShort),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stop request is neither a failure nor a success of the source: the history stays as the
+// last real attempt left it, so no failure begins, no recovery follows and the source is not
+// made to wait an interval for a fetch that never finished.
+TEST_F(CometRuns, StopRequestLeavesTheHistoryAsItWas) {
+    orbitrove::testing::ScriptedHttpServer server(
+        {HttpReply{HttpAction::send("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n"),
+                   HttpAction::repeat(Comets(100), ~std::size_t{0})}});
+    setSource(catalog::Kind::Comet, server.url("/c"));
+    const char* const kValues[] = {"lastAttempt", "lastSuccess", "failingSince", "outcome", "reason", "lastStatus",
+                                   "heldUntil", "file"};
+    // A failed run before: the stop must not end or extend its run of failures.
+    store_.setString(kStateKey, "source", server.url("/c"));
+    store_.setString(kStateKey, "outcome", "failed");
+    store_.setString(kStateKey, "reason", "HTTP 500");
+    store_.setString(kStateKey, "failingSince", "2026-01-02T03:04:05Z");
+    store_.setString(kStateKey, "lastAttempt", "2026-01-02T03:04:05Z");
+    std::vector<std::string> before;
+    for (const char* name : kValues)
+        before.push_back(state(name));
+
+    std::atomic<bool> stop{false};
+    const UpdateReport stopped = update(false, [&](UpdateOptions& options) {
+        options.network.interrupted = &stop;
+        options.progress = [&stop](std::uint64_t now, std::uint64_t) { stop = now > 0; };
+    });
+    EXPECT_EQ(stopped.reason, "interrupted");
+    for (std::size_t i = 0; i < std::size(kValues); ++i)
+        EXPECT_EQ(state(kValues[i]), before[i]) << kValues[i];
+}
 
 TEST_F(CometRuns, StopRequestKeepsTheRememberedMove) {
     orbitrove::testing::ScriptedHttpServer moved(

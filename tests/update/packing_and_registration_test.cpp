@@ -184,12 +184,23 @@ void WithSkymapPro::mpcorbLandsInTheDataDirectory() {
     EXPECT_EQ(result.err, "") << "SkyMap Pro present: nothing to warn about";
 }
 
-TEST_F(WithSkymapPro, CometUpdateRegistersTheDownloadDirectoryFiles) {
-    https_->setRoutes("{\"/c\": {\"body\": \"" + JsonText(Comets(1)) + "\"}}");
-    setSource(catalog::Kind::Comet, https_->url("/c"));
-    ASSERT_EQ(run({"comet"}).status, 0);
-    EXPECT_EQ(registered(host::kCometKey, host::kCatalogValue), (downloads_ / "comet.cat").string());
-    EXPECT_EQ(registered(host::kEarthSatKey, host::kTleFileValue), (downloads_ / "satellite.tle").string());
+// SkyMap Pro is pointed only at files that are there: after the folder changed, one satellite
+// update registers the satellites, and the comet and asteroid values keep the files they had.
+TEST_F(WithSkymapPro, AnUpdateRegistersOnlyTheCatalogueItPutInPlace) {
+    store_.setString(settings::keys::kAst, settings::values::kAsteroidType, "SkyMap.cat");
+    store_.setString(host::HostKey("SkyMap Pro v9", host::kCometKey), host::kCatalogValue, "C:\\old\\comet.cat");
+    store_.setString(host::HostKey("SkyMap Pro v9", host::kAsteroidKey), host::kCatalogValue, "C:\\old\\SkyMap.cat");
+    const fs::path newPlace = store_.dir() / "NewPlace";
+    fs::create_directories(newPlace);
+    ASSERT_EQ(run({"--download-dir", newPlace.string()}, false).status, 0);
+
+    https_->setRoutes("{\"/tle\": {\"body\": \"" + JsonText(ElementSets(3)) + "\"}}");
+    setSource(catalog::Kind::Satellite, https_->url("/tle"));
+    const RunResult result = run({"satellite"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(registered(host::kEarthSatKey, host::kTleFileValue), (newPlace / "satellite.tle").string());
+    EXPECT_EQ(registered(host::kCometKey, host::kCatalogValue), "C:\\old\\comet.cat");
+    EXPECT_EQ(registered(host::kAsteroidKey, host::kCatalogValue), "C:\\old\\SkyMap.cat");
 }
 
 TEST_F(UpdaterFixture, WithoutSkymapProTheUpdateStillSucceedsWithAWarningLine) {

@@ -56,6 +56,21 @@ TEST_F(Politeness, WithinTheIntervalNothingIsAskedUntilForced) {
     EXPECT_EQ(https_->requests().size(), 3u);
 }
 
+// A Retry-After of years is a server's mistake: it holds for a week, and the run says until when.
+TEST_F(Politeness, AFarRetryAfterHoldsAWeek) {
+    for (const char* asked : {"315360000", "Fri, 31 Dec 9999 23:59:59 GMT"}) {
+        SCOPED_TRACE(asked);
+        serveSatellites(ElementSets(10), R"(, "status": 503, "headers": {"Retry-After": ")" + std::string(asked) + "\"}");
+        const RunResult refused = run({"satellite", "--force"});
+        EXPECT_EQ(refused.status, 1);
+        const auto attempt = schedule::ParseUtc(store_.string(kSatelliteState, "lastAttempt").value_or(""));
+        ASSERT_TRUE(attempt);
+        const std::string until = schedule::FormatUtc(*attempt + std::chrono::hours(24 * 7));
+        EXPECT_EQ(store_.string(kSatelliteState, "heldUntil"), until);
+        EXPECT_NE(refused.err.find("; held back until " + until), std::string::npos) << refused.err;
+    }
+}
+
 TEST_F(Politeness, RefusalWithRetryAfterHoldsTheSourceBackUntilForcedOrOver) {
     setMinimumInterval(0);  // only the hold keeps the source back
     WriteFile(downloads_ / "satellite.tle", "old sets\n");
@@ -69,6 +84,7 @@ TEST_F(Politeness, RefusalWithRetryAfterHoldsTheSourceBackUntilForcedOrOver) {
     const std::string until = schedule::FormatUtc(*attempt + std::chrono::hours(48));
     EXPECT_EQ(store_.string(kSatelliteState, "heldUntil"), until);
     EXPECT_EQ(store_.string(kSatelliteState, "holdReason"), "HTTP 429");
+    EXPECT_NE(refused.err.find("; held back until " + until), std::string::npos) << refused.err;
 
     // Said on every run until then, also a quiet one, and nothing is asked.
     for (int i = 0; i < 2; ++i) {

@@ -23,7 +23,7 @@ protected:
     // The comet run with the fixture's store unless adjust says otherwise.
     UpdateReport update(const std::function<void(UpdateOptions&)>& adjust = {}) {
         orbitrove::testing::RecordingDialogs dialogs;
-        const Target target = ResolveTarget(store_.locations(), catalog::Kind::Comet, dialogs);
+        const Target target = ResolveTarget(ReadUpdaterSettings(store_.locations()), catalog::Kind::Comet, dialogs);
         UpdateOptions options;
         options.locations = store_.locations();
         options.policy.minimumInterval = std::chrono::seconds(0);

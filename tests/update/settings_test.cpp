@@ -39,7 +39,7 @@ protected:
         if (form)
             store_.setString(settings::keys::kAst, settings::values::kAsteroidType,
                              std::string(catalog::Info(*form).type));
-        return ResolveTarget(store_.locations(), kind, dialogs_).url;
+        return ResolveTarget(ReadUpdaterSettings(store_.locations()), kind, dialogs_).url;
     }
     testing::TempStore store_;
     testing::RecordingDialogs dialogs_;
@@ -66,7 +66,7 @@ TEST_F(Settings, AbsentSourceFallsBackToWhatTheDefaultsFileHolds) {
 TEST_F(Settings, ConfiguredSourceAndPlaceAreUsed) {
     store_.setString(std::string(catalog::kAsteroidUrlKey), "ASTORB.DAT", "ftp://mirror.test/astorb.dat.gz");
     store_.setString(settings::keys::kAst, settings::values::kAsteroidType, "ASTORB.DAT");
-    const Target target = ResolveTarget(store_.locations(), Kind::Asteroid, dialogs_);
+    const Target target = ResolveTarget(ReadUpdaterSettings(store_.locations()), Kind::Asteroid, dialogs_);
     EXPECT_EQ(target.url, "ftp://mirror.test/astorb.dat.gz");
     // No install path registered: the Data directory's place falls back to the download directory.
     EXPECT_EQ(target.path, (downloads_ / "ASTORB.DAT").string());
@@ -76,14 +76,14 @@ TEST_F(Settings, ConfiguredSourceAndPlaceAreUsed) {
 TEST_F(Settings, UnknownOrMissingAsteroidTypeMeansTheStandardForm) {
     for (const char* type : {"", "mpcorb.dat", "MPCORB"}) {
         store_.setString(settings::keys::kAst, settings::values::kAsteroidType, type);
-        EXPECT_EQ(ResolveTarget(store_.locations(), Kind::Asteroid, dialogs_).fileName, "SkyMap.cat") << type;
+        EXPECT_EQ(ResolveTarget(ReadUpdaterSettings(store_.locations()), Kind::Asteroid, dialogs_).fileName, "SkyMap.cat") << type;
     }
 }
 
 TEST_F(Settings, MissingDownloadDirectoryIsASettingsError) {
     for (const std::string& dir : {std::string(), (downloads_ / "gone").string()}) {
         store_.setString(settings::keys::kPath, settings::values::kSetPath, dir);
-        EXPECT_THROW(ResolveTarget(store_.locations(), Kind::Comet, dialogs_), SettingsError);
+        EXPECT_THROW(ResolveTarget(ReadUpdaterSettings(store_.locations()), Kind::Comet, dialogs_), SettingsError);
         std::string error;
         const auto options = cli::ParseOptions({"satellite", "--json"}, error);
         std::ostringstream out, err;
@@ -97,7 +97,7 @@ TEST_F(Settings, UnreadableStoreIsNamedNotTakenForAMissingDirectory) {
     const fs::path file = store_.locations().currentUser;
     testing::WriteFile(file, std::string(4096, '\x5a'));
     try {
-        ResolveTarget(store_.locations(), Kind::Comet, dialogs_);
+        ResolveTarget(ReadUpdaterSettings(store_.locations()), Kind::Comet, dialogs_);
         ADD_FAILURE() << "a damaged store gave a target";
     } catch (const SettingsError& error) {
         const std::string text = error.what();

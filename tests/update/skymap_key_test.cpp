@@ -4,7 +4,7 @@
 
 #include "UpdaterFixture.h"
 #include "host/SkymapHost.h"
-#include "update/cli/SkymapKeySetting.h"
+#include "update/UpdaterSettings.h"
 
 namespace orbitrove::update::testing {
 namespace {
@@ -24,8 +24,13 @@ protected:
         for (const char* sub : {host::kAltAzGridKey, host::kCometKey, host::kAsteroidKey, host::kEarthSatKey})
             store_.createKey(settings::RootKey::CurrentUser, host::HostKey(version, sub));
     }
+    // A version key SkyMap Pro never ran with: its catalogue keys, but no AltAzGrid key.
+    void installWithoutAltAzGrid(const std::string& version) {
+        for (const char* sub : {host::kCometKey, host::kAsteroidKey, host::kEarthSatKey})
+            store_.createKey(settings::RootKey::CurrentUser, host::HostKey(version, sub));
+    }
     void choose(const std::string& name) {
-        store_.setString(std::string(kUpdaterKey), std::string(cli::kSkymapKeyValue), name);
+        store_.setString(std::string(kUpdaterKey), std::string(kSkymapKeyValue), name);
     }
     std::optional<std::string> registeredComet(const std::string& version) {
         return store_.string(host::HostKey(version, host::kCometKey), host::kCatalogValue);
@@ -81,12 +86,12 @@ TEST_F(SkymapKey, AWrongSettingFetchesAndRegistersNothing) {
     const Case cases[] = {
         {"SkyMap Pro v11", "names HKCU\\Software\\SkyMap Software\\SkyMap Pro v11, which does not exist"},
         {"SkyMap Pro v4", "names HKCU\\Software\\SkyMap Software\\SkyMap Pro v4, which does not exist"},
-        {"SkyMap Pro v011", "is \"SkyMap Pro v011\", which is no SkyMap Pro key"},
-        {"v12", "is \"v12\", which is no SkyMap Pro key"},
-        {"SkyMap Pro v12 ", "is \"SkyMap Pro v12 \", which is no SkyMap Pro key"},
-        {"SkyMap Pro v-12", "which is no SkyMap Pro key"},
-        {"HKCU\\Software\\SkyMap Software\\SkyMap Pro v12", "which is no SkyMap Pro key"},
-        {std::nullopt, "\"SkyMapKey\" must be a string"},
+        {"SkyMap Pro v011", "is the string \"SkyMap Pro v011\": it must be a string of the form"},
+        {"v12", "is the string \"v12\": it must be"},
+        {"SkyMap Pro v12 ", "is the string \"SkyMap Pro v12 \": it must be"},
+        {"SkyMap Pro v-12", "\"SkyMap Pro v-12\": it must be"},
+        {"HKCU\\Software\\SkyMap Software\\SkyMap Pro v12", "\"HKCU\\Software\\SkyMap Software\\SkyMap Pro v12\": it"},
+        {std::nullopt, "\"SkyMapKey\" is 12: it must be a string"},
     };
     install(kV9);
     install(kV12);
@@ -96,7 +101,7 @@ TEST_F(SkymapKey, AWrongSettingFetchesAndRegistersNothing) {
         if (c.setting)
             choose(*c.setting);
         else
-            store_.setDword(std::string(kUpdaterKey), std::string(cli::kSkymapKeyValue), 12);
+            store_.setDword(std::string(kUpdaterKey), std::string(kSkymapKeyValue), 12);
         const RunResult result = run({"comet", "--force"});
         EXPECT_EQ(result.status, cli::kUsageOrSettings);
         EXPECT_NE(result.err.find("\"SkyMapKey\""), std::string::npos) << result.err;
@@ -108,6 +113,51 @@ TEST_F(SkymapKey, AWrongSettingFetchesAndRegistersNothing) {
     EXPECT_EQ(registeredComet(kV9), std::nullopt);
     EXPECT_EQ(registeredComet(kV12), std::nullopt);
 }
+
+// A key without its AltAzGrid key takes no path: it is passed over, and when it is all there is or
+// the setting names it, the run says so by name instead of reporting a registration that never was.
+struct Unregistrable {
+    const char* name;
+    std::string setting;
+    int status;
+    bool withV9;        // a registrable v9 beside the v12 without AltAzGrid
+    bool registeredIntoV9;
+    std::string said;  // on standard error
+    std::string statusLine;
+};
+
+class KeyWithoutAltAzGrid : public SkymapKey, public ::testing::WithParamInterface<Unregistrable> {};
+
+TEST_P(KeyWithoutAltAzGrid, IsNeverChosenSilently) {
+    const Unregistrable& c = GetParam();
+    if (c.withV9)
+        install(kV9);
+    installWithoutAltAzGrid(kV12);
+    choose(c.setting);
+
+    const RunResult result = run({"comet"});
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    EXPECT_EQ(registeredComet(kV12), std::nullopt);
+    EXPECT_EQ(registeredComet(kV9), c.registeredIntoV9 ? std::optional(cometPath()) : std::nullopt);
+
+    const RunResult status = run({"--status"});
+    EXPECT_NE(status.out.find(c.statusLine), std::string::npos) << status.out << status.err;
+}
+
+const std::string kV12Key = "HKCU\\Software\\SkyMap Software\\SkyMap Pro v12";
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyWithoutAltAzGrid,
+    ::testing::Values(
+        Unregistrable{"BesideARegistrableOne", "", 0, true, true, "",
+                      "Registers into HKCU\\Software\\SkyMap Software\\SkyMap Pro v9 (" + kV12Key +
+                          " has no AltAzGrid key, so it is passed over)\n"},
+        Unregistrable{"Alone", "", 1, false, false,
+                      "SkyMap Pro was not told of it: " + kV12Key + " has no AltAzGrid key",
+                      "Registers nowhere: " + kV12Key + " has no AltAzGrid key\n"},
+        Unregistrable{"NamedBySetting", "SkyMap Pro v12", 2, true, false,
+                      "\"SkyMapKey\" names a key that cannot be used: " + kV12Key + " has no AltAzGrid key", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The table, then the key a run would register into.
 TEST_F(SkymapKey, StatusSaysWhereTheCataloguesAreRegistered) {

@@ -55,10 +55,10 @@ TEST_F(UpdaterWinePrefix, SatelliteIsRegisteredAsTheWindowsPathOfTheFile) {
 
 TEST_F(UpdaterWinePrefix, FailedRegistrationSaysTheNewFileIsInPlace) {
     const fs::path prefix = makePrefix();
-    // SkyMap Pro's comet key missing: the registration's first write fails.
+    // SkyMap Pro's satellite key missing: the registration's write fails.
     std::string userReg = kUserReg;
-    const std::string comet = "[Software\\\\SkyMap Software\\\\SkyMap Pro v9\\\\Comet] 1797406331\n\n";
-    userReg.erase(userReg.find(comet), comet.size());
+    const std::string satellites = "[Software\\\\SkyMap Software\\\\SkyMap Pro v9\\\\EarthSat] 1797406331\n\n";
+    userReg.erase(userReg.find(satellites), satellites.size());
     WriteFile(prefix / "user.reg", userReg);
     std::ostringstream note;
     std::string reason;
@@ -74,6 +74,7 @@ TEST_F(UpdaterWinePrefix, FailedRegistrationSaysTheNewFileIsInPlace) {
     EXPECT_NE(result.err.find("satellite.tle: failed (" + https_->url("/tle") + "): the new file is in place"),
               std::string::npos)
         << result.err;
+    EXPECT_NE(result.err.find("SkyMap Pro v9\\EarthSat does not exist"), std::string::npos) << result.err;
     EXPECT_EQ(ReadFile(downloads_ / "satellite.tle"), catalogue);
 }
 

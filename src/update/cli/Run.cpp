@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "fs/Files.h"
-#include "host/SkymapVersions.h"
 #include "text/PrintSafe.h"
 #include "schedule/RunLock.h"
 #include "schedule/UserTimer.h"
@@ -17,12 +16,11 @@
 #include "update/Politeness.h"
 #include "update/Registration.h"
 #include "update/Updater.h"
+#include "update/UpdaterSettings.h"
 #include "update/cli/Interruption.h"
 #include "update/cli/LastRunLog.h"
-#include "update/cli/LimitSettings.h"
 #include "update/cli/ProgressBar.h"
 #include "update/cli/ReportText.h"
-#include "update/cli/SkymapKeySetting.h"
 #include "update/cli/StatusReport.h"
 #include "update/cli/StderrDialogs.h"
 
@@ -97,14 +95,13 @@ int Status(const RunContext& context, std::ostream& out, std::ostream& err) {
     // Only errors: the table is what was asked for.
     StderrDialogs dialogs(err, true);
     try {
-        schedule::PolicySettings policy;
-        policy.minimumInterval = MinimumIntervalSetting(context.locations);
+        const UpdaterSettings settings = ReadUpdaterSettings(context.locations);
         const schedule::TimePoint now = Now(context);
         std::vector<schedule::StatusRow> rows;
         for (const catalog::Catalogue& c : catalog::kCatalogues)
-            rows.push_back(StatusOf(context.locations, ResolveTarget(context.locations, c.kind, dialogs), policy, now));
+            rows.push_back(StatusOf(context.locations, ResolveTarget(settings, c.kind, dialogs), settings.policy, now));
         out << schedule::FormatStatusTable(rows, now);
-        out << RegistrationLine(context.locations);
+        out << RegistrationLine(ChooseRegistrationKey(settings));
         out << LastRunText(ReadLastRun(context.locations));
         return kAllCurrent;
     } catch (const std::exception& error) {
@@ -113,8 +110,23 @@ int Status(const RunContext& context, std::ostream& out, std::ostream& err) {
     }
 }
 
+// The folder as an absolute path without a trailing separator: a timer's run or SkyMap Pro
+// starts in another folder than the one it was typed in. The text is UTF-8 on every platform.
+std::string AbsoluteFolder(const std::string& typed) {
+    std::error_code failed;
+    const std::filesystem::path asTyped(std::u8string(typed.begin(), typed.end()));
+    std::filesystem::path folder = std::filesystem::absolute(asTyped, failed).lexically_normal();
+    if (failed)
+        return typed;
+    if (folder.has_relative_path() && !folder.has_filename())
+        folder = folder.parent_path();
+    const std::u8string text = folder.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // What the applet's Download Path panel stores, for a user without the window.
-int StoreDownloadDir(const RunContext& context, const std::string& directory, std::ostream& out, std::ostream& err) {
+int StoreDownloadDir(const RunContext& context, const std::string& typed, std::ostream& out, std::ostream& err) {
+    const std::string directory = AbsoluteFolder(typed);
     if (!fs::IsExistingDirectory(directory)) {
         SayError(err, "--download-dir: " + directory + " is no existing directory; nothing was stored");
         return kUsageOrSettings;
@@ -203,6 +215,7 @@ private:
 };
 
 struct FetchContext {
+    const UpdaterSettings& settings;
     UpdateOptions& update;
     StderrDialogs& dialogs;
     std::ostream& err;
@@ -215,7 +228,7 @@ struct FetchContext {
 UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& fromSource) {
     fromSource = true;
     try {
-        const Target target = ResolveTarget(run.update.locations, kind, run.dialogs);
+        const Target target = ResolveTarget(run.settings, kind, run.dialogs);
         if (run.showBar) {
             run.bar = std::make_unique<ProgressBar>(run.err, text::PrintableText(target.fileName));
             run.update.progress = [&run](std::uint64_t now, std::uint64_t total) { run.bar->update(now, total); };
@@ -235,25 +248,23 @@ UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& 
 
 // Every catalogue named, in turn, under the run lock; a signal stops the run after the
 // catalogue in flight, whose transfer it ends.
-int FetchAll(const Options& options, UpdateOptions& update, const InterruptionScope& interruption,
-             std::ostream& out, std::ostream& err, bool errIsTerminal, NotificationSender& notifier) {
+int FetchAll(const Options& options, const UpdaterSettings& settings, UpdateOptions& update,
+             const InterruptionScope& interruption, std::ostream& out, std::ostream& err, bool errIsTerminal,
+             NotificationSender& notifier) {
     Stopping stopping(options, err, notifier);
     StderrDialogs dialogs(err, options.quiet);
-    FetchContext run{update, dialogs, err, errIsTerminal && !options.quiet, nullptr};
-    // A key the user named is checked before any fetch, so a wrong one registers nothing;
-    // otherwise the latest version is asked once, and only when a catalogue is to be registered.
-    std::optional<std::string> skymapVersion;
+    FetchContext run{settings, update, dialogs, err, errIsTerminal && !options.quiet, nullptr};
+    // The key is chosen before any fetch, so a wrong one the user named registers nothing.
+    std::optional<HostRegistration> registration;
     try {
-        skymapVersion = ChosenSkymapKey(update.locations);
+        registration.emplace(update.locations, ChooseRegistrationKey(settings), dialogs);
     } catch (const SettingsError& error) {
         return stopping.stop(error.what(), kUsageOrSettings);
     }
     update.registerWithHost = [&](const Target& target) {
         if (run.bar)
             run.bar->clear();
-        if (!skymapVersion)
-            skymapVersion = host::CheckLatestSkymapVersion(update.locations, dialogs);
-        RegisterWithHost(update.locations, target, *skymapVersion, dialogs);
+        (*registration)(target);
     };
 
     Reporter reporter(options, out, err, notifier);
@@ -280,15 +291,14 @@ int Fetch(const Options& options, const RunContext& context, std::ostream& out, 
     const std::shared_ptr<NotificationSender> notifier =
         services.notifier ? services.notifier : std::shared_ptr<NotificationSender>(DesktopNotifications());
     Stopping stopping(options, err, *notifier);
-    UpdateOptions update;
-    update.locations = context.locations;
-    update.now = context.now;
+    std::optional<UpdaterSettings> settings;
     try {
-        update.policy.minimumInterval = MinimumIntervalSetting(context.locations);
-        ApplyLimitSettings(update);
+        settings = ReadUpdaterSettings(context.locations);
     } catch (const SettingsError& error) {
         return stopping.stop(error.what(), kUsageOrSettings);
     }
+    UpdateOptions update = OptionsFor(*settings);
+    update.now = context.now;
     update.force = options.force;
     update.network.caFile = options.caFile;
     schedule::DelayStart(options.fromTimer, schedule::kMaximumStartDelay,
@@ -312,7 +322,7 @@ int Fetch(const Options& options, const RunContext& context, std::ostream& out, 
     } catch (const std::exception& error) {
         return stopping.stop(error.what(), kUsageOrSettings);
     }
-    return FetchAll(options, update, interruption, out, err, errIsTerminal, *notifier);
+    return FetchAll(options, *settings, update, interruption, out, err, errIsTerminal, *notifier);
 }
 
 // A scheduled run keeps what it printed, so that a failure nobody saw is found. SIGTERM and

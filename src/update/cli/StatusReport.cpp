@@ -6,7 +6,6 @@
 #include "text/PrintSafe.h"
 #include "update/Politeness.h"
 #include "update/SourceState.h"
-#include "update/cli/SkymapKeySetting.h"
 
 namespace orbitrove::update::cli {
 
@@ -27,7 +26,7 @@ schedule::StatusRow StatusOf(const settings::StoreLocations& locations, const Ta
     // A state of another address is started afresh by the next run: due now.
     const schedule::SourceRecord& record = state;
     if (state.source == target.url)
-        row.nextDue = schedule::Decide(record, now, policy).notBefore;
+        row.nextDue = DecideFetch(state, target, now, policy).notBefore;
     // One failure is what the last error says; a run of them is worth its length.
     if (record.failingSince && record.lastAttempt && *record.failingSince < *record.lastAttempt)
         row.failingSince = record.failingSince;
@@ -36,20 +35,22 @@ schedule::StatusRow StatusOf(const settings::StoreLocations& locations, const Ta
     return row;
 }
 
-std::string RegistrationLine(const settings::StoreLocations& locations) {
-    if (const std::optional<std::string> chosen = ChosenSkymapKey(locations))
-        return "Registers into HKCU\\" + text::PrintableText(host::HostKey(*chosen)) + " (chosen by the setting " +
-               std::string(kSkymapKeyValue) + ")\n";
-    std::string latest;
-    try {
-        latest = host::LatestSkymapVersion(locations);
-    } catch (const std::exception& error) {
-        throw SettingsError("Cannot read SkyMap Pro's settings: " + std::string(error.what()));
-    }
-    if (latest.empty())
-        return "Registers nowhere: no SkyMap Pro settings key (HKCU\\" + host::HostKey("SkyMap Pro v<N>") +
-               ") was found\n";
-    return "Registers into HKCU\\" + text::PrintableText(host::HostKey(latest)) + "\n";
+std::string RegistrationLine(const RegistrationKey& key) {
+    const auto keyName = [](const std::string& version) {
+        return "HKCU\\" + text::PrintableText(host::HostKey(version));
+    };
+    if (key.bySetting)
+        return "Registers into " + keyName(key.version) + " (chosen by the setting " + std::string(kSkymapKeyValue) +
+               ")\n";
+    const std::string passedOver =
+        key.passedOver.empty() ? std::string()
+                               : keyName(key.passedOver) + " has no " + host::kAltAzGridKey + " key";
+    if (key.version.empty())
+        return "Registers nowhere: " +
+               (passedOver.empty() ? "no SkyMap Pro settings key (" + keyName("SkyMap Pro v<N>") + ") was found"
+                                   : passedOver) +
+               "\n";
+    return "Registers into " + keyName(key.version) + (passedOver.empty() ? "" : " (" + passedOver + ", so it is passed over)") + "\n";
 }
 
 }  // namespace orbitrove::update::cli

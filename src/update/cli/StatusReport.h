@@ -5,6 +5,7 @@
 
 #include "schedule/Policy.h"
 #include "schedule/StatusTable.h"
+#include "update/Registration.h"
 #include "update/Target.h"
 
 namespace orbitrove::update::cli {
@@ -14,8 +15,7 @@ schedule::StatusRow StatusOf(const settings::StoreLocations& locations, const Ta
                              const schedule::PolicySettings& policy, schedule::TimePoint now);
 
 // "Registers into HKCU\...\SkyMap Pro v11", followed by "(chosen by the setting SkyMapKey)"
-// when the setting named the key, or a line saying no version key was found; ends in "\n".
-// Throws SettingsError as ChosenSkymapKey does.
-std::string RegistrationLine(const settings::StoreLocations& locations);
+// when the setting named the key, or a line saying why no key takes the paths; ends in "\n".
+std::string RegistrationLine(const RegistrationKey& key);
 
 }  // namespace orbitrove::update::cli
