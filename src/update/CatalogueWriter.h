@@ -14,6 +14,7 @@
 #include "unpack/Gunzip.h"
 #include "unpack/Sink.h"
 #include "update/BodyWriter.h"
+#include "update/PipelinedWriter.h"
 
 namespace orbitrove::update {
 
@@ -25,18 +26,33 @@ class ContentCheck;
 // The early stop for a check: throws CheckFailed once check (may be null) has refused the file.
 std::function<void()> StopWhenRefused(const ContentCheck* check);
 
-// Plain or gzip bodies (a zip archive is written plain and extracted afterwards).
+// Plain or gzip bodies (a zip archive is written plain and extracted afterwards). Unpacking,
+// the cap and the writes run on a thread of their own beside the transfer (PipelinedWriter.h);
+// their failure ends the transfer at its next piece.
 class CatalogueWriter : public BodyWriter {
 public:
     CatalogueWriter(fs::StagingFile& file, catalog::Packing packing,
                     std::uint64_t maxBytes = unpack::kDefaultMaxBytes, std::function<void()> stopIfWanted = {});
-    void write(const char* data, std::size_t size) override;
-    void finish() override;
+    void write(const char* data, std::size_t size) override { pipeline_.write(data, size); }
+    void finish() override { pipeline_.finish(); }
 
 private:
-    unpack::FileSink file_;
-    unpack::BoundedSink bounded_;
-    std::optional<unpack::GzipInflater> gunzip_;
+    // What the pipeline's thread does with each piece.
+    class Unpacking : public BodyWriter {
+    public:
+        Unpacking(fs::StagingFile& file, catalog::Packing packing, unpack::Limits limits);
+        void write(const char* data, std::size_t size) override;
+        void take(std::string& piece) override;
+        void finish() override;
+
+    private:
+        unpack::FileSink file_;
+        unpack::BoundedSink bounded_;
+        std::optional<unpack::GzipInflater> gunzip_;
+    };
+
+    Unpacking unpacking_;
+    PipelinedWriter pipeline_{unpacking_};  // last: its thread ends before unpacking_ goes
 };
 
 // Copies the archive's entry named entryName (letter case ignored, folders in the entry's name
