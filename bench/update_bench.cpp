@@ -4,7 +4,8 @@
 //     the disk, also against curl followed by `sync FILE`;
 //   - peak memory (ru_maxrss) for a 16 MiB and a 256 MiB file (target: within 8 MiB);
 //   - a 64 MiB .gz source fetched and unpacked, against `curl | gzip -dc > file` (target: 0.8).
-//   update_bench [rounds]      (default 5)
+//   update_bench [rounds] [ram]   (default 5 rounds; "ram": the 256 MiB file in RAM only)
+//   UPDATE_BENCH_WRAP="perf record -g -o FILE --" update_bench ...   runs the updater under a profiler
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,54 @@ void WriteGzipSource(const fs::path& dir, std::size_t target) {
         std::fprintf(stderr, "gzip failed\n");
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double MedianWall(const std::vector<Measured>& runs) {
+    std::vector<double> values;
+    for (const auto& m : runs)
+        values.push_back(m.seconds);
+    return Median(values);
+}
+
+double MedianCpu(const std::vector<Measured>& runs) {
+    std::vector<double> values;
+    for (const auto& m : runs)
+        values.push_back(m.cpuSeconds);
+    return Median(values);
+}
+
+// Each round's ratio of the two wall times: the rounds run alternately, so one round's pair
+// saw much the same load on the machine.
+double MedianRatio(const std::vector<Measured>& ours, const std::vector<Measured>& theirs) {
+    std::vector<double> values;
+    for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        values.push_back(theirs[i].seconds / ours[i].seconds);
+    return Median(values);
+}
+
+// Words split at spaces: a command to run the updater under (a profiler), from the environment.
+std::vector<std::string> WrapperFromEnvironment() {
+    std::vector<std::string> words;
+    const char* text = std::getenv("UPDATE_BENCH_WRAP");
+    std::string word;
+    for (const char* c = text ? text : ""; ; ++c) {
+        if (*c == ' ' || *c == '\0') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+            if (*c == '\0')
+                break;
+        } else {
+            word += *c;
+        }
+    }
+    return words;
+}
+
 double Best(const std::vector<Measured>& runs) {
     double best = 1e9;
     for (const auto& m : runs)
@@ -134,6 +183,7 @@ fs::path RamDirectory() {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const bool ramOnly = argc > 2 && std::string(argv[2]) == "ram";
     if (!NginxServer::installed()) {
         std::printf("nginx is not installed: nothing measured\n");
         return 0;
@@ -147,9 +197,11 @@ int main(int argc, char** argv) {
     std::printf("preparing files ...\n");
     WriteElementSets(www / "16.bin", 16u << 20);
     WriteElementSets(www / "256.bin", 256u << 20);
-    WriteGzipSource(www, 64u << 20);
-    std::printf(".gz source: %.1f MiB packed, %.1f MiB unpacked\n", fs::file_size(www / "MPCORB.DAT.gz") / 1048576.0,
-                fs::file_size(www / "MPCORB.DAT") / 1048576.0);
+    if (!ramOnly) {
+        WriteGzipSource(www, 64u << 20);
+        std::printf(".gz source: %.1f MiB packed, %.1f MiB unpacked\n",
+                    fs::file_size(www / "MPCORB.DAT.gz") / 1048576.0, fs::file_size(www / "MPCORB.DAT") / 1048576.0);
+    }
 
     NginxServer nginx(www, store.dir() / "nginx", certificates);
     // The program finds this store through XDG_CONFIG_HOME.
@@ -164,7 +216,11 @@ int main(int argc, char** argv) {
 
     auto updater = [&](const std::string& file) {
         store.setString(orbitrove::settings::keys::kSatelliteUrl, "current", nginx.url("/" + file));
-        return Spawn({ORBITROVE_UPDATE_TOOL, "satellite", "--force", "--quiet", "--ca-file", ca}, env);
+        std::vector<std::string> command = WrapperFromEnvironment();
+        for (const char* arg : {ORBITROVE_UPDATE_TOOL, "satellite", "--force", "--quiet", "--ca-file"})
+            command.push_back(arg);
+        command.push_back(ca);
+        return Spawn(command, env);
     };
     auto curl = [&](const fs::path& into, const std::string& file) {
         return Spawn({"curl", "-s", "-f", "--cacert", ca, "-o", (into / file).string(), nginx.url("/" + file)}, {});
@@ -189,7 +245,8 @@ int main(int argc, char** argv) {
     std::vector<Place> places;
     if (!ram.empty())
         places.push_back({"in RAM (/dev/shm)", ram});
-    places.push_back({"on the disk", downloads});
+    if (!ramOnly || ram.empty())
+        places.push_back({"on the disk", downloads});
     long peak16 = 0, peak256 = 0;
     for (const Place& place : places) {
         store.setString(orbitrove::settings::keys::kPath, "setpath", place.downloads.string());
@@ -212,6 +269,10 @@ int main(int argc, char** argv) {
                     disk ? "" : " (target >= 0.90)");
         std::printf("  wall %.3f s against %.3f s; CPU (user + system) %.3f s against %.3f s\n", Best(ours),
                     Best(theirs), BestCpu(ours), BestCpu(theirs));
+        std::printf("  medians: wall %.3f s against %.3f s, CPU %.3f s against %.3f s, ratio of each round's "
+                    "pair %.2f\n",
+                    MedianWall(ours), MedianWall(theirs), MedianCpu(ours), MedianCpu(theirs),
+                    MedianRatio(ours, theirs));
         if (disk)
             std::printf("  against curl and then `sync FILE`: %.3f s, ratio %.2f\n", Best(theirsSynced),
                         Best(theirsSynced) / Best(ours));
@@ -222,6 +283,8 @@ int main(int argc, char** argv) {
     std::printf("peak memory: 16 MiB file %.1f MiB, 256 MiB file %.1f MiB, difference %.1f MiB (target <= 8)\n",
                 peak16 / 1024.0, peak256 / 1024.0, std::abs(peak256 - peak16) / 1024.0);
 
+    if (ramOnly)
+        return 0;
     std::vector<Measured> oursGz, theirsGz;
     const std::string pipeline = "curl -s -f --cacert '" + ca + "' '" + nginx.url("/MPCORB.DAT.gz") +
                                  "' | gzip -dc > '" + (curlOut / "MPCORB.DAT").string() + "'";

@@ -102,6 +102,14 @@ void StagingFile::write(const char* data, std::size_t size) {
     }
 }
 
+void StagingFile::take(std::string& piece) {
+    if (!gathered_.empty() || piece.size() < kGather / 2)
+        return write(piece);
+    open();
+    gathered_.swap(piece);
+    drain();
+}
+
 void StagingFile::drain() {
     if (gathered_.empty())
         return;

@@ -51,6 +51,9 @@ public:
     // time, and a system call for each would cost more than the copy. Throws FileError.
     void write(const char* data, std::size_t size);
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+    // The same for a buffer the caller no longer needs: a large one is written as it is and
+    // handed to the watcher without a copy; piece gets an emptied buffer back.
+    void take(std::string& piece);
 
     // Handed every piece in order once it is written: lets a check run while the file arrives
     // instead of reading it again afterwards. It may keep a piece's bytes by swapping another

@@ -25,19 +25,29 @@ std::uint64_t CatalogueCap(catalog::Kind kind, std::uint64_t setting) {
 
 CatalogueWriter::CatalogueWriter(fs::StagingFile& file, catalog::Packing packing, std::uint64_t maxBytes,
                                  std::function<void()> stopIfWanted)
-    : file_(file), bounded_(file_, unpack::Limits{maxBytes, std::move(stopIfWanted)}) {
+    : unpacking_(file, packing, unpack::Limits{maxBytes, std::move(stopIfWanted)}) {}
+
+CatalogueWriter::Unpacking::Unpacking(fs::StagingFile& file, catalog::Packing packing, unpack::Limits limits)
+    : file_(file), bounded_(file_, std::move(limits)) {
     if (packing == catalog::Packing::Gzip)
         gunzip_.emplace(bounded_);
 }
 
-void CatalogueWriter::write(const char* data, std::size_t size) {
+void CatalogueWriter::Unpacking::write(const char* data, std::size_t size) {
     if (gunzip_)
         gunzip_->write(data, size);
     else
         bounded_.write(data, size);
 }
 
-void CatalogueWriter::finish() {
+void CatalogueWriter::Unpacking::take(std::string& piece) {
+    if (gunzip_)
+        gunzip_->write(piece.data(), piece.size());
+    else
+        bounded_.take(piece);  // a plain body's buffer goes to the file as it is
+}
+
+void CatalogueWriter::Unpacking::finish() {
     if (gunzip_)
         gunzip_->finish();
 }

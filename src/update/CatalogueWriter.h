@@ -14,6 +14,7 @@
 #include "unpack/Gunzip.h"
 #include "unpack/Sink.h"
 #include "update/BodyWriter.h"
+#include "update/PipelinedWriter.h"
 
 namespace orbitrove::update {
 
@@ -33,18 +34,33 @@ inline constexpr std::uint64_t kSatelliteCap = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t kAsteroidCap = std::uint64_t{1} << 30;
 std::uint64_t CatalogueCap(catalog::Kind kind, std::uint64_t setting);
 
-// Plain or gzip bodies (a zip archive is written plain and extracted afterwards).
+// Plain or gzip bodies (a zip archive is written plain and extracted afterwards). Unpacking,
+// the cap and the writes run on a thread of their own beside the transfer (PipelinedWriter.h);
+// their failure ends the transfer at its next piece.
 class CatalogueWriter : public BodyWriter {
 public:
     CatalogueWriter(fs::StagingFile& file, catalog::Packing packing,
                     std::uint64_t maxBytes = unpack::kDefaultMaxBytes, std::function<void()> stopIfWanted = {});
-    void write(const char* data, std::size_t size) override;
-    void finish() override;
+    void write(const char* data, std::size_t size) override { pipeline_.write(data, size); }
+    void finish() override { pipeline_.finish(); }
 
 private:
-    unpack::FileSink file_;
-    unpack::BoundedSink bounded_;
-    std::optional<unpack::GzipInflater> gunzip_;
+    // What the pipeline's thread does with each piece.
+    class Unpacking : public BodyWriter {
+    public:
+        Unpacking(fs::StagingFile& file, catalog::Packing packing, unpack::Limits limits);
+        void write(const char* data, std::size_t size) override;
+        void take(std::string& piece) override;
+        void finish() override;
+
+    private:
+        unpack::FileSink file_;
+        unpack::BoundedSink bounded_;
+        std::optional<unpack::GzipInflater> gunzip_;
+    };
+
+    Unpacking unpacking_;
+    PipelinedWriter pipeline_{unpacking_};  // last: its thread ends before unpacking_ goes
 };
 
 // Copies the archive's entry named entryName (letter case ignored, folders in the entry's name

@@ -35,9 +35,9 @@ bool IsCatalogueNumber(std::string_view field) {
 bool IsControl(unsigned char byte) { return (byte < 0x20 && byte != '\t') || byte == 0x7f; }
 
 
-// Bytes eight at a time (a catalogue has millions of lines, and a byte loop is what the
-// compiler makes of the plainer form at -O2). Each test marks the high bit of every byte it
-// holds for, exactly.
+// A name line's bytes eight at a time (a catalogue has millions of lines, and a byte loop is
+// what the compiler makes of the plainer form at -O2). Each test marks the high bit of every
+// byte it holds for, exactly.
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
@@ -50,21 +50,16 @@ std::uint64_t Load(const char* at) {
 std::uint64_t ZeroBytes(std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word) & kHigh; }
 std::uint64_t EqualBytes(std::uint64_t word, unsigned char value) { return ZeroBytes(word ^ (kOnes * value)); }
 std::uint64_t BelowSpace(std::uint64_t word) { return ~(((word & kLow7) + kOnes * 0x60) | word) & kHigh; }
-std::uint64_t DigitBytes(std::uint64_t word) {
-    const std::uint64_t atLeast0 = (word | kHigh) - kOnes * '0';
-    const std::uint64_t atMost9 = (kOnes * '9' | kHigh) - (word & kLow7);
-    return atLeast0 & atMost9 & ~word & kHigh;
-}
 
-struct WordSum {
-    unsigned sum;     // digits by value, minus signs as one
-    bool control;     // a byte below the space, or DEL
-};
+// Columns 1-68 sixteen bytes at a time in the compiler's portable vector type (SSE2 on x86-64,
+// NEON on ARM): the sum runs on every line of a catalogue of millions, and at 8 bytes a word it
+// cost more than the transfer's decryption.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-WordSum SumWord(std::uint64_t word) {
-    const std::uint64_t digits = (DigitBytes(word) >> 7) * 0xff;
-    const std::uint64_t counts = (word & digits & (kOnes * 0x0f)) + (EqualBytes(word, '-') >> 7);
-    return {static_cast<unsigned>((counts * kOnes) >> 56), (BelowSpace(word) | EqualBytes(word, 0x7f)) != 0};
+Bytes16 Load16(const char* at) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
 }
 
 struct LineSum {
@@ -72,19 +67,40 @@ struct LineSum {
     bool control;  // a control byte among them
 };
 
-// Columns 1-68 as eight words and the last four bytes of a ninth, overlapping the eighth.
-LineSum Checksum(std::string_view line) {
-    static_assert(std::endian::native == std::endian::little, "the last word's mask assumes little-endian");
-    unsigned sum = 0;
-    bool control = false;
-    for (std::size_t i = 0; i < 64; i += 8) {
-        const WordSum part = SumWord(Load(line.data() + i));
-        sum += part.sum;
-        control |= part.control;
+// Per byte: the digit's value, 1 for a minus sign, else 0 (at most 9, so five blocks summed per
+// byte stay below 256); and all bits set for a control byte or DEL.
+void Count(Bytes16 bytes, Bytes16 keep, Bytes16& sums, Bytes16& control) {
+    const Bytes16 digit = bytes - '0';  // wraps below '0', so one compare tells a digit
+    const Bytes16 isDigit = reinterpret_cast<Bytes16>(digit < 10);
+    const Bytes16 isMinus = reinterpret_cast<Bytes16>(bytes == '-');
+    sums += ((digit & isDigit) | (isMinus & 1)) & keep;
+    control |= reinterpret_cast<Bytes16>((bytes < 0x20) | (bytes == 0x7f)) & keep;
+}
+
+// The sixteen byte sums added up: pairs into 16-bit lanes, then the four lanes of each half.
+unsigned AddUp(Bytes16 sums) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &sums, sizeof halves);
+    unsigned total = 0;
+    for (std::uint64_t half : halves) {
+        half = (half & 0x00ff00ff00ff00ffull) + ((half >> 8) & 0x00ff00ff00ff00ffull);
+        total += static_cast<unsigned>((half * 0x0001000100010001ull) >> 48);
     }
-    // The bytes already counted become spaces, which count nothing.
-    const WordSum tail = SumWord((Load(line.data() + 60) & 0xffffffff00000000ull) | 0x20202020ull);
-    return {static_cast<int>((sum + tail.sum) % 10), control || tail.control};
+    return total;
+}
+
+// Columns 1-64 as four blocks, then columns 65-68 from a fifth block that ends at column 69.
+LineSum Checksum(std::string_view line) {
+    Bytes16 sums{}, control{};
+    const Bytes16 all = ~Bytes16{};
+    for (std::size_t i = 0; i < 64; i += 16)
+        Count(Load16(line.data() + i), all, sums, control);
+    // Bytes 53..68 loaded: only 64..67 are new, and column 69 is the checksum itself.
+    const Bytes16 lastFour = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0};
+    Count(Load16(line.data() + 53), lastFour, sums, control);
+    std::uint64_t anyControl[2];
+    std::memcpy(anyControl, &control, sizeof anyControl);
+    return {static_cast<int>(AddUp(sums) % 10), (anyControl[0] | anyControl[1]) != 0};
 }
 
 // Whether the text may hold a control byte (a tab counts here), a '<' or DEL; a hit is looked
