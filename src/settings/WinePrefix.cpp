@@ -71,9 +71,10 @@ std::optional<std::string> TakeWinePrefixOption(std::vector<std::string>& args) 
     return value;
 }
 
-std::unique_ptr<Hive> OpenWineRoutedHive(RootKey root, std::unique_ptr<Hive> own, const fs::path& prefix) {
+std::unique_ptr<Hive> OpenWineRoutedHive(RootKey root, std::unique_ptr<Hive> own, const fs::path& prefix,
+                                         const WineCalls& calls) {
     const char* scope = root == RootKey::CurrentUser ? kWineUserScope : kWineMachineScope;
-    return std::make_unique<RoutedHive>(std::move(own), std::make_unique<WineHive>(prefix, root, scope), scope);
+    return std::make_unique<RoutedHive>(std::move(own), std::make_unique<WineHive>(prefix, root, scope, calls), scope);
 }
 
 }  // namespace orbitrove::settings

@@ -8,6 +8,7 @@
 
 #include "settings/Hive.h"
 #include "settings/Stores.h"
+#include "settings/WineCalls.h"
 
 namespace orbitrove::settings {
 
@@ -30,7 +31,9 @@ std::optional<std::filesystem::path> SelectWinePrefix(const std::optional<std::s
 // given wins. std::invalid_argument when DIR is missing or empty.
 std::optional<std::string> TakeWinePrefixOption(std::vector<std::string>& args);
 
-// The root's hive with SkyMap Pro's keys in the prefix and every other key in own.
-std::unique_ptr<Hive> OpenWineRoutedHive(RootKey root, std::unique_ptr<Hive> own, const std::filesystem::path& prefix);
+// The root's hive with SkyMap Pro's keys in the prefix and every other key in own; calls bound
+// the prefix's `wine reg` calls.
+std::unique_ptr<Hive> OpenWineRoutedHive(RootKey root, std::unique_ptr<Hive> own, const std::filesystem::path& prefix,
+                                         const WineCalls& calls = {});
 
 }  // namespace orbitrove::settings
