@@ -1,5 +1,6 @@
 #include "update/cli/HostBackend.h"
 
+#include <cstdlib>
 #include <exception>
 
 #include "text/PrintSafe.h"
@@ -20,6 +21,22 @@ bool UseWinePrefix(const std::optional<std::string>& option, settings::StoreLoca
         reason = error.what();
         return false;
     }
+}
+
+TimerPrefix WinePrefixForTimer(const std::optional<std::string>& option) {
+    const char* variable = std::getenv("WINEPREFIX");
+    const std::filesystem::path candidate = settings::WinePrefixCandidate(option).lexically_normal();
+    TimerPrefix chosen;
+    if (option || (variable && *variable) || settings::HoldsSkymapKeys(candidate)) {
+        chosen.prefix = candidate.string();
+        chosen.note = "Its runs use the Wine prefix " + candidate.string() +
+                      (settings::HoldsSkymapKeys(candidate) ? "." : ", which holds no SkyMap Pro settings yet.");
+    } else {
+        chosen.note = "No Wine prefix holds SkyMap Pro's settings (" + candidate.string() +
+                      " does not): its runs keep SkyMap Pro's values in Orbitrove's own store. With SkyMap Pro "
+                      "in another prefix, install the timer again with --wine-prefix DIR.";
+    }
+    return chosen;
 }
 
 }  // namespace orbitrove::update::cli

@@ -1,5 +1,6 @@
 #include "update/cli/Run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "update/Politeness.h"
 #include "update/Registration.h"
 #include "update/Updater.h"
+#include "update/cli/HostBackend.h"
 #include "update/cli/Interruption.h"
 #include "update/cli/LastRunLog.h"
 #include "update/cli/LimitSettings.h"
@@ -53,20 +55,38 @@ schedule::TimePoint Now(const RunContext& context) {
     return std::chrono::floor<std::chrono::seconds>(context.now ? context.now() : schedule::Clock::now());
 }
 
+// A message of several lines (the crontab line after its explanation) printed as lines.
+void SayLines(std::ostream& stream, const char* lead, const std::string& text) {
+    std::size_t start = 0;
+    do {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        stream << (start == 0 ? lead : "") << text::PrintableText(text.substr(start, end - start)) << '\n';
+        start = end + 1;
+    } while (start <= text.size());
+}
+
 int Timer(const Options& options, std::ostream& out, std::ostream& err, const RunServices& services) {
     schedule::TimerOutcome outcome;
     if (options.installTimer) {
         schedule::TimerRequest request{services.executable, *options.installTimer, {}, services.commands};
-        if (options.winePrefix)
-            request.winePrefix = std::filesystem::absolute(*options.winePrefix).lexically_normal().string();
+        TimerPrefix prefix;
+        try {
+            prefix = WinePrefixForTimer(options.winePrefix);
+        } catch (const std::exception& error) {
+            SayError(err, std::string("Cannot install the timer: ") + error.what());
+            return kSomeFailed;
+        }
+        request.winePrefix = prefix.prefix;
         outcome = schedule::InstallUserTimer(request);
+        if (outcome.ok && !prefix.note.empty())
+            outcome.message += "\n" + prefix.note;
     } else {
         outcome = schedule::RemoveUserTimer(services.commands);
     }
     if (!outcome.ok)
-        SayError(err, outcome.message);
+        SayLines(err, "orbitrove-update: ", outcome.message);
     else
-        out << text::PrintableText(outcome.message) << '\n';
+        SayLines(out, "", outcome.message);
     return outcome.ok ? kAllCurrent : kSomeFailed;
 }
 
@@ -259,6 +279,7 @@ int Fetch(const Options& options, const RunContext& context, std::ostream& out, 
 
     InterruptionScope interruption;
     update.network.interrupted = &interruption.flag();
+    update.locations.wineCalls.interrupted = &interruption.flag();
     // A second run waits for the first rather than fetching the same sources beside it; once
     // it is let in, the sources the first one fetched are not due.
     const schedule::LockWait wait{services.lockWait.value_or(DefaultLockWait(update)), kLockPoll,

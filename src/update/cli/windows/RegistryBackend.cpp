@@ -11,4 +11,6 @@ bool UseWinePrefix(const std::optional<std::string>& option, settings::StoreLoca
     return false;
 }
 
+TimerPrefix WinePrefixForTimer(const std::optional<std::string>&) { return {}; }
+
 }  // namespace orbitrove::update::cli
