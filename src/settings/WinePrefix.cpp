@@ -35,17 +35,17 @@ fs::path WinePrefixCandidate(const std::optional<std::string>& option) {
     return Home() / ".wine";
 }
 
-bool HoldsSkymapKeys(const fs::path& prefix) {
+bool HoldsSkymapKeys(const fs::path& prefix, const WineCalls& calls) {
     std::error_code error;
     if (!fs::is_regular_file(prefix / "user.reg", error))
         return false;
-    return WineHive(prefix, RootKey::CurrentUser, kWineUserScope).keyExists(kWineUserScope);
+    return WineHive(prefix, RootKey::CurrentUser, kWineUserScope, calls).keyExists(kWineUserScope);
 }
 
-std::optional<fs::path> SelectWinePrefix(const std::optional<std::string>& option) {
+std::optional<fs::path> SelectWinePrefix(const std::optional<std::string>& option, const WineCalls& calls) {
     std::optional<fs::path> chosen;
     fs::path candidate = WinePrefixCandidate(option);
-    if (HoldsSkymapKeys(candidate))
+    if (HoldsSkymapKeys(candidate, calls))
         chosen = candidate;
     return chosen;
 }

@@ -19,13 +19,14 @@ inline constexpr const char* kWineMachineScope = "Software\\Microsoft\\Windows\\
 // The prefix to look at: the option's folder, else $WINEPREFIX, else ~/.wine.
 std::filesystem::path WinePrefixCandidate(const std::optional<std::string>& option);
 
-// Whether the prefix's registry holds SkyMap Pro's per-user key.
-bool HoldsSkymapKeys(const std::filesystem::path& prefix);
+// Whether the prefix's registry holds SkyMap Pro's per-user key; calls bound a `wine reg` call.
+bool HoldsSkymapKeys(const std::filesystem::path& prefix, const WineCalls& calls = {});
 
 // Chooses the prefix for this process: the candidate when it holds SkyMap Pro's keys, else none.
 // The caller puts it into the StoreLocations it builds, so every registry made from them uses it.
 // Throws HiveError when the prefix's registry cannot be read.
-std::optional<std::filesystem::path> SelectWinePrefix(const std::optional<std::string>& option);
+std::optional<std::filesystem::path> SelectWinePrefix(const std::optional<std::string>& option,
+                                                      const WineCalls& calls = {});
 
 // Removes "--wine-prefix DIR" (or "--wine-prefix=DIR") from args and returns DIR; the last one
 // given wins. std::invalid_argument when DIR is missing or empty.

@@ -5,13 +5,19 @@
 
 #include "text/PrintSafe.h"
 #include "settings/WinePrefix.h"
+#include "update/cli/Interruption.h"
 
 namespace orbitrove::update::cli {
 
 bool UseWinePrefix(const std::optional<std::string>& option, settings::StoreLocations& locations, std::ostream& note,
                    std::string& reason) {
     try {
-        const auto prefix = settings::SelectWinePrefix(option);
+        // A wineserver that was stopped holds the question up to the calls' deadline; Ctrl-C or
+        // SIGTERM meanwhile ends the call (in a process group of its own) with this process.
+        InterruptionScope interruption;
+        settings::WineCalls calls;
+        calls.interrupted = &interruption.flag();
+        const auto prefix = settings::SelectWinePrefix(option, calls);
         locations.winePrefix = prefix;
         if (option && !prefix)
             note << "orbitrove-update: " << text::PrintableText(*option)
