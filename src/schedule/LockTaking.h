@@ -30,6 +30,13 @@ std::string HolderNote(unsigned long long processId, TimePoint now);
 // for a note that is missing or not one.
 std::string DescribeHolder(std::string_view note);
 
+// Why a lock file is refused, after "Cannot open the lock file PATH: ". A planted name never
+// redirects the holder's note into another file.
+inline constexpr const char* kLockIsALink =
+    "it is a symbolic link, which is not followed; remove it, and the next run makes the file";
+inline constexpr const char* kLockIsNoFile =
+    "it is not a regular file (a folder, a FIFO or a device); remove it, and the next run makes the file";
+
 // Sleeps between two attempts; per platform, so that a signal may cut it short where it can.
 void PauseBetweenAttempts(std::chrono::milliseconds duration);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings/Hive.h"
+#include "settings/WineCalls.h"
 
 namespace orbitrove::settings {
 
@@ -27,6 +28,8 @@ struct StoreLocations {
     // A Wine prefix that holds SkyMap Pro's settings: its keys are read and written there
     // (posix/WinePrefix.h); none keeps every key in the files above.
     std::optional<std::filesystem::path> winePrefix;
+    // How Wine's programs are run for that prefix: their deadline and the flag that ends them.
+    WineCalls wineCalls;
 
     // $XDG_CONFIG_HOME (default ~/.config) and the first entry of $XDG_CONFIG_DIRS
     // (default /etc/xdg), each followed by orbitrove/registry/<ROOT>.db (posix/Stores.cpp). On

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,8 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "schedule/LockTaking.h"
 #include "schedule/RunLock.h"
 
 namespace {
@@ -173,6 +179,39 @@ TEST_F(RunLockTest, ALockFileThatCannotBeMadeIsAClearError) {
     } catch (const RunLockError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot open the lock file " + missing + ": No such file or directory");
     }
+}
+
+// Something planted at the lock's name is never written through nor waited on: the run fails
+// with a message that says what to remove, and a link's target keeps its bytes. A hard link is
+// locked but not rewritten.
+TEST_F(RunLockTest, APlantedNameIsRefusedAndNothingIsWrittenThroughIt) {
+    const fs::path victim = dir_ / "victim";
+    std::ofstream(victim) << "keep\n";
+    struct Planted {
+        const char* name;
+        std::function<void()> plant;
+        std::string refusal;  // empty: the lock is taken
+    };
+    for (const Planted& planted : std::vector<Planted>{
+             {"link to a file", [&] { fs::create_symlink(victim, path_); }, locking::kLockIsALink},
+             {"dangling link", [&] { fs::create_symlink(dir_ / "made-through-the-link", path_); }, locking::kLockIsALink},
+             {"FIFO", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); }, locking::kLockIsNoFile},
+             {"folder", [&] { fs::create_directory(path_); }, locking::kLockIsNoFile},
+             {"hard link", [&] { fs::create_hard_link(victim, path_); }, ""},
+         }) {
+        SCOPED_TRACE(planted.name);
+        planted.plant();
+        try {
+            RunLock lock = RunLock::Take(path_, WhenBusy::Fail);
+            EXPECT_EQ(planted.refusal, "") << "took a lock through it";
+        } catch (const RunLockError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open the lock file " + path_ + ": " + planted.refusal);
+        }
+        fs::remove_all(path_);
+        EXPECT_FALSE(fs::exists(dir_ / "made-through-the-link"));
+    }
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep\n");
 }
 
 TEST(LockPathBeside, SameDirectoryAsTheState) {

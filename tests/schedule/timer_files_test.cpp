@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,9 +28,11 @@ std::string Read(const stdfs::path& path) {
     return text.str();
 }
 
-// Records the commands and answers them with a fixed exit status.
+// Records the commands and answers them: with the status given for the command's line, else
+// with a fixed one.
 struct FakeRunner {
     int status = 0;
+    std::map<std::string, int> answers;
     std::vector<std::string> commands;
     CommandRunner runner() {
         return [this](const std::vector<std::string>& argv) {
@@ -37,7 +40,8 @@ struct FakeRunner {
             for (const std::string& arg : argv)
                 line += (line.empty() ? "" : " ") + arg;
             commands.push_back(line);
-            return status;
+            const auto answer = answers.find(line);
+            return answer == answers.end() ? status : answer->second;
         };
     }
 };
@@ -132,14 +136,43 @@ TEST_F(TimerFilesTest, RemoveUndoesTheInstall) {
 
     const TimerOutcome outcome = RemoveTimer(configHome_.string(), systemctl.runner());
     EXPECT_TRUE(outcome.ok);
-    EXPECT_EQ(systemctl.commands, (std::vector<std::string>{"systemctl --user disable --now orbitrove-update.timer",
+    EXPECT_EQ(systemctl.commands, (std::vector<std::string>{"systemctl --user --quiet is-enabled orbitrove-update.timer",
+                                                            "systemctl --user disable --now orbitrove-update.timer",
                                                             "systemctl --user daemon-reload"}));
     EXPECT_EQ(filesUnderRoot(), std::set<std::string>{"bin dir/orbitrove-update"});
     EXPECT_EQ(outcome.files.size(), 2u);
+    EXPECT_EQ(outcome.message, "Removed orbitrove-update.timer and orbitrove-update.service from " + unitDir().string() +
+                                   ". If you had added the crontab line instead, remove it with crontab -e.");
+}
 
-    const TimerOutcome again = RemoveTimer(configHome_.string(), systemctl.runner());
-    EXPECT_TRUE(again.ok);
-    EXPECT_EQ(again.message.find("No Orbitrove timer was installed"), 0u) << again.message;
+// Without units of its own the removal may still turn off the timer the package ships: it
+// says which of the two it did, or that there was nothing to do.
+TEST_F(TimerFilesTest, RemoveSaysWhatItDidWithThePackagedTimer) {
+    const std::string enabled = "systemctl --user --quiet is-enabled orbitrove-update.timer";
+    const std::string active = "systemctl --user --quiet is-active orbitrove-update.timer";
+    const std::string disable = "systemctl --user disable --now orbitrove-update.timer";
+    const struct {
+        const char* name;
+        std::map<std::string, int> answers;
+        int others;
+        bool ok;
+        std::string message;
+    } cases[] = {
+        {"enabled", {{enabled, 0}}, 0, true, "Stopped and disabled orbitrove-update.timer, the timer the package installs"},
+        {"started by hand", {{enabled, 1}, {active, 0}}, 0, true, "Stopped and disabled orbitrove-update.timer"},
+        {"off", {{enabled, 1}, {active, 3}}, 0, true, "No Orbitrove timer was installed in " + unitDir().string() + " or turned on."},
+        {"no systemctl", {}, -1, true, "No Orbitrove timer was installed in "},
+        {"on, and systemctl refuses", {{enabled, 0}, {disable, 1}}, 0, false, "systemctl --user could not disable orbitrove-update.timer"},
+    };
+    for (const auto& c : cases) {
+        FakeRunner systemctl;
+        systemctl.answers = c.answers;
+        systemctl.status = c.others;
+        const TimerOutcome outcome = RemoveTimer(configHome_.string(), systemctl.runner());
+        EXPECT_EQ(outcome.ok, c.ok) << c.name;
+        EXPECT_EQ(outcome.message.rfind(c.message, 0), 0u) << c.name << ": " << outcome.message;
+        EXPECT_TRUE(outcome.files.empty()) << c.name;
+    }
 }
 
 // Names planted in the unit directory redirect nothing: not a link at the temporary name an
@@ -300,6 +333,10 @@ TEST(SystemCommandRunner, ExitStatusOrMinusOne) {
     EXPECT_EQ(run({"true"}), 0);
     EXPECT_EQ(run({"false"}), 1);
     EXPECT_EQ(run({"orbitrove-no-such-command"}), -1);
+    // One that does not answer in time is ended, with what it started, and counts as not run.
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(SystemCommandRunner(std::chrono::milliseconds(200))({"sh", "-c", "sleep 600 & wait"}), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }
 
 }  // namespace

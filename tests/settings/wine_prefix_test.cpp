@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -132,52 +133,107 @@ TEST(WinePrefixRouting, SkymapKeysLiveInThePrefixAndOwnSettingsInTheStore) {
     EXPECT_EQ(std::distance(stdfs::directory_iterator(prefix), stdfs::directory_iterator()), 2);
 }
 
-// A wineserver is known by the lock it holds in its socket folder; here another process holds it,
-// in the folder Debian's Wine names in the prefix's "wineserver" file.
-TEST(WineServerDetection, ALockHeldByAnotherProcessMeansARunningServer) {
-    TempStore store;
-    const stdfs::path prefix = store.dir() / "prefix";
-    stdfs::create_directories(prefix);
-    const std::string folderName = store.dir().filename().string() + "-wine";
-    Write(prefix / "wineserver", folderName + "\n");
-    struct stat info {};
-    ASSERT_EQ(::stat(prefix.c_str(), &info), 0);
-    char serverName[64];
-    std::snprintf(serverName, sizeof serverName, "server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
-                  static_cast<unsigned long long>(info.st_ino));
-    const stdfs::path lockFile = stdfs::path("/tmp") / folderName / serverName / "lock";
-    struct RemoveAfter {
-        stdfs::path folder;
-        ~RemoveAfter() { stdfs::remove_all(folder); }
-    } removeAfter{stdfs::path("/tmp") / folderName};
-    Write(lockFile, "");
-    EXPECT_FALSE(WineServerRunning(prefix));
-
-    int locked[2], release[2];
-    ASSERT_EQ(::pipe(locked), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(release[1]);  // so that the parent's close ends the wait below
-        int fd = ::open(lockFile.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_len = 1;  // the first byte, as the wineserver takes it
-        char byte = ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
-        ::write(locked[1], &byte, 1);
-        ::read(release[0], &byte, 1);
-        ::_exit(0);
+// A process standing in for a wineserver: it works in its socket folder and holds the lock
+// there, as long as the object lives.
+class LockHolder {
+public:
+    LockHolder(const stdfs::path& folder, bool worksThere) {
+        EXPECT_EQ(::pipe(locked_), 0);
+        EXPECT_EQ(::pipe(release_), 0);
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(release_[1]);  // so that the parent's close ends the wait below
+            if (worksThere && ::chdir(folder.c_str()) != 0)
+                ::_exit(1);
+            int fd = ::open((folder / "lock").c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_len = 1;  // the first byte, as the wineserver takes it
+            char byte = ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+            (void)!::write(locked_[1], &byte, 1);
+            (void)!::read(release_[0], &byte, 1);
+            ::_exit(0);
+        }
+        char byte = 0;
+        EXPECT_EQ(::read(locked_[0], &byte, 1), 1);
+        EXPECT_EQ(byte, '1');
     }
-    char byte = 0;
-    ASSERT_EQ(::read(locked[0], &byte, 1), 1);
-    ASSERT_EQ(byte, '1');
-    EXPECT_TRUE(WineServerRunning(prefix));
-    ::close(release[1]);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_FALSE(WineServerRunning(prefix));
-    for (int fd : {locked[0], locked[1], release[0]})
-        ::close(fd);
+    ~LockHolder() {
+        ::close(release_[1]);
+        ::waitpid(child_, nullptr, 0);
+        for (int fd : {locked_[0], locked_[1], release_[0]})
+            ::close(fd);
+    }
+
+private:
+    int locked_[2] = {-1, -1}, release_[2] = {-1, -1};
+    pid_t child_ = -1;
+};
+
+// A prefix whose wineserver would work in /tmp/<name>/server-..., the folder Debian's Wine names
+// in the prefix's "wineserver" file when /run/user/UID is missing.
+struct DebianTmpPrefix {
+    TempStore store;
+    stdfs::path prefix = store.dir() / "prefix";
+    std::string folderName = store.dir().filename().string() + "-wine";
+    stdfs::path socketFolder;
+    DebianTmpPrefix() {
+        stdfs::create_directories(prefix);
+        Write(prefix / "wineserver", folderName + "\n");
+        socketFolder = stdfs::path("/tmp") / folderName / WineServerFolderName(prefix);
+        stdfs::create_directories(socketFolder);
+    }
+    ~DebianTmpPrefix() { stdfs::remove_all(stdfs::path("/tmp") / folderName); }
+};
+
+// A wineserver is known by the lock it holds in its socket folder: in the folder Wine's rules
+// name, or in whatever folder it works in, which any rule of another Wine build may choose.
+TEST(WineServerDetection, ALockHeldByAnotherProcessMeansARunningServer) {
+    DebianTmpPrefix debian;
+    ASSERT_FALSE(WineServerFolderName(debian.prefix).empty());
+    const stdfs::path elsewhere = debian.store.dir() / "elsewhere" / WineServerFolderName(debian.prefix);
+    stdfs::create_directories(elsewhere);
+    struct Place {
+        const char* name;
+        stdfs::path folder;
+        bool worksThere;
+    };
+    for (const Place& place : {Place{"named in the prefix's wineserver file", debian.socketFolder, false},
+                               Place{"known only as the server's working folder", elsewhere, true}}) {
+        SCOPED_TRACE(place.name);
+        Write(place.folder / "lock", "");
+        EXPECT_FALSE(WineServerRunning(debian.prefix));
+        {
+            LockHolder server(place.folder, place.worksThere);
+            EXPECT_TRUE(WineServerRunning(debian.prefix));
+        }
+        EXPECT_FALSE(WineServerRunning(debian.prefix));
+        stdfs::remove(place.folder / "lock");
+    }
+}
+
+// Whatever else is at the lock's name is not locked through, nor waited on: the registry
+// files are then not Orbitrove's to write, Wine is asked instead.
+TEST(WineServerDetection, AnythingButALockFileAtItsNameSendsTheRegistryThroughWine) {
+    DebianTmpPrefix debian;
+    const stdfs::path lock = debian.socketFolder / "lock";
+    const stdfs::path victim = debian.store.dir() / "victim";
+    Write(victim, "keep\n");
+    struct Planted {
+        const char* name;
+        std::function<void()> plant;
+    };
+    for (const Planted& planted : std::vector<Planted>{
+             {"symbolic link", [&] { stdfs::create_symlink(victim, lock); }},
+             {"FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+             {"folder", [&] { stdfs::create_directory(lock); }},
+         }) {
+        SCOPED_TRACE(planted.name);
+        planted.plant();
+        EXPECT_TRUE(WineServerRunning(debian.prefix));
+        stdfs::remove_all(lock);
+    }
+    EXPECT_EQ(Read(victim), "keep\n");
 }
 
 }  // namespace

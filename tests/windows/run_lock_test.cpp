@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "schedule/LockTaking.h"
 #include "schedule/RunLock.h"
 #include "text/windows/Utf16.h"
 
@@ -116,6 +117,46 @@ TEST_F(WindowsRunLockTest, AFileThatCannotBeOpenedIsAClearError) {
         EXPECT_GT(std::string(error.what()).size(), ("Cannot open the lock file " + missing + ": ").size());
     }
     EXPECT_THROW(RunLock::Take(Utf8FromWide(dir_) + "\\\xff.lock", WhenBusy::Fail), RunLockError);
+}
+
+// A link planted at the lock's name is opened as the link, refused, and its target keeps its
+// bytes; a folder there is refused too.
+TEST_F(WindowsRunLockTest, APlantedNameIsRefusedAndNothingIsWrittenThroughIt) {
+    const std::wstring lock = *WideFromUtf8(path_);
+    ASSERT_TRUE(CreateDirectoryW(lock.c_str(), nullptr));
+    EXPECT_THROW(RunLock::Take(path_, WhenBusy::Fail), RunLockError);
+    RemoveDirectoryW(lock.c_str());
+
+    const std::wstring victim = dir_ + L"\\victim";
+    const HANDLE file = CreateFileW(victim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "keep\n", 5, &written, nullptr);
+    CloseHandle(file);
+    struct RemoveAfter {
+        std::wstring file;
+        ~RemoveAfter() { DeleteFileW(file.c_str()); }
+    } removeVictim{victim};
+    // Wine 8 answers success without making a link: only a name that is one is tried.
+    const bool made = CreateSymbolicLinkW(lock.c_str(), victim.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = GetFileAttributesW(lock.c_str());
+    if (!made || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        DeleteFileW(lock.c_str());
+        GTEST_SKIP() << "this system makes no symbolic link here";
+    }
+    try {
+        RunLock::Take(path_, WhenBusy::Fail);
+        ADD_FAILURE() << "took a lock through a link";
+    } catch (const RunLockError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open the lock file " + path_ + ": " + locking::kLockIsALink);
+    }
+    DeleteFileW(lock.c_str());
+    char text[16] = {};
+    DWORD got = 0;
+    const HANDLE read = CreateFileW(victim.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ReadFile(read, text, sizeof text, &got, nullptr);
+    CloseHandle(read);
+    EXPECT_EQ(std::string(text, got), "keep\n");
 }
 
 TEST(DefaultLockPath, InTheUsersLocalApplicationData) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,11 +27,33 @@ bool TryLock(int fd, const std::string& path) {
     return true;
 }
 
+// The lock file itself: created or opened as a regular file, never through a link, and a FIFO
+// planted at its name is not waited on (O_NONBLOCK) but refused.
+int OpenLockFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        throw RunLockError("Cannot open the lock file " + path + ": " +
+                           (error == ELOOP     ? std::string(locking::kLockIsALink)
+                            : error == EISDIR ? std::string(locking::kLockIsNoFile)
+                                              : std::strerror(error)));
+    }
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        throw RunLockError("Cannot open the lock file " + path + ": " + std::string(locking::kLockIsNoFile));
+    }
+    return fd;
+}
+
 void RecordHolder(int fd) {
     const std::string text =
         locking::HolderNote(static_cast<unsigned long long>(::getpid()), std::chrono::floor<std::chrono::seconds>(Clock::now()));
-    // Only a note for the waiting runs: the lock holds whether or not it is written.
-    if (::ftruncate(fd, 0) == 0)
+    // Only a note for the waiting runs: the lock holds whether or not it is written. A file with
+    // other names (a hard link) is another file too: it is locked, but not rewritten.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_nlink == 1 && ::ftruncate(fd, 0) == 0)
         (void)!::pwrite(fd, text.data(), text.size(), 0);
 }
 
@@ -51,9 +74,7 @@ void locking::PauseBetweenAttempts(std::chrono::milliseconds duration) {
 
 RunLock RunLock::Take(const std::string& path, WhenBusy whenBusy, const std::function<void()>& onWait,
                       const LockWait& wait) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw RunLockError("Cannot open the lock file " + path + ": " + std::strerror(errno));
+    const int fd = OpenLockFile(path);
     RunLock lock(fd);
     locking::TakeOrWait(path, whenBusy, onWait, wait,
                         {[&] { return TryLock(fd, path); }, [&] { return NoteIn(fd); }});

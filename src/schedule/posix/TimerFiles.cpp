@@ -1,11 +1,5 @@
 #include "schedule/posix/TimerFiles.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +8,7 @@
 
 #include "fs/Files.h"
 #include "fs/StagingFile.h"
-
-extern char** environ;
+#include "process/ChildProcess.h"
 
 namespace orbitrove::schedule {
 
@@ -260,6 +253,10 @@ TimerOutcome RemoveTimer(const std::string& configHome, const CommandRunner& run
     const stdfs::path timer = directory / kTimerName;
     std::error_code code;
     const bool present = stdfs::exists(service, code) || stdfs::exists(timer, code);
+    // Asked first, so the message can say what the removal did: the package's own timer
+    // (in /usr/lib/systemd/user) is the one turned on when no files of ours are there.
+    const bool wasOn = run({"systemctl", "--user", "--quiet", "is-enabled", std::string(kTimerName)}) == 0 ||
+                       run({"systemctl", "--user", "--quiet", "is-active", std::string(kTimerName)}) == 0;
     outcome.systemd = run({"systemctl", "--user", "disable", "--now", std::string(kTimerName)}) == 0;
     // The link enable made, in case systemctl could not take it away.
     stdfs::remove(directory / "timers.target.wants" / kTimerName, code);
@@ -273,34 +270,28 @@ TimerOutcome RemoveTimer(const std::string& configHome, const CommandRunner& run
     }
     if (present)
         run({"systemctl", "--user", "daemon-reload"});
-    outcome.ok = true;
-    outcome.message = present ? "Removed " + std::string(kTimerName) + " and " + std::string(kServiceName) +
-                                    ". If you had added the crontab line instead, remove it with crontab -e."
-                              : "No Orbitrove timer was installed in " + directory.string() +
-                                    ". If you had added the crontab line, remove it with crontab -e.";
+    const std::string crontab = " If you had added the crontab line instead, remove it with crontab -e.";
+    if (present)
+        outcome.message = "Removed " + std::string(kTimerName) + " and " + std::string(kServiceName) + " from " +
+                          directory.string() + "." + crontab;
+    else if (wasOn && outcome.systemd)
+        outcome.message = "Stopped and disabled " + std::string(kTimerName) +
+                          ", the timer the package installs (its files stay): orbitrove-update no longer runs on "
+                          "its own. systemctl --user enable --now " + std::string(kTimerName) + " turns it on again." +
+                          crontab;
+    else if (wasOn)
+        outcome.message = "systemctl --user could not disable " + std::string(kTimerName) +
+                          ", which is on: try systemctl --user disable --now " + std::string(kTimerName) + "." + crontab;
+    else
+        outcome.message = "No Orbitrove timer was installed in " + directory.string() + " or turned on." + crontab;
+    outcome.ok = !wasOn || outcome.systemd || present;
     return outcome;
 }
 
-CommandRunner SystemCommandRunner() {
-    return [](const std::vector<std::string>& argv) {
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t child = 0;
-        const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0)
-            if (errno != EINTR)
-                return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+CommandRunner SystemCommandRunner(std::chrono::milliseconds deadline) {
+    return [deadline](const std::vector<std::string>& argv) {
+        const process::ChildResult result = process::RunChild({argv, std::nullopt, false}, {deadline});
+        return result.end == process::ChildEnd::Exited ? result.exitCode : -1;
     };
 }
 

@@ -15,8 +15,12 @@ namespace orbitrove::schedule {
 inline constexpr std::string_view kServiceName = "orbitrove-update.service";
 inline constexpr std::string_view kTimerName = "orbitrove-update.timer";
 
+// systemctl answers within seconds; a user manager that does not is given up on.
+inline constexpr std::chrono::seconds kCommandDeadline{60};
+
 // The real one: the command's own output is kept off the terminal; the outcome says what happened.
-CommandRunner SystemCommandRunner();
+// A command past the deadline is killed with what it started and counts as not run (-1).
+CommandRunner SystemCommandRunner(std::chrono::milliseconds deadline = kCommandDeadline);
 
 struct TimerPlan {
     std::string configHome;  // absolute: $XDG_CONFIG_HOME or ~/.config (UserConfigHome)

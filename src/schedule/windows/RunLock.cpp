@@ -39,10 +39,13 @@ bool TryLock(HANDLE file, const std::string& path) {
 void RecordHolder(HANDLE file) {
     const std::string text = locking::HolderNote(GetCurrentProcessId(),
                                                  std::chrono::floor<std::chrono::seconds>(Clock::now()));
-    // Only a note for the waiting runs: the lock holds whether or not it is written.
+    // Only a note for the waiting runs: the lock holds whether or not it is written. A file with
+    // other names (a hard link) is another file too: it is locked, but not rewritten.
+    BY_HANDLE_FILE_INFORMATION info{};
     LARGE_INTEGER start{};
     DWORD written = 0;
-    if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && SetEndOfFile(file))
+    if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
+        SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && SetEndOfFile(file))
         (void)WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
 }
 
@@ -53,6 +56,20 @@ std::string NoteIn(HANDLE file) {
     if (!ReadFile(file, text, sizeof text - 1, &got, &at))
         got = 0;
     return std::string(text, got);
+}
+
+// The lock file itself: FILE_FLAG_OPEN_REPARSE_POINT opens a link (or junction) planted at its
+// name rather than what it points to, and the type checks refuse it, a folder or a device.
+void RefuseAnythingButAPlainFile(HANDLE file, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool plain = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+                       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (plain)
+        return;
+    const bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    CloseHandle(file);
+    throw RunLockError("Cannot open the lock file " + path + ": " +
+                       (link ? locking::kLockIsALink : locking::kLockIsNoFile));
 }
 
 std::wstring WidePath(const std::string& path) {
@@ -70,11 +87,12 @@ RunLock RunLock::Take(const std::string& path, WhenBusy whenBusy, const std::fun
     // Shared for reading and writing so that waiting runs open it too; not inherited by children.
     const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         Fail("Cannot open the lock file " + path, code);
     }
+    RefuseAnythingButAPlainFile(file, path);
     RunLock lock(reinterpret_cast<std::intptr_t>(file));
     locking::TakeOrWait(path, whenBusy, onWait, wait,
                         {[&] { return TryLock(file, path); }, [&] { return NoteIn(file); }});

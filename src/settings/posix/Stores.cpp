@@ -73,7 +73,7 @@ std::unique_ptr<Hive> OpenHive(RootKey root, const StoreLocations& locations) {
             : std::make_unique<SqliteHive>(locations.localMachine, locations.localMachineReadOnly);
     if (!locations.winePrefix)
         return own;
-    return OpenWineRoutedHive(root, std::move(own), *locations.winePrefix);
+    return OpenWineRoutedHive(root, std::move(own), *locations.winePrefix, locations.wineCalls);
 }
 
 }  // namespace orbitrove::settings

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -25,15 +27,32 @@ namespace stdfs = std::filesystem;
 [[noreturn]] void Fail(const std::string& what) { throw HiveError("Wine registry: " + what); }
 
 // Keeps other Orbitrove processes out of the prefix's registry files while one reads or writes
-// them; a lock on the prefix folder itself, so that nothing is added to the prefix.
+// them; a lock on the prefix folder itself, so that nothing is added to the prefix. Another
+// process holds it only while it reads or writes a file, so the wait is bounded like a call of
+// Wine, and a signal's flag ends it.
 class PrefixLock {
 public:
-    PrefixLock(const stdfs::path& prefix, int mode) : fd_(::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    PrefixLock(const stdfs::path& prefix, int mode, const WineCalls& calls)
+        : fd_(::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd_ < 0)
             Fail("cannot open the prefix " + prefix.string() + ": " + std::strerror(errno));
-        while (::flock(fd_, mode) != 0)
-            if (errno != EINTR)
-                Fail("cannot lock the prefix " + prefix.string() + ": " + std::strerror(errno));
+        const auto end = std::chrono::steady_clock::now() + calls.deadline;
+        while (::flock(fd_, mode | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error != EWOULDBLOCK && error != EINTR) {
+                ::close(fd_);
+                Fail("cannot lock the prefix " + prefix.string() + ": " + std::strerror(error));
+            }
+            const char* stop = calls.interrupted && calls.interrupted->load() ? "interrupted"
+                               : std::chrono::steady_clock::now() >= end   ? "held too long by another process"
+                                                                           : nullptr;
+            if (stop) {
+                ::close(fd_);
+                Fail("cannot lock the prefix " + prefix.string() + ": " + stop);
+            }
+            timespec pause{0, 20 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
     }
     ~PrefixLock() { ::close(fd_); }
     PrefixLock(const PrefixLock&) = delete;
@@ -120,15 +139,27 @@ bool Inside(const std::string& path, const std::string& scope) {
 
 }  // namespace
 
-WineHive::WineHive(stdfs::path prefix, RootKey root, std::string scope)
+WineHive::WineHive(stdfs::path prefix, RootKey root, std::string scope, WineCalls calls)
     : prefix_(std::move(prefix)),
       root_(root),
       scope_(std::move(scope)),
+      calls_(std::move(calls)),
       file_(prefix_ / (root == RootKey::CurrentUser ? "user.reg" : "system.reg")) {}
 
 bool WineHive::writable() const { return ::access(prefix_.c_str(), W_OK) == 0; }
 
 std::string WineHive::wineKey(const std::string& path) const { return RootName(root_) + "\\" + path; }
+
+WineToolResult WineHive::wine(const std::vector<std::string>& args) {
+    WineToolResult result = RunWineTool(prefix_, args, calls_);
+    if (!result.ended.empty()) {
+        std::string call = "wine";
+        for (std::size_t i = 0; i < args.size() && i < 3; ++i)
+            call += " " + args[i];
+        Fail(call + " " + result.ended);
+    }
+    return result;
+}
 
 const WineRegistryText& WineHive::fileText() {
     struct stat info {};
@@ -178,16 +209,17 @@ WineRegistryText WineHive::exportScope() {
         Fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
     ::close(fd);
     std::string name = stdfs::path(temp).filename().string();
-    WineToolResult result = RunWineTool(prefix_, {"reg", "export", wineKey(scope_), "C:\\windows\\temp\\" + name, "/y"});
+    struct RemoveAfter {
+        std::string file;
+        ~RemoveAfter() { ::unlink(file.c_str()); }
+    } removeAfter{temp};
+    WineToolResult result = wine({"reg", "export", wineKey(scope_), "C:\\windows\\temp\\" + name, "/y"});
     std::string bytes;
     if (result.exitCode == 0)
         bytes = ReadWhole(temp);
-    ::unlink(temp.c_str());
-    if (result.exitCode < 0)
-        Fail(result.output);
     if (result.exitCode != 0) {
         // A missing key fails the export too: only then is the scope empty rather than unreadable.
-        if (RunWineTool(prefix_, {"reg", "query", wineKey(scope_)}).exitCode == 1)
+        if (wine({"reg", "query", wineKey(scope_)}).exitCode == 1)
             return WineRegistryText::ParseExport("", RootName(root_) + "\\");
         Fail("wine reg export " + wineKey(scope_) + " failed: " + result.output);
     }
@@ -196,7 +228,7 @@ WineRegistryText WineHive::exportScope() {
 
 void WineHive::read(const Reader& reader) {
     {
-        PrefixLock lock(prefix_, LOCK_EX);
+        PrefixLock lock(prefix_, LOCK_EX, calls_);
         WineServerHold hold(prefix_);
         if (!hold.serverRunning()) {
             snapshot_.reset();
@@ -215,7 +247,7 @@ bool WineHive::write(const std::string& path, const Change& change, const std::v
     bool direct = false;
     bool changed = false;
     {
-        PrefixLock lock(prefix_, LOCK_EX);
+        PrefixLock lock(prefix_, LOCK_EX, calls_);
         {
             WineServerHold hold(prefix_);
             if (!hold.serverRunning()) {
@@ -234,7 +266,7 @@ bool WineHive::write(const std::string& path, const Change& change, const std::v
     }
     // The wineserver owns the registry; or it started while the file was replaced, perhaps from
     // the old file, and would save that back: either way it is told.
-    WineToolResult result = RunWineTool(prefix_, args);
+    WineToolResult result = wine(args);
     if (result.exitCode != 0)
         Fail("wine " + args[0] + " " + args[1] + " " + args[2] + " failed: " + result.output);
     if (snapshot_)

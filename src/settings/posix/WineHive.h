@@ -16,14 +16,17 @@
 
 #include "settings/Hive.h"
 #include "settings/Stores.h"
+#include "settings/WineCalls.h"
 #include "settings/posix/WineRegistryText.h"
+#include "settings/posix/WineTool.h"
 
 namespace orbitrove::settings {
 
 class WineHive : public Hive {
 public:
     // scope: the key below the root that this hive serves, e.g. "Software\\SkyMap Software".
-    WineHive(std::filesystem::path prefix, RootKey root, std::string scope);
+    // calls: how `wine reg` is run, and how long it and the wait for the prefix may take.
+    WineHive(std::filesystem::path prefix, RootKey root, std::string scope, WineCalls calls = {});
 
     bool writable() const override;
     bool keyExists(const std::string& path) override;
@@ -48,10 +51,12 @@ private:
     void writeFile(const std::string& text);
     WineRegistryText exportScope();
     std::string wineKey(const std::string& path) const;
+    WineToolResult wine(const std::vector<std::string>& args);
 
     std::filesystem::path prefix_;
     RootKey root_;
     std::string scope_;
+    WineCalls calls_;
     std::filesystem::path file_;
     // The file as last read, and what identified it then (inode, size, change time).
     std::optional<WineRegistryText> cached_;

@@ -35,17 +35,17 @@ stdfs::path WinePrefixCandidate(const std::optional<std::string>& option) {
     return Home() / ".wine";
 }
 
-bool HoldsSkymapKeys(const stdfs::path& prefix) {
+bool HoldsSkymapKeys(const stdfs::path& prefix, const WineCalls& calls) {
     std::error_code error;
     if (!stdfs::is_regular_file(prefix / "user.reg", error))
         return false;
-    return WineHive(prefix, RootKey::CurrentUser, kWineUserScope).keyExists(kWineUserScope);
+    return WineHive(prefix, RootKey::CurrentUser, kWineUserScope, calls).keyExists(kWineUserScope);
 }
 
-std::optional<stdfs::path> SelectWinePrefix(const std::optional<std::string>& option) {
+std::optional<stdfs::path> SelectWinePrefix(const std::optional<std::string>& option, const WineCalls& calls) {
     std::optional<stdfs::path> chosen;
     stdfs::path candidate = WinePrefixCandidate(option);
-    if (HoldsSkymapKeys(candidate))
+    if (HoldsSkymapKeys(candidate, calls))
         chosen = candidate;
     return chosen;
 }
@@ -71,9 +71,10 @@ std::optional<std::string> TakeWinePrefixOption(std::vector<std::string>& args) 
     return value;
 }
 
-std::unique_ptr<Hive> OpenWineRoutedHive(RootKey root, std::unique_ptr<Hive> own, const stdfs::path& prefix) {
+std::unique_ptr<Hive> OpenWineRoutedHive(RootKey root, std::unique_ptr<Hive> own, const stdfs::path& prefix,
+                                         const WineCalls& calls) {
     const char* scope = root == RootKey::CurrentUser ? kWineUserScope : kWineMachineScope;
-    return std::make_unique<RoutedHive>(std::move(own), std::make_unique<WineHive>(prefix, root, scope), scope);
+    return std::make_unique<RoutedHive>(std::move(own), std::make_unique<WineHive>(prefix, root, scope, calls), scope);
 }
 
 }  // namespace orbitrove::settings

@@ -6,6 +6,7 @@
 // "lock" in its socket folder for as long as it runs; taking that lock ourselves tells us none is
 // running and, while we keep it, makes a starting one give way (its client waits and tries again).
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace orbitrove::settings {
@@ -18,7 +19,8 @@ public:
     WineServerHold(const WineServerHold&) = delete;
     WineServerHold& operator=(const WineServerHold&) = delete;
 
-    // A wineserver for the prefix holds its lock: the registry is its to change.
+    // A wineserver for the prefix holds its lock, or a lock file is there that cannot be
+    // opened as one (a link, no permission): the registry is Wine's to change, through `wine reg`.
     bool serverRunning() const { return running_; }
 
 private:
@@ -26,9 +28,16 @@ private:
     bool running_ = false;
 };
 
-// The socket folders a wineserver for prefix uses: Wine's /tmp/.wine-UID/server-DEV-INODE, and
-// the folder named in the prefix's "wineserver" file (below $TMPDIR or /tmp), where Debian's
-// Wine keeps it.
+// "server-<dev>-<inode>" of the prefix folder, the last part of every socket folder Wine makes
+// for it; empty when the prefix cannot be looked at.
+std::string WineServerFolderName(const std::filesystem::path& prefix);
+
+// The socket folders a wineserver for prefix may use, by Wine's own rules, every one of them:
+// Debian's Wine takes /run/user/UID/wine whenever /run/user/UID exists, else the folder named in
+// the prefix's "wineserver" file below $TMPDIR (or /tmp); upstream Wine takes /tmp/.wine-UID.
+// Since the wineserver may have seen another $TMPDIR, or /run/user/UID may have come or gone
+// since it started, all are tried, and so is the folder any of this user's processes has as its
+// working folder under that name: a wineserver works in its socket folder.
 std::vector<std::filesystem::path> WineServerFolders(const std::filesystem::path& prefix);
 
 bool WineServerRunning(const std::filesystem::path& prefix);

@@ -16,4 +16,14 @@ namespace orbitrove::update::cli {
 bool ChooseHostSettings(const std::optional<std::string>& option, settings::StoreLocations& locations, std::ostream& note,
                    std::string& reason);
 
+// The prefix the timer's runs are given (--wine-prefix), resolved when the timer is installed,
+// since a timer's runs do not see the shell's $WINEPREFIX: the option's folder, else
+// $WINEPREFIX, else ~/.wine when it holds SkyMap Pro's keys; none otherwise (on Windows never).
+// note tells the user which, or why none. Throws when ~/.wine's registry cannot be read.
+struct TimerPrefix {
+    std::optional<std::string> prefix;  // absolute
+    std::string note;
+};
+TimerPrefix WinePrefixForTimer(const std::optional<std::string>& option);
+
 }  // namespace orbitrove::update::cli

@@ -17,6 +17,7 @@
 #include "update/Registration.h"
 #include "update/Updater.h"
 #include "update/UpdaterSettings.h"
+#include "update/cli/HostBackend.h"
 #include "update/cli/Interruption.h"
 #include "update/cli/LastRunLog.h"
 #include "update/cli/ProgressBar.h"
@@ -74,20 +75,38 @@ schedule::TimePoint Now(const RunContext& context) {
     return std::chrono::floor<std::chrono::seconds>(context.now ? context.now() : schedule::Clock::now());
 }
 
+// A message of several lines (the crontab line after its explanation) printed as lines.
+void SayLines(std::ostream& stream, const char* lead, const std::string& text) {
+    std::size_t start = 0;
+    do {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        stream << (start == 0 ? lead : "") << text::PrintableText(text.substr(start, end - start)) << '\n';
+        start = end + 1;
+    } while (start <= text.size());
+}
+
 int Timer(const Options& options, std::ostream& out, std::ostream& err, const RunServices& services) {
     schedule::TimerOutcome outcome;
     if (options.installTimer) {
         schedule::TimerRequest request{services.executable, *options.installTimer, {}, services.commands};
-        if (options.winePrefix)
-            request.winePrefix = std::filesystem::absolute(*options.winePrefix).lexically_normal().string();
+        TimerPrefix prefix;
+        try {
+            prefix = WinePrefixForTimer(options.winePrefix);
+        } catch (const std::exception& error) {
+            SayError(err, std::string("Cannot install the timer: ") + error.what());
+            return kSomeFailed;
+        }
+        request.winePrefix = prefix.prefix;
         outcome = schedule::InstallUserTimer(request);
+        if (outcome.ok && !prefix.note.empty())
+            outcome.message += "\n" + prefix.note;
     } else {
         outcome = schedule::RemoveUserTimer(services.commands);
     }
     if (!outcome.ok)
-        SayError(err, outcome.message);
+        SayLines(err, "orbitrove-update: ", outcome.message);
     else
-        out << text::PrintableText(outcome.message) << '\n';
+        SayLines(out, "", outcome.message);
     return outcome.ok ? kAllCurrent : kSomeFailed;
 }
 
@@ -308,6 +327,7 @@ int Fetch(const Options& options, const RunContext& context, std::ostream& out, 
         return stopping.interrupted();
 
     update.network.interrupted = &interruption.flag();
+    update.locations.wineCalls.interrupted = &interruption.flag();
     // A second run waits for the first rather than fetching the same sources beside it; once
     // it is let in, the sources the first one fetched are not due.
     const schedule::LockWait wait{services.lockWait.value_or(DefaultLockWait(update)), kLockPoll,

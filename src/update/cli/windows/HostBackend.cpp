@@ -11,4 +11,6 @@ bool ChooseHostSettings(const std::optional<std::string>& option, settings::Stor
     return false;
 }
 
+TimerPrefix WinePrefixForTimer(const std::optional<std::string>&) { return {}; }
+
 }  // namespace orbitrove::update::cli
