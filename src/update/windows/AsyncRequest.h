@@ -44,7 +44,7 @@ public:
     // Each waits for its step at most `limit` (and never past the deadline). Sending has two
     // limits: reaching the server and sending the request within `connect`, the reply header
     // within `header` of the request having gone out. Wine reads the reply header before it
-    // reports the request sent, Windows when asked for it: the header's limit runs from the same
+    // reports the send complete, Windows when asked for it: the header's limit runs from the same
     // moment in both steps. requestSent() tells which limit a TooLong send ran into.
     StepResult send(std::chrono::milliseconds connect, std::chrono::milliseconds header);
     StepResult receiveHeader(std::chrono::milliseconds header);
