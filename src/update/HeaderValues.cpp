@@ -29,4 +29,10 @@ bool IsSafeHttpDate(std::string_view value) {
     return true;
 }
 
+std::string KeptEtag(std::string_view value) { return IsSafeEtag(value) ? std::string(value) : std::string(); }
+
+std::string KeptHttpDate(std::string_view value) {
+    return IsSafeHttpDate(value) ? std::string(value) : std::string();
+}
+
 }  // namespace orbitrove::update

@@ -4,7 +4,7 @@
 
 #include "host/SkymapHost.h"
 #include "host/SkymapVersions.h"
-#include "host/WinePaths.h"
+#include "host/HostPaths.h"
 #include "settings/Registry.h"
 
 namespace orbitrove::update {

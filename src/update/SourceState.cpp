@@ -7,6 +7,7 @@
 
 #include "settings/Registry.h"
 #include "text/Utf8.h"
+#include "update/HeaderValues.h"
 
 namespace orbitrove::update {
 
@@ -122,7 +123,11 @@ SourceState LoadSourceState(const settings::StoreLocations& locations, std::stri
     return state;
 }
 
-void SaveSourceState(const settings::StoreLocations& locations, std::string_view kindName, const SourceState& state) {
+void SaveSourceState(const settings::StoreLocations& locations, std::string_view kindName, const SourceState& given) {
+    // The validators go back to the server in the next request: only clean header values are kept.
+    SourceState state = given;
+    state.etag = KeptEtag(given.etag);
+    state.lastModified = KeptHttpDate(given.lastModified);
     settings::Registry registry(locations);
     if (!registry.openKey(StateKey(kindName), true))
         throw settings::RegistryError("Cannot open " + StateKey(kindName) + " for writing");

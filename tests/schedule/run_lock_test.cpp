@@ -185,7 +185,7 @@ TEST_F(RunLockTest, ALockFileThatCannotBeMadeIsAClearError) {
 // with a message that says what to remove, and a link's target keeps its bytes. A hard link is
 // locked but not rewritten.
 TEST_F(RunLockTest, APlantedNameIsRefusedAndNothingIsWrittenThroughIt) {
-    const fs::path victim = dir_ / "victim";
+    const stdfs::path victim = dir_ / "victim";
     std::ofstream(victim) << "keep\n";
     struct Planted {
         const char* name;
@@ -193,11 +193,11 @@ TEST_F(RunLockTest, APlantedNameIsRefusedAndNothingIsWrittenThroughIt) {
         std::string refusal;  // empty: the lock is taken
     };
     for (const Planted& planted : std::vector<Planted>{
-             {"link to a file", [&] { fs::create_symlink(victim, path_); }, locking::kLockIsALink},
-             {"dangling link", [&] { fs::create_symlink(dir_ / "made-through-the-link", path_); }, locking::kLockIsALink},
+             {"link to a file", [&] { stdfs::create_symlink(victim, path_); }, locking::kLockIsALink},
+             {"dangling link", [&] { stdfs::create_symlink(dir_ / "made-through-the-link", path_); }, locking::kLockIsALink},
              {"FIFO", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); }, locking::kLockIsNoFile},
-             {"folder", [&] { fs::create_directory(path_); }, locking::kLockIsNoFile},
-             {"hard link", [&] { fs::create_hard_link(victim, path_); }, ""},
+             {"folder", [&] { stdfs::create_directory(path_); }, locking::kLockIsNoFile},
+             {"hard link", [&] { stdfs::create_hard_link(victim, path_); }, ""},
          }) {
         SCOPED_TRACE(planted.name);
         planted.plant();
@@ -207,8 +207,8 @@ TEST_F(RunLockTest, APlantedNameIsRefusedAndNothingIsWrittenThroughIt) {
         } catch (const RunLockError& error) {
             EXPECT_EQ(std::string(error.what()), "Cannot open the lock file " + path_ + ": " + planted.refusal);
         }
-        fs::remove_all(path_);
-        EXPECT_FALSE(fs::exists(dir_ / "made-through-the-link"));
+        stdfs::remove_all(path_);
+        EXPECT_FALSE(stdfs::exists(dir_ / "made-through-the-link"));
     }
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep\n");

@@ -16,7 +16,7 @@
 #include "update/cli/Notifier.h"
 #include "update/cli/ReportText.h"
 #include "update/cli/posix/SdBusNotifications.h"
-#include "update/cli/SkymapKeySetting.h"
+#include "update/UpdaterSettings.h"
 
 extern char** environ;
 
@@ -376,7 +376,7 @@ TEST_F(UpdaterFixture, TheDesktopActionAlwaysEndsWithNews) {
     }
 
     // A SkyMapKey that names no version key stops the run before any fetch.
-    store_.setString(std::string(kUpdaterKey), std::string(cli::kSkymapKeyValue), "SkyMap Pro v99");
+    store_.setString(std::string(kUpdaterKey), std::string(kSkymapKeyValue), "SkyMap Pro v99");
     EXPECT_EQ(runWith({}, sent), 2);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].summary, "Catalogues not updated");

@@ -48,6 +48,29 @@ TEST_F(UpdaterFixture, UnchangedSourceCostsA304AndLeavesTheFileAlone) {
     EXPECT_EQ(https_->requests()[2].find("if-none-match"), std::string::npos);
 }
 
+// A validator goes back to the server in the next request: one with a line break or another
+// control byte inside would add a header line of the server's choosing, so it is not stored.
+TEST_F(UpdaterFixture, OnlyCleanValidatorsAreStored) {
+    const struct {
+        std::string etag, lastModified;
+        bool kept;
+    } cases[] = {
+        {"\"v1\"\r\nX-Injected: yes", std::string(kLastModified) + "\rX-Injected: yes", false},
+        {"\"v\x01\"", "Tue, 15 Dec \x7f 2026", false},
+        {"\"v1\"", kLastModified, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.etag);
+        SourceState state;
+        state.etag = c.etag;
+        state.lastModified = c.lastModified;
+        SaveSourceState(store_.locations(), "comet", state);
+        const SourceState stored = LoadSourceState(store_.locations(), "comet");
+        EXPECT_EQ(stored.etag, c.kept ? c.etag : "");
+        EXPECT_EQ(stored.lastModified, c.kept ? c.lastModified : "");
+    }
+}
+
 TEST_F(UpdaterFixture, NoValidatorsSentWhenTheFileIsGone) {
     https_->setRoutes(R"({"/c": {"body": ")" + kCometsJson + R"(", "etag": "\"v1\""}})");
     setSource(catalog::Kind::Comet, https_->url("/c"));

@@ -2,16 +2,33 @@
 """Routes for the Windows transfer tests on 127.0.0.1 at an ephemeral port; prints the port.
 With a certificate and key file as arguments it serves https.
 
-Each route plays one server behaviour: conditions, redirect chains, failures, a stalled body,
-a proxy's view of a request. Runs until its standard input closes."""
+Each route plays one server behaviour: conditions, redirect chains, failures, a reply that
+stalls in each of its phases, oversized headers, validators with line breaks inside, a proxy's
+view of a request. Runs until its standard input closes."""
 import http.server
+import socket
 import sys
 import threading
+import time
 import urllib.parse
 
 BODY = b"hello catalogue\n" * 64
 ETAG = '"v1"'
 MODIFIED = "Wed, 21 Oct 2026 07:28:00 GMT"
+# A stalling reply goes on at most this long, so that a client that left it behind without
+# closing its connection (Wine's WinHTTP does) costs nothing once a test is over.
+STALL_SECONDS = 60
+# Validators that would become header lines of their own if sent back as they are.
+BROKEN_ETAGS = {
+    "bare-cr": '"v1"\rX-Injected: yes',
+    "control": '"v1\x01"',
+}
+
+# Connections to this socket complete in the kernel's queue and are never taken: a server that
+# accepts and never replies, not even by reading the request.
+SILENT = socket.socket()
+SILENT.bind(("127.0.0.1", 0))
+SILENT.listen(16)
 
 
 class Routes(http.server.BaseHTTPRequestHandler):
@@ -30,6 +47,20 @@ class Routes(http.server.BaseHTTPRequestHandler):
 
     def redirect(self, status, location):
         self.reply(status, b"moved", [("Location", location)])
+
+    def stall(self, opening, more=b"", pause=0.0):
+        """Sends opening, then more every pause seconds (nothing when empty) until the client
+        goes or STALL_SECONDS pass."""
+        self.close_connection = True
+        self.wfile.write(opening)
+        self.wfile.flush()
+        end = time.monotonic() + STALL_SECONDS
+        while time.monotonic() < end:
+            if more:
+                self.wfile.write(more)
+                self.wfile.flush()
+            if pause or not more:
+                time.sleep(pause or 0.2)
 
     def do_GET(self):
         path = self.path
@@ -74,6 +105,26 @@ class Routes(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"x" * 10)
             self.close_connection = True
             return
+        if path == "/silent-port":
+            return self.reply(200, str(SILENT.getsockname()[1]).encode())
+        if path == "/stall/status":  # the request read, no status line
+            return self.stall(b"")
+        if path == "/stall/drip":  # the header one byte a second
+            return self.stall(b"HTTP/1.1 200 OK\r\nX-Slow: ", b"a", 1.0)
+        if path == "/stall/endless-header":  # one header line, as fast as it is taken
+            return self.stall(b"HTTP/1.1 200 OK\r\nX-Endless: ", b"a" * 65536)
+        if path == "/stall/many-lines":
+            lines = b"".join(b"X-Line-%d: v\r\n" % n for n in range(100000))
+            self.close_connection = True
+            self.wfile.write(b"HTTP/1.1 200 OK\r\n" + lines + b"Content-Length: 2\r\n\r\nok")
+            return
+        if path in ("/header/lines", "/header/bytes"):  # past the line or the byte limit, at once
+            count, width = (300, 10) if path == "/header/lines" else (100, 1000)
+            return self.reply(200, BODY, [("X-Line-%d" % n, "v" * width) for n in range(count)])
+        if path.startswith("/etag/"):
+            return self.reply(200, BODY, [("ETag", BROKEN_ETAGS[path[len("/etag/"):]])])
+        if path == "/echo-headers":
+            return self.reply(200, str(self.headers).encode("latin-1"))
         if path == "/stall":
             # Part of the body, then nothing until the client gives up.
             self.send_response(200)

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "update/Transfer.h"
@@ -167,6 +168,124 @@ TEST_F(WinHttpTransferTest, AStalledBodyEndsByTheLimitThatApplies) {
         // Far below the 60 s of the limits that do not apply.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
+}
+
+// A server may stall in any phase of its reply, and WinHTTP cannot be relied on to end a wait
+// when its request is closed from another thread (Wine's does not). The deadline and an
+// interruption each end the fetch shortly after they come, whatever phase it is in; the 60 s
+// limits that do not apply are far beyond the bound.
+TEST_F(WinHttpTransferTest, AReplyStalledInAnyPhaseEndsByTheDeadlineOrAnInterruption) {
+    const std::string silentPort = [&] {
+        StringSink port;
+        TransferRequest request;
+        request.url = url("/silent-port");
+        FetchOverHttp(request, options, port);
+        return port.body;
+    }();
+    ASSERT_FALSE(silentPort.empty());
+    const struct {
+        const char* phase;
+        std::string url;
+    } cases[] = {
+        {"accepts and never replies", "http://127.0.0.1:" + silentPort + "/c"},
+        {"before the status line", url("/stall/status")},
+        {"inside the header, a byte a second", url("/stall/drip")},
+        {"an endless header line", url("/stall/endless-header")},
+        {"100 000 header lines", url("/stall/many-lines")},
+        {"inside the body", url("/stall")},
+    };
+    constexpr auto kDeadline = std::chrono::seconds(2);
+    constexpr auto kInterruptAfter = std::chrono::milliseconds(300);
+    constexpr auto kSlack = std::chrono::milliseconds(1500);
+    options.connectTimeoutSeconds = 60;
+    options.lowSpeedSeconds = 60;
+    for (const auto& c : cases) {
+        for (const bool interrupt : {false, true}) {
+            SCOPED_TRACE(std::string(c.phase) + (interrupt ? ", interrupted" : ", deadline"));
+            std::atomic<bool> interrupted{false};
+            options.interrupted = &interrupted;
+            options.deadline = interrupt ? std::chrono::seconds(60) : kDeadline;
+            std::thread interrupter;
+            if (interrupt)
+                interrupter = std::thread([&] {
+                    std::this_thread::sleep_for(kInterruptAfter);  // the interruption itself, not a wait for one
+                    interrupted = true;
+                });
+            StringSink fresh;
+            TransferRequest request;
+            request.url = c.url;
+            const auto start = std::chrono::steady_clock::now();
+            const TransferResult result = FetchOverHttp(request, options, fresh);
+            const auto took = std::chrono::steady_clock::now() - start;
+            if (interrupter.joinable())
+                interrupter.join();
+            EXPECT_EQ(result.status, TransferStatus::Failed);
+            if (interrupt) {
+                EXPECT_EQ(result.reason, "interrupted");
+            } else if (result.reason.find("more than 200 lines") == std::string::npos) {  // when the lines came in time
+                EXPECT_EQ(result.reason, "the fetch took longer than the 2 s allowed (" + c.url + ")");
+            }
+            EXPECT_LT(took, (interrupt ? std::chrono::milliseconds(kInterruptAfter) : kDeadline) + kSlack)
+                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+            EXPECT_FALSE(fresh.finished);
+        }
+    }
+}
+
+// A header is not read for ever: one past the line or byte limit is refused as soon as it is in,
+// one still coming after a stretch of the speed floor's time gives up then.
+TEST_F(WinHttpTransferTest, RefusesAReplyHeaderPastItsLimits) {
+    const struct {
+        std::string path;
+        long lowSpeedSeconds;
+        std::string reason;
+    } cases[] = {
+        {"/header/lines", 60, "the server's reply header has more than 200 lines"},
+        {"/header/bytes", 60, "the server's reply header is larger than 64 KiB"},
+        {"/stall/drip", 1, "the server's reply header did not come within 1 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        options.lowSpeedSeconds = c.lowSpeedSeconds;
+        StringSink fresh;
+        const auto start = std::chrono::steady_clock::now();
+        TransferRequest request;
+        request.url = url(c.path);
+        const TransferResult result = FetchOverHttp(request, options, fresh);
+        EXPECT_EQ(result.status, TransferStatus::Failed);
+        EXPECT_EQ(result.reason, c.reason + " (" + request.url + ")");
+        EXPECT_EQ(fresh.body, "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.lowSpeedSeconds + 2));
+    }
+}
+
+// A validator with a line break or another control byte inside would add a header line of the
+// server's choosing to the next request: it is neither kept from a reply nor sent from a state.
+TEST_F(WinHttpTransferTest, KeepsAndSendsOnlyCleanValidators) {
+    for (const std::string variant : {"bare-cr", "control"}) {
+        SCOPED_TRACE(variant);
+        StringSink fresh;
+        TransferRequest request;
+        request.url = url("/etag/" + variant);
+        const TransferResult result = FetchOverHttp(request, options, fresh);
+        EXPECT_EQ(result.status, TransferStatus::Complete) << result.reason;
+        EXPECT_EQ(result.etag, "");
+    }
+    TransferRequest stored;
+    stored.etag = "\"v1\"\r\nX-Injected: yes";
+    stored.lastModified = "Wed, 21 Oct 2026 07:28:00 GMT\rX-Injected: yes";
+    const TransferResult echoed = fetch("/echo-headers", stored);
+    ASSERT_EQ(echoed.status, TransferStatus::Complete) << echoed.reason;
+    EXPECT_EQ(sink.body.find("X-Injected"), std::string::npos) << sink.body;
+    EXPECT_EQ(sink.body.find("If-None-Match"), std::string::npos) << sink.body;
+    EXPECT_EQ(sink.body.find("If-Modified-Since"), std::string::npos) << sink.body;
+}
+
+// An address that is not UTF-8 text is refused by the transfer in its own words.
+TEST_F(WinHttpTransferTest, RefusesAnAddressThatIsNotText) {
+    const TransferResult result = fetch("/pl\xff" "ain");
+    EXPECT_EQ(result.status, TransferStatus::Failed);
+    EXPECT_EQ(result.reason, "not a valid address: not UTF-8 text (" + url("/pl\xff" "ain") + ")");
 }
 
 TEST_F(WinHttpTransferTest, ASinkFailureEndsTheTransferWithItsReason) {

@@ -73,9 +73,9 @@ std::string Trim(std::string text) {
 void KeepHeader(Exchange& exchange, const std::string& name, const std::string& value) {
     // Validators go back to the server in the next run's request: only clean ones are kept.
     if (::strcasecmp(name.c_str(), "ETag") == 0)
-        exchange.etag = IsSafeEtag(value) ? value : std::string();
+        exchange.etag = KeptEtag(value);
     else if (::strcasecmp(name.c_str(), "Last-Modified") == 0)
-        exchange.lastModified = IsSafeHttpDate(value) ? value : std::string();
+        exchange.lastModified = KeptHttpDate(value);
     else if (::strcasecmp(name.c_str(), "Retry-After") == 0)
         exchange.retryAfter = value;
 }

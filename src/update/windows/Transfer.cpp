@@ -22,7 +22,7 @@ void TakeHeaders(const HopReply& reply, const std::string& url, TransferResult& 
 // and what the sink throws.
 void Fetch(HINTERNET session, const TransferRequest& request, const NetworkOptions& options, BodyWriter& sink,
            const ProgressCallback& progress, TransferResult& result) {
-    Watchdog watchdog(options.deadline, options.interrupted);
+    const FetchDeadline deadline(options.deadline, options.interrupted);
     RedirectChain hops(request.url);
     for (;;) {
         const std::string& url = hops.url();
@@ -31,7 +31,7 @@ void Fetch(HINTERNET session, const TransferRequest& request, const NetworkOptio
             result.reason = "Unsupported address " + url + " (http and https only on Windows)";
             return;
         }
-        const HopReply reply = SendHop(session, url, request, options, watchdog);
+        const HopReply reply = SendHop(session, url, request, options, deadline);
         TakeHeaders(reply, url, result);
         if (reply.status == 304) {
             result.status = TransferStatus::NotModified;
@@ -40,14 +40,13 @@ void Fetch(HINTERNET session, const TransferRequest& request, const NetworkOptio
         if (IsRedirectStatus(reply.status)) {
             if (!hops.follow(reply.status, reply.location, options.maxRedirects, result))
                 return;
-            watchdog.closeRequest();
             continue;
         }
         if (reply.status != 200) {
             result.reason = "HTTP " + std::to_string(reply.status) + " from " + url;
             return;
         }
-        ReadHopBody(reply, url, options, watchdog, sink, progress, result.bodyBytes);
+        ReadHopBody(reply, url, options, deadline, sink, progress, result.bodyBytes);
         sink.finish();
         result.status = TransferStatus::Complete;
         return;
@@ -64,7 +63,7 @@ TransferResult FetchOverHttp(const TransferRequest& request, const NetworkOption
         return result;
     }
     // Each hop opens a session with the proxy chosen for its address; this one finds them.
-    WinHttpHandle session(WinHttpOpen(WideForWinHttp(UserAgent()).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
+    WinHttpHandle session(WinHttpOpen(WideUserAgent().c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) {
         result.reason = "Cannot start WinHTTP (error " + std::to_string(GetLastError()) + ")";
