@@ -6,6 +6,7 @@
 
 #include "fs/Paths.h"
 #include "fs/StagingFile.h"
+#include "schedule/DisplayTime.h"
 #include "schedule/RunLock.h"
 #include "text/PrintSafe.h"
 
@@ -71,7 +72,7 @@ void KeepLastRun(const settings::StoreLocations& locations, schedule::TimePoint 
         path = LastRunLogPath(locations);
         const std::string folder = fs::FolderOf(path);
         fs::StagingFile log(folder, path.substr(folder.size() + 1));
-        log.write("Scheduled run of " + schedule::FormatUtc(started) + ": exit status " + std::to_string(status) +
+        log.write("Scheduled run of " + schedule::DisplayTime(started) + ": exit status " + std::to_string(status) +
                   ", " + StatusWords(status) + "\n");
         log.write(transcript);
         log.commitTo(path);

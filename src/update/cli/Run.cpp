@@ -23,6 +23,7 @@
 #include "update/cli/SkymapKeySetting.h"
 #include "update/cli/StatusReport.h"
 #include "update/cli/StderrDialogs.h"
+#include "update/cli/Usage.h"
 
 namespace orbitrove::update::cli {
 
@@ -171,6 +172,7 @@ struct FetchContext {
     StderrDialogs& dialogs;
     std::ostream& err;
     bool showBar;                       // the bar of the file in flight, on a terminal
+    TerminalTraits terminal;
     std::unique_ptr<ProgressBar> bar;   // its line makes way for any message
 };
 
@@ -181,7 +183,7 @@ UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& 
     try {
         const Target target = ResolveTarget(run.update.locations, kind, run.dialogs);
         if (run.showBar) {
-            run.bar = std::make_unique<ProgressBar>(run.err, text::PrintableText(target.fileName));
+            run.bar = std::make_unique<ProgressBar>(run.err, text::PrintableText(target.fileName), run.terminal);
             run.update.progress = [&run](std::uint64_t now, std::uint64_t total) { run.bar->update(now, total); };
         }
         UpdateReport report = UpdateCatalogue(target, run.update);
@@ -200,9 +202,10 @@ UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& 
 // Every catalogue named, in turn, under the run lock; a signal stops the run after the
 // catalogue in flight, whose transfer it ends.
 int FetchAll(const Options& options, UpdateOptions& update, const InterruptionScope& interruption,
-             std::ostream& out, std::ostream& err, bool errIsTerminal, NotificationSender& notifier) {
+             std::ostream& out, std::ostream& err, bool errIsTerminal, const RunServices& services,
+             NotificationSender& notifier) {
     StderrDialogs dialogs(err, options.quiet);
-    FetchContext run{update, dialogs, err, errIsTerminal && !options.quiet, nullptr};
+    FetchContext run{update, dialogs, err, errIsTerminal && !options.quiet, services.terminal, nullptr};
     // A key the user named is checked before any fetch, so a wrong one registers nothing;
     // otherwise the latest version is asked once, and only when a catalogue is to be registered.
     std::optional<std::string> skymapVersion;
@@ -277,7 +280,7 @@ int Fetch(const Options& options, const RunContext& context, std::ostream& out, 
     }
     const std::shared_ptr<NotificationSender> notifier =
         services.notifier ? services.notifier : std::shared_ptr<NotificationSender>(DesktopNotifications());
-    return FetchAll(options, update, interruption, out, err, errIsTerminal, *notifier);
+    return FetchAll(options, update, interruption, out, err, errIsTerminal, services, *notifier);
 }
 
 // A scheduled run keeps what it printed, so that a failure nobody saw is found.
@@ -297,7 +300,7 @@ int FetchAndKeep(const Options& options, const RunContext& context, std::ostream
 int Run(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err, bool errIsTerminal,
         const RunServices& services) {
     if (options.help) {
-        out << kUsage;
+        out << UsageText();
         return kAllCurrent;
     }
     if (options.version) {
