@@ -101,7 +101,7 @@ TEST_F(Politeness, StatusTableShowsEachCatalogue) {
     setSource(catalog::Kind::Satellite, https_->url("/t"));
     ASSERT_EQ(run({"comet", "satellite"}).status, 1);
     const std::string success = store_.string("Software\\Vantrell\\Orbitrove\\Updater\\comet", "lastSuccess").value_or("");
-    const auto now = schedule::Clock::now();
+    const auto now = std::chrono::floor<std::chrono::seconds>(schedule::Clock::now());
     const auto shortTime = [&](schedule::TimePoint time) { return schedule::ShortDisplayTime(time, now, std::nullopt); };
     const auto due = shortTime(*schedule::ParseUtc(success) + std::chrono::hours(2));
 

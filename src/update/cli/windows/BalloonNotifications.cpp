@@ -116,7 +116,7 @@ bool ShowBalloons(const std::vector<Notification>& notices, std::chrono::millise
     // The program's own icon (its first icon resource), else Windows' generic one.
     icon.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
     if (!icon.hIcon)
-        icon.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        icon.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
     CopyField(icon.szTip, "Orbitrove catalogue update");
     if (!Shell_NotifyIconW(NIM_ADD, &icon))
         return false;
