@@ -65,10 +65,10 @@ Var Unremoved    ; what the uninstaller could not remove, one name a line
 !insertmacro MUI_PAGE_DIRECTORY
 ; One component: its description is shown in full beside it, without pointing at it first.
 !define MUI_COMPONENTSPAGE_TEXT_TOP "Choose whether Orbitrove checks for new catalogues by itself."
-!define TIMER_DESCRIPTION "A Task Scheduler task runs the updater every 6 hours \
-  for you, without a window, and fetches the catalogues that have changed. Without it, use \
-  'Update SkyMap Pro catalogues now' in the Start menu."
+!define TIMER_DESCRIPTION "A Task Scheduler task fetches the catalogues that changed, \
+  every 6 hours, without a window."
 !define MUI_COMPONENTSPAGE_TEXT_DESCRIPTION_INFO "${TIMER_DESCRIPTION}"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ComponentsShow
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_HEADER_TEXT "Catalogue folder"
 !define MUI_PAGE_HEADER_SUBTEXT "Where the catalogues are downloaded."
@@ -142,6 +142,11 @@ Function .onInit
     StrCpy $SkymapFound 0
     StrCpy $CatalogueDir "$DOCUMENTS\Orbitrove"
   ${EndIf}
+FunctionEnd
+
+; The description is shown as written, not greyed as a hint to point at the component.
+Function ComponentsShow
+  EnableWindow $mui.ComponentsPage.DescriptionText 1
 FunctionEnd
 
 ; The catalogue folder page: says when SkyMap Pro was not found, and shows no "Space required",
@@ -234,10 +239,20 @@ Section "-Settings"
   ${EndIf}
 SectionEnd
 
+; The program for the installer's own calls: the windowless one when it is there, so that no
+; console window opens for them.
+!macro QuietProgram VAR
+  StrCpy ${VAR} "$INSTDIR\orbitrove-update.exe"
+  ${If} ${FileExists} "$INSTDIR\orbitrove-updatew.exe"
+    StrCpy ${VAR} "$INSTDIR\orbitrove-updatew.exe"
+  ${EndIf}
+!macroend
+
 ; Only the install path goes into the command line; the program makes the task itself.
 Section "Scheduled update" SecTimer
+  !insertmacro QuietProgram $1
   ClearErrors
-  ExecWait '"$INSTDIR\orbitrove-update.exe" --install-timer ${TIMER_INTERVAL}' $0
+  ExecWait '"$1" --install-timer ${TIMER_INTERVAL}' $0
   ${If} ${Errors}
   ${OrIf} $0 != 0
     DetailPrint "orbitrove-update.exe --install-timer ${TIMER_INTERVAL} failed (exit code $0)"
@@ -252,8 +267,9 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${SecTimer} "${TIMER_DESCRIPTION}"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
-; Waits until no update runs and then holds the run lock (the 1-byte LockFileEx lock at offset 0
-; of %LOCALAPPDATA%\Orbitrove\orbitrove-update.lock that every run takes), so that none starts
+; Waits until no update runs and then holds the run lock (the 1-byte LockFileEx lock at offset
+; 0x40000000_00000000 of %LOCALAPPDATA%\Orbitrove\orbitrove-update.lock that every run takes:
+; src/schedule/windows/RunLock.cpp), so that none starts
 ; while the program is removed. A run that has not ended after RUN_WAIT_SECONDS (or
 ; %ORBITROVE_UNINSTALL_WAIT_SECONDS%) is asked about; with /S, or when the user gives up, nothing
 ; is removed and the uninstall fails, so that it can be tried again. Leaves $RunLock 0 when there
@@ -272,7 +288,8 @@ Function un.WaitForRunningUpdate
   ${EndIf}
   StrCpy $4 0
   retry:
-    System::Call '*(i 0, i 0, i 0, i 0, i 0, i 0, i 0, i 0) p.r2'
+    ; An OVERLAPPED: Internal, InternalHigh (8 bytes each), Offset, OffsetHigh, hEvent.
+    System::Call '*(i 0, i 0, i 0, i 0, i 0, i 0x40000000, i 0, i 0) p.r2'
     System::Call 'kernel32::LockFileEx(p r1, i 3, i 0, i 1, i 0, p r2) i.r0'
     System::Free $2
     ${If} $0 != 0
@@ -315,8 +332,9 @@ FunctionEnd
 ; tried again.
 Section "Uninstall"
   Call un.WaitForRunningUpdate
+  !insertmacro QuietProgram $1
   ClearErrors
-  ExecWait '"$INSTDIR\orbitrove-update.exe" --remove-timer' $0
+  ExecWait '"$1" --remove-timer' $0
   ${If} ${Errors}
   ${OrIf} $0 != 0
     DetailPrint "orbitrove-update.exe --remove-timer failed (exit code $0)"

@@ -126,8 +126,9 @@ uninstall_during_run() {
   local said
   read -r said <"$work/hold.out" || true
   [ "${said%$'\r'}" = held ] || { echo "the lock holder said '$said'"; exec {hold}>&-; return 1; }
+  # The uninstaller (and what Wine starts for it) must not hold the holder's input open.
   ORBITROVE_UNINSTALL_WAIT_SECONDS=1 wine "$install/uninstall.exe" /S "_?=$local_app\\Programs\\Orbitrove" \
-    >/dev/null 2>&1 || status=$?
+    >/dev/null 2>&1 {hold}>&- || status=$?
   exec {hold}>&-
   wait "$holder" || true
   [ "$status" != 0 ] || { echo "the uninstaller exited with 0"; return 1; }

@@ -46,14 +46,26 @@ shot() {  # <window> <file>: the page once painted
   import -window "$1" "$out/$2.png"
   echo "$out/$2.png"
 }
-press() { xdotool windowactivate --sync "$1" key "$2" 2>/dev/null || xdotool key "$2"; }
+# Wine's windows take no synthetic keys without a window manager: the buttons are clicked where
+# NSIS puts them on its 497 x 333 window (Next, Cancel), the question's No where a two-button
+# box has it.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+press() {  # <window> <Return|Escape|space|n>
+  case $2 in
+    Return) click "$1" 350 311 ;;
+    Escape) click "$1" 445 311 ;;
+    space) click "$1" 190 200 ;;
+    n) local size; size=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
+       click "$1" $(( ${size% *} / 2 + 45 )) $(( ${size#* } - 25 )) ;;
+  esac
+}
 
 wine "$setup" &
 installer=$(window "Orbitrove")
 shot "$installer" installer-1-welcome
 press "$installer" Escape                       # Cancel: the question
-question=$(window "Orbitrove" | grep -vx "$installer" || true)
-sleep 1
+sleep 2
+question=$(xdotool search --onlyvisible --name "^Orbitrove" 2>/dev/null | grep -vx "$installer" | tail -n 1 || true)
 import -window root "$out/installer-2-cancel-question.png" && echo "$out/installer-2-cancel-question.png"
 press "${question:-$installer}" n               # No: go on
 sleep 1
@@ -65,11 +77,8 @@ press "$installer" Return
 shot "$installer" installer-5-catalogue-folder
 press "$installer" Return                        # Install
 shot "$installer" installer-6-progress
-# The finish page comes once the files are in.
-deadline=$((SECONDS + 120))
-until xdotool search --onlyvisible --name "^Orbitrove" >/dev/null 2>&1 && [ -e "$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")/Programs/Orbitrove/uninstall.exe" ] ||
-      [ "$SECONDS" -gt "$deadline" ]; do sleep 1; done
-sleep 3
+# The finish page comes once the files are in and the task is made.
+sleep 20
 shot "$installer" installer-7-finish
 xdotool key space                               # untick "Update the catalogues now": no network here
 press "$installer" Return

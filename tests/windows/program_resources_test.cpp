@@ -69,7 +69,7 @@ TEST(ProgramResources, EveryProgramCarriesVersionIconAndManifest) {
 
         const HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(module, nullptr);
-        EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON), nullptr) << "no icon";
+        EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */), nullptr) << "no icon";
         const std::string manifest = Manifest(module);
         for (const char* part : {"level=\"asInvoker\"", "<activeCodePage", ">UTF-8</activeCodePage>",
                                  ">true</longPathAware>", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})

@@ -54,7 +54,8 @@ const char* const kWindowsUsage =
     "run that can show it.\n"
     "\n"
     "Exit status: 0 when every catalogue named is current (updated, not modified, or\n"
-    "not yet due), 1 when any failed or is held back, 2 for a usage or settings error.\n";
+    "not yet due), 1 when any failed or is held back, 2 for a usage or settings\n"
+    "error.\n";
 
 }  // namespace
 
