@@ -79,9 +79,8 @@ Var Unremoved    ; what the uninstaller could not remove, one name a line
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW CatalogueFolderShow
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "Orbitrove is installed. The catalogues go to $CatalogueDir.$\r$\n$\r$\n\
-  The Start menu's Orbitrove folder has 'Update SkyMap Pro catalogues now', \
-  'Orbitrove catalogue status' and the README."
+!define MUI_FINISHPAGE_TEXT "Orbitrove is installed. The catalogues go to $CatalogueDir; \
+  the Start menu has its shortcuts."
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Update the catalogues now"
 !define MUI_FINISHPAGE_RUN_FUNCTION UpdateNow

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fs/Paths.h"
 #include "text/PrintSafe.h"
 #include "schedule/StatusTable.h"
 
@@ -12,7 +13,7 @@ namespace {
 using text::JsonString;
 
 std::string BaseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
+    const auto slash = path.find_last_of(fs::kPathSeparator == '/' ? "/" : "/\\");  // the platform's separators
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
