@@ -54,13 +54,14 @@ press() {  # <window> <Return|Escape|space|n>
   case $2 in
     Return) click "$1" 350 311 ;;
     Escape) click "$1" 445 311 ;;
-    space) click "$1" 190 200 ;;
+    space) click "$1" 185 143 ;;  # the finish page's first checkbox
     n) local size; size=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
        click "$1" $(( ${size% *} / 2 + 45 )) $(( ${size#* } - 25 )) ;;
   esac
 }
 
 wine "$setup" &
+setup_pid=$!
 installer=$(window "Orbitrove")
 shot "$installer" installer-1-welcome
 press "$installer" Escape                       # Cancel: the question
@@ -80,9 +81,10 @@ shot "$installer" installer-6-progress
 # The finish page comes once the files are in and the task is made.
 sleep 20
 shot "$installer" installer-7-finish
-xdotool key space                               # untick "Update the catalogues now": no network here
+press "$installer" space                         # untick "Update the catalogues now": no network here
+shot "$installer" installer-8-finish-unticked
 press "$installer" Return
-wineserver -w
+wait "$setup_pid" || true
 
 local_app=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
 wine "$(winepath -u "$local_app")/Programs/Orbitrove/uninstall.exe" &
@@ -93,4 +95,3 @@ sleep 5
 uninstaller=$(window "Orbitrove")
 shot "$uninstaller" uninstaller-2-finish
 press "$uninstaller" Return
-wineserver -w
