@@ -21,7 +21,10 @@ python3 "$top/scripts/reg_to_nsis.py" "$defaults" "$top/data/orbitrove-defaults.
 # What users install carries no debugging information.
 shipped=$build/installer/orbitrove-update.exe
 x86_64-w64-mingw32-strip -o "$shipped" "$program"
+# The same program without a console, which the scheduled task starts.
+windowless=$build/installer/orbitrove-updatew.exe
+x86_64-w64-mingw32-strip -o "$windowless" "$build/orbitrove-updatew.exe"
 setup=$top/out/orbitrove-setup-$version-win64.exe
-makensis -V2 -DVERSION="$version" -DPROGRAM="$shipped" -DDEFAULTS="$defaults" -DOUTFILE="$setup" \
-  "$top/packaging/windows/orbitrove.nsi" >&2
+makensis -V2 -DVERSION="$version" -DPROGRAM="$shipped" -DWINDOWLESS="$windowless" -DDEFAULTS="$defaults" \
+  -DOUTFILE="$setup" "$top/packaging/windows/orbitrove.nsi" >&2
 echo "$setup"

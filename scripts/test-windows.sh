@@ -94,15 +94,17 @@ fi
 # uninstall in a prefix of its own, once around the real program (the scheduled task it makes)
 # and once around a stand-in that logs its calls and can fail (ORBITROVE_INSTALLER_PROGRAM
 # names another program for the stand-in's run).
-check_installer() {  # <name> <program>
-  local name=$1 program=$2 setup=$work/$1-setup.exe prefix=$work/$1
+check_installer() {  # <name> <program> [windowless program]
+  local name=$1 program=$2 setup=$work/$1-setup.exe prefix=$work/$1 windowless=${3:-}
   local check_defaults=("$top/data/orbitrove-defaults.reg" "$top/tests/windows/installer_defaults.reg")
   if python3 -m unittest discover -s "$top/tests/windows" -p 'reg_to_nsis_test.py' >"$work/$name.log" 2>&1 &&
      python3 "$top/scripts/reg_to_nsis.py" "$work/defaults.nsh" "${check_defaults[@]}" >>"$work/$name.log" 2>&1 &&
-     makensis -V1 -DVERSION=0.0 -DPROGRAM="$program" -DDEFAULTS="$work/defaults.nsh" \
+     makensis -V1 -DVERSION=0.0 -DPROGRAM="$program" ${windowless:+-DWINDOWLESS="$windowless"} -DDEFAULTS="$work/defaults.nsh" \
        -DOUTFILE="$setup" "$top/packaging/windows/orbitrove.nsi" >>"$work/$name.log" 2>&1 &&
      cp -a "$template" "$prefix" &&
-     WINEPREFIX=$prefix "$top/tests/windows/installer_check.sh" "$setup" \
+     WINEPREFIX=$prefix ORBITROVE_WINDOWLESS=$windowless \
+       ORBITROVE_LOCK_HOLDER="$build/tests/windows/orbitrove_hold_run_lock.exe" \
+       "$top/tests/windows/installer_check.sh" "$setup" \
        "$program" "${check_defaults[@]}" >>"$work/$name.log" 2>&1; then
     echo "PASS $name"
   else
@@ -117,7 +119,7 @@ if [[ installer =~ $filter ]]; then
   check_installer installer "${ORBITROVE_INSTALLER_PROGRAM:-$build/tests/windows/orbitrove_standin.exe}"
 fi
 if [[ installer_real_program =~ $filter ]]; then
-  check_installer installer_real_program "$build/orbitrove-update.exe"
+  check_installer installer_real_program "$build/orbitrove-update.exe" "$build/orbitrove-updatew.exe"
 fi
 
 echo "$count Windows test programs, ${#failed[@]} failed, $((SECONDS - started)) s in all"

@@ -1,5 +1,7 @@
 #include "schedule/Policy.h"
 
+#include "schedule/DisplayTime.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -155,7 +157,7 @@ Decision Decide(const SourceRecord& record, TimePoint now, const PolicySettings&
     }
     if (record.heldUntil && now < *record.heldUntil) {
         decision.notBefore = record.heldUntil;
-        decision.message = "held back until " + FormatUtc(*record.heldUntil) + " (" +
+        decision.message = "held back until " + DisplayTime(*record.heldUntil) + " (" +
                            (record.holdReason.empty() ? std::string("refused") : record.holdReason) + ")";
         return decision;
     }
@@ -163,7 +165,7 @@ Decision Decide(const SourceRecord& record, TimePoint now, const PolicySettings&
     // years, so the interval counts as over.
     if (record.lastAttempt && *record.lastAttempt <= now && now < *record.lastAttempt + settings.minimumInterval) {
         decision.notBefore = *record.lastAttempt + settings.minimumInterval;
-        decision.message = "due at " + FormatUtc(*decision.notBefore);
+        decision.message = "due at " + DisplayTime(*decision.notBefore);
         return decision;
     }
     decision.fetch = true;

@@ -4,13 +4,14 @@
 #include <array>
 #include <cstdio>
 
+#include "schedule/DisplayTime.h"
 #include "text/PrintSafe.h"
 
 namespace orbitrove::schedule {
 
 namespace {
 
-constexpr std::size_t kColumns = 6;
+constexpr std::size_t kColumns = 5;
 using Line = std::array<std::string, kColumns>;
 
 // Characters as a terminal shows them: UTF-8 continuation bytes take no room.
@@ -21,9 +22,10 @@ std::size_t Width(const std::string& text) {
     return width;
 }
 
+// Empty when the last attempt went well.
 std::string LastError(const StatusRow& row, TimePoint now) {
     if (!row.failingSince)
-        return row.lastError.empty() ? "-" : text::PrintableText(row.lastError);
+        return text::PrintableText(row.lastError);
     const std::string howLong =
         "failing for " + HowLong(std::chrono::duration_cast<std::chrono::seconds>(now - *row.failingSince));
     return row.lastError.empty() ? howLong : text::PrintableText(row.lastError) + "; " + howLong;
@@ -70,16 +72,25 @@ std::string HumanSize(std::uint64_t bytes) {
 }
 
 std::string FormatStatusTable(const std::vector<StatusRow>& rows, TimePoint now) {
-    std::vector<Line> lines{{"file", "size", "objects", "last success", "next due", "last error"}};
+    return FormatStatusTable(rows, now, DisplayOffset(now));
+}
+
+std::string FormatStatusTable(const std::vector<StatusRow>& rows, TimePoint now,
+                              std::optional<std::chrono::minutes> offset) {
+    // The last errors go below the table, one a line: they are as long as a server makes them,
+    // and beside the columns they would wrap every row of an 80-column console.
+    std::vector<Line> lines{{"file", "size", "objects", "last success", "next due"}};
+    std::string errors;
     for (const StatusRow& row : rows) {
         lines.push_back({
             text::PrintableText(row.file),
             row.size ? HumanSize(*row.size) : "missing",
             row.objects ? GroupThousands(*row.objects) + " " + text::PrintableText(row.unit) : "-",
-            row.lastSuccess ? FormatUtc(*row.lastSuccess) : "never",
-            row.nextDue && *row.nextDue > now ? FormatUtc(*row.nextDue) : "now",
-            LastError(row, now),
+            row.lastSuccess ? ShortDisplayTime(*row.lastSuccess, now, offset) : "never",
+            row.nextDue && *row.nextDue > now ? ShortDisplayTime(*row.nextDue, now, offset) : "now",
         });
+        if (const std::string error = LastError(row, now); !error.empty())
+            errors += "  " + lines.back()[0] + ": " + error + "\n";
     }
     std::array<std::size_t, kColumns> widths{};
     for (const Line& line : lines)
@@ -101,6 +112,9 @@ std::string FormatStatusTable(const std::vector<StatusRow>& rows, TimePoint now)
         }
         table += "\n";
     }
+    table += DisplayZoneNote(offset) + "\n";
+    if (!errors.empty())
+        table += "Last errors:\n" + errors;
     return table;
 }
 

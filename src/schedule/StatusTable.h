@@ -22,10 +22,16 @@ struct StatusRow {
     std::optional<TimePoint> failingSince;
 };
 
-// Aligned columns under a heading line, each line ending in "\n"; the last column is not
-// padded, so lines carry no trailing blanks. Text from the store or a server is escaped
-// (PrintSafe.h); a row failing since earlier runs ends in "; failing for 3 days".
+// Aligned columns under a heading line, each line ending in "\n", within 80 columns for the
+// catalogues' own names and units; the last column is not padded, so lines carry no trailing
+// blanks. Times are short ("Dec 17 19:19") in the zone DisplayTime.h shows, named on a line
+// below; then each last error on a line of its own, under "Last errors:". Text from the store
+// or a server is escaped (PrintSafe.h); an error of a source failing since earlier runs ends in
+// "; failing for 3 days".
 std::string FormatStatusTable(const std::vector<StatusRow>& rows, TimePoint now);
+// The same with the zone given: an offset from UTC, or nothing for UTC.
+std::string FormatStatusTable(const std::vector<StatusRow>& rows, TimePoint now,
+                              std::optional<std::chrono::minutes> offset);
 
 // "8 812": thousands apart, as the updater's lines show counts.
 std::string GroupThousands(std::uint64_t value);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "schedule/DisplayTime.h"
 #include "schedule/Policy.h"
 
 namespace {
@@ -38,10 +39,10 @@ TEST(Decide, FetchesSkipsOrHoldsBack) {
         std::string message;
     } cases[] = {
         {"never fetched", fresh, false, true, ""},
-        {"within the interval", recent, false, false, "due at 2026-12-16T08:30:00Z"},
+        {"within the interval", recent, false, false, "due at " + DisplayTime(At("2026-12-16T08:30:00Z"))},
         {"interval over", old, false, true, ""},
         {"last attempt ahead of the clock", future, false, true, ""},
-        {"held back", held, false, false, "held back until 2026-12-17T06:00:00Z (HTTP 429)"},
+        {"held back", held, false, false, "held back until " + DisplayTime(At("2026-12-17T06:00:00Z")) + " (HTTP 429)"},
         {"held back, forced", held, true, true, ""},
         {"within the interval, forced", recent, true, true, ""},
         {"hold over", holdOver, false, true, ""},
@@ -60,7 +61,7 @@ TEST(Decide, MinimumIntervalIsASetting) {
     record.lastAttempt = At("2026-12-16T07:00:00Z");
     PolicySettings settings;
     settings.minimumInterval = hours(6);
-    EXPECT_EQ(Decide(record, kNow, settings).message, "due at 2026-12-16T13:00:00Z");
+    EXPECT_EQ(Decide(record, kNow, settings).message, "due at " + DisplayTime(At("2026-12-16T13:00:00Z")));
     settings.minimumInterval = minutes(30);
     EXPECT_TRUE(Decide(record, kNow, settings).fetch);
 }
@@ -109,7 +110,7 @@ TEST(RecordReply, ASuccessfulForcedRunLiftsTheHold) {
     refused.status = 429;
     RecordReply(record, refused, kNow, PolicySettings{});
     EXPECT_EQ(Decide(record, kNow + hours(3), PolicySettings{}).message,
-              "held back until 2026-12-17T08:00:00Z (HTTP 429)");
+              "held back until " + DisplayTime(At("2026-12-17T08:00:00Z")) + " (HTTP 429)");
     PolicySettings force;
     force.force = true;
     ASSERT_TRUE(Decide(record, kNow + hours(3), force).fetch);

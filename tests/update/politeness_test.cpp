@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "schedule/DisplayTime.h"
 #include "schedule/Policy.h"
 #include "schedule/RunLock.h"
 #include "settings/Stores.h"
@@ -116,28 +117,31 @@ TEST_F(Politeness, StatusTableShowsEachCatalogue) {
     setSource(catalog::Kind::Satellite, https_->url("/t"));
     ASSERT_EQ(run({"comet", "satellite"}).status, 1);
     const std::string success = store_.string("Software\\Vantrell\\Orbitrove\\Updater\\comet", "lastSuccess").value_or("");
-    const auto due = schedule::FormatUtc(*schedule::ParseUtc(success) + std::chrono::hours(2));
+    const auto now = std::chrono::floor<std::chrono::seconds>(schedule::Clock::now());
+    const auto shortTime = [&](schedule::TimePoint time) { return schedule::ShortDisplayTime(time, now, std::nullopt); };
+    const auto due = shortTime(*schedule::ParseUtc(success) + std::chrono::hours(2));
 
     const std::string attempt =
         store_.string("Software\\Vantrell\\Orbitrove\\Updater\\satellite", "lastAttempt").value_or("");
-    const auto satelliteDue = schedule::FormatUtc(*schedule::ParseUtc(attempt) + std::chrono::hours(2));
+    const auto satelliteDue = shortTime(*schedule::ParseUtc(attempt) + std::chrono::hours(2));
 
     const RunResult status = run({"--status"});
     EXPECT_EQ(status.status, 0) << status.err;
-    auto row = [](std::string file, std::string size, std::string objects, std::string success, std::string due,
-                  std::string error) {
+    auto row = [](std::string file, std::string size, std::string objects, std::string success, std::string due) {
         file.resize(13, ' ');
         size.insert(0, 7 - size.size(), ' ');
         objects.resize(8, ' ');
-        success.resize(20, ' ');
-        due.resize(20, ' ');
-        return file + "  " + size + "  " + objects + "  " + success + "  " + due + "  " + error + "\n";
+        success.resize(12, ' ');
+        return file + "  " + size + "  " + objects + "  " + success + "  " + due + "\n";
     };
     const std::string expected =
-        row("file", "size", "objects", "last success", "next due", "last error") +
-        row("comet.cat", std::to_string(Comets(2).size()) + " B", "2 comets", success, due, "-") +
-        row("satellite.tle", "missing", "-", "never", satelliteDue, "TLE: line 1: an HTML or XML page, not a catalogue") +
-        row("SkyMap.cat", "missing", "-", "never", "now", "-") +
+        row("file", "size", "objects", "last success", "next due") +
+        row("comet.cat", std::to_string(Comets(2).size()) + " B", "2 comets", shortTime(*schedule::ParseUtc(success)), due) +
+        row("satellite.tle", "missing", "-", "never", satelliteDue) +
+        row("SkyMap.cat", "missing", "-", "never", "now") +
+        "Times are UTC.\n"
+        "Last errors:\n"
+        "  satellite.tle: TLE: line 1: an HTML or XML page, not a catalogue\n"
         "Registers nowhere: no SkyMap Pro settings key (HKCU\\Software\\SkyMap Software\\SkyMap Pro v<N>) was found\n";
     EXPECT_EQ(status.out, expected);
     EXPECT_EQ(https_->requests().size(), 2u) << "--status fetches nothing";

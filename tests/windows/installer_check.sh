@@ -12,6 +12,11 @@
 # real program the task is looked up with schtasks where Wine has it. Exits non-zero naming
 # every check that failed. A last install with the stand-in failing shows that a task that could
 # not be made fails the install.
+#
+# The installer's own pages are not clicked through here (tests/windows/installer_pages.sh shows
+# them); what they leave is: the Apps & features values, the README and its shortcut, and an
+# uninstall that meets a running update ($ORBITROVE_LOCK_HOLDER, a program that holds the run
+# lock until its input closes) removes nothing and keeps the entry.
 set -euo pipefail
 setup=$1 program=$2
 shift 2
@@ -93,6 +98,47 @@ wine reg export "$settings_key" "$work/settings.reg" /y >/dev/null 2>&1 || true
 expect "defaults imported, the user's own kept" \
   inspect defaults "$work/settings.reg" "Software\\Vantrell\\Orbitrove\\CometURL\\current=$mine" "${defaults[@]}"
 expect "SkyMap Pro's Data folder stored" folder_stored 'C:\SkyMap\Data'
+expect "README installed" test -f "$install/README.txt"
+expect "README in the Start menu" test -f "$menu/Orbitrove README.lnk"
+expect "Apps & features icon" equals "$(reg_string "$uninstall_key" DisplayIcon)" \
+  "$local_app\\Programs\\Orbitrove\\orbitrove-update.exe,0"
+expect "Apps & features about link" equals "$(reg_string "$uninstall_key" URLInfoAbout)" "https://vantrell.com/orbitrove/"
+expect "Apps & features help link" equals "$(reg_string "$uninstall_key" HelpLink)" "https://vantrell.com/orbitrove/"
+estimated_size() {  # at least the program's size, in KiB
+  local size
+  size=$(reg_string "$uninstall_key" EstimatedSize)
+  [[ $size =~ ^0x[0-9a-f]+$ ]] && (( size >= $(stat -c %s "$install/orbitrove-update.exe") / 1024 )) ||
+    { echo "EstimatedSize '$size'"; return 1; }
+}
+expect "Apps & features size" estimated_size
+if [ -n "${ORBITROVE_WINDOWLESS:-}" ]; then
+  expect "windowless program installed" cmp "$install/orbitrove-updatew.exe" "$ORBITROVE_WINDOWLESS"
+fi
+
+# An update running while the uninstaller starts: with /S it waits (here 1 second), then
+# removes nothing, fails, and keeps the entry, so that the uninstall can be tried again.
+uninstall_during_run() {
+  local hold status=0
+  mkfifo "$work/hold.in" "$work/hold.out"
+  wine "$ORBITROVE_LOCK_HOLDER" <"$work/hold.in" >"$work/hold.out" 2>&1 &
+  local holder=$!
+  exec {hold}>"$work/hold.in"
+  local said
+  read -r said <"$work/hold.out" || true
+  [ "${said%$'\r'}" = held ] || { echo "the lock holder said '$said'"; exec {hold}>&-; return 1; }
+  # The uninstaller (and what Wine starts for it) must not hold the holder's input open.
+  ORBITROVE_UNINSTALL_WAIT_SECONDS=1 wine "$install/uninstall.exe" /S "_?=$local_app\\Programs\\Orbitrove" \
+    >/dev/null 2>&1 {hold}>&- || status=$?
+  exec {hold}>&-
+  wait "$holder" || true
+  [ "$status" != 0 ] || { echo "the uninstaller exited with 0"; return 1; }
+  test -f "$install/orbitrove-update.exe" || { echo "the program was removed"; return 1; }
+  wine reg query "$uninstall_key" >/dev/null 2>&1 || { echo "the Apps & features entry was removed"; return 1; }
+}
+if [ -n "${ORBITROVE_LOCK_HOLDER:-}" ]; then
+  expect "uninstall during a running update keeps everything" uninstall_during_run
+  expect "task kept while the update ran" task_present yes
+fi
 expect "program called with --install-timer 6h" last_call "--install-timer 6h"
 expect "scheduled task created" task_present yes
 
@@ -101,6 +147,7 @@ expect "program called with --remove-timer" last_call "--remove-timer"
 expect "scheduled task removed" task_present no
 expect "program removed" test ! -e "$install"
 expect "shortcuts removed" test ! -e "$menu"
+expect "README removed" test ! -e "$install/README.txt"
 expect "Apps & features entry removed" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
 expect "settings kept" equals "$(reg_string "$settings_key\\Updater" Kept)" yes
 expect "catalogue folder setting kept" equals "$(reg_string "$path_key" setpath)" 'C:\SkyMap\Data'

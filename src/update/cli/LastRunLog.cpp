@@ -6,6 +6,7 @@
 
 #include "fs/Paths.h"
 #include "fs/StagingFile.h"
+#include "schedule/DisplayTime.h"
 #include "schedule/RunLock.h"
 #include "text/PrintSafe.h"
 
@@ -73,7 +74,7 @@ void KeepLastRun(const settings::StoreLocations& locations, schedule::TimePoint 
         path = LastRunLogPath(locations);
         const std::string folder = fs::FolderOf(path);
         fs::StagingFile log = fs::StagingFile::NewBeside(folder, path.substr(folder.size() + 1));
-        log.write("Scheduled run of " + schedule::FormatUtc(started) + ": exit status " + std::to_string(status) +
+        log.write("Scheduled run of " + schedule::DisplayTime(started) + ": exit status " + std::to_string(status) +
                   ", " + StatusWords(status, interrupted) + "\n");
         log.write(transcript);
         log.commitTo(path);

@@ -104,7 +104,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.quiet = true;
         else if (arg == "--json")
             options.json = true;
-        else if (arg == "--help" || arg == "-h")
+        else if (arg == "--help" || arg == "-h" || arg == "/?")  // "/?" as Windows programs take it
             options.help = true;
         else if (arg == "--version")
             options.version = true;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "fs/Files.h"
+#include "fs/Paths.h"
 #include "text/PrintSafe.h"
 #include "schedule/StatusTable.h"
 
@@ -16,7 +17,7 @@ using text::JsonString;
 bool OnDisk(const UpdateReport& report) { return fs::RegularFileSize(report.file).has_value(); }
 
 std::string BaseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
+    const auto slash = path.find_last_of(fs::kPathSeparator == '/' ? "/" : "/\\");  // the platform's separators
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -24,6 +24,7 @@
 #include "update/cli/ReportText.h"
 #include "update/cli/StatusReport.h"
 #include "update/cli/StderrDialogs.h"
+#include "update/cli/Usage.h"
 
 namespace orbitrove::update::cli {
 
@@ -239,6 +240,7 @@ struct FetchContext {
     StderrDialogs& dialogs;
     std::ostream& err;
     bool showBar;                       // the bar of the file in flight, on a terminal
+    TerminalTraits terminal;
     std::unique_ptr<ProgressBar> bar;   // its line makes way for any message
 };
 
@@ -249,7 +251,7 @@ UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& 
     try {
         const Target target = ResolveTarget(run.settings, kind, run.dialogs);
         if (run.showBar) {
-            run.bar = std::make_unique<ProgressBar>(run.err, text::PrintableText(target.fileName));
+            run.bar = std::make_unique<ProgressBar>(run.err, text::PrintableText(target.fileName), run.terminal);
             run.update.progress = [&run](std::uint64_t now, std::uint64_t total) { run.bar->update(now, total); };
         }
         UpdateReport report = UpdateCatalogue(target, run.update);
@@ -269,10 +271,10 @@ UpdateReport FetchOne(catalog::Kind kind, FetchContext& run, int& status, bool& 
 // catalogue in flight, whose transfer it ends.
 int FetchAll(const Options& options, const UpdaterSettings& settings, UpdateOptions& update,
              const InterruptionScope& interruption, std::ostream& out, std::ostream& err, bool errIsTerminal,
-             NotificationSender& notifier) {
+             const RunServices& services, NotificationSender& notifier) {
     Stopping stopping(options, err, notifier);
     StderrDialogs dialogs(err, options.quiet);
-    FetchContext run{settings, update, dialogs, err, errIsTerminal && !options.quiet, nullptr};
+    FetchContext run{settings, update, dialogs, err, errIsTerminal && !options.quiet, services.terminal, nullptr};
     // The key is chosen before any fetch, so a wrong one the user named registers nothing.
     std::optional<HostRegistration> registration;
     try {
@@ -342,7 +344,7 @@ int Fetch(const Options& options, const RunContext& context, std::ostream& out, 
     } catch (const std::exception& error) {
         return stopping.stop(error.what(), kUsageOrSettings);
     }
-    return FetchAll(options, *settings, update, interruption, out, err, errIsTerminal, *notifier);
+    return FetchAll(options, *settings, update, interruption, out, err, errIsTerminal, services, *notifier);
 }
 
 // A scheduled run keeps what it printed, so that a failure nobody saw is found. SIGTERM and
@@ -364,7 +366,7 @@ int FetchAndKeep(const Options& options, const RunContext& context, std::ostream
 int Run(const Options& options, const RunContext& context, std::ostream& out, std::ostream& err, bool errIsTerminal,
         const RunServices& services) {
     if (options.help) {
-        out << kUsage;
+        out << UsageText();
         return kAllCurrent;
     }
     if (options.version) {

@@ -14,6 +14,7 @@
 #include "update/cli/Notifier.h"
 #include "settings/Stores.h"
 #include "update/cli/Options.h"
+#include "update/cli/ProgressBar.h"
 
 namespace orbitrove::update::cli {
 
@@ -28,6 +29,7 @@ struct RunServices {
     std::shared_ptr<NotificationSender> notifier;  // the desktop's
     // How long to wait for another run's lock; the default allows every catalogue its deadline.
     std::optional<std::chrono::milliseconds> lockWait;
+    TerminalTraits terminal;  // the console the progress bars are drawn on
 };
 
 // What main builds once and every step of a run reads: the stores (with the Wine prefix

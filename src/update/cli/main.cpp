@@ -10,11 +10,12 @@
 #include "update/cli/ProcessEntry.h"
 #include "update/cli/Run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(const orbitrove::update::cli::ProcessEntry& entry) {
     using namespace orbitrove::update::cli;
     using orbitrove::text::PrintableText;
     try {
-        const ProcessEntry entry = ReadProcessEntry(argc, argv);
         std::string error;
         const auto options = ParseOptions(entry.arguments, error);
         if (!options) {
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
 
         RunServices services;
         services.executable = entry.executable;
+        services.terminal = entry.terminal;
         return Run(*options, context, std::cout, std::cerr, entry.errorsToTerminal, services);
     } catch (const std::exception& error) {
         std::cerr << "orbitrove-update: " << orbitrove::text::PrintableText(error.what()) << '\n';
@@ -44,4 +46,15 @@ int main(int argc, char** argv) {
         std::cerr << "orbitrove-update: unexpected failure\n";
     }
     return kSomeFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace orbitrove::update::cli;
+    const ProcessEntry entry = ReadProcessEntry(argc, argv);
+    const int status = Main(entry);
+    if (entry.aloneOnConsole)
+        WaitForKeyBeforeClosing(std::cout);
+    return status;
 }

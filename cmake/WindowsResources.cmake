@@ -1,0 +1,37 @@
+# Windows programs' resources: version information from the project's version, the Orbitrove
+# icon and the manifest (packaging/windows/orbitrove.rc.in, orbitrove.manifest).
+#
+#   orbitrove_windows_resources(<target> "<description>")
+enable_language(RC)
+
+function(orbitrove_windows_resources target description)
+  set(ORBITROVE_PROGRAM ${target})
+  set(ORBITROVE_DESCRIPTION "${description}")
+  set(parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR})
+  foreach(part PROJECT_VERSION_PATCH PROJECT_VERSION_TWEAK)
+    if("${${part}}" STREQUAL "")
+      list(APPEND parts 0)
+    else()
+      list(APPEND parts ${${part}})
+    endif()
+  endforeach()
+  list(JOIN parts "," ORBITROVE_VERSION_COMMAS)
+  list(JOIN parts "." ORBITROVE_FILE_VERSION)
+  set(ORBITROVE_ICON ${CMAKE_SOURCE_DIR}/packaging/windows/orbitrove.ico)
+  set(ORBITROVE_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/orbitrove.manifest ${ORBITROVE_MANIFEST} @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/orbitrove.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}.rc PROPERTIES
+    OBJECT_DEPENDS "${ORBITROVE_ICON};${ORBITROVE_MANIFEST}")
+endfunction()
+
+# orbitrove-update.exe for a console, and orbitrove-updatew.exe, the same program in the GUI
+# subsystem, which the scheduled task starts so that no console window opens.
+function(orbitrove_windows_programs)
+  orbitrove_windows_resources(orbitrove-update "Orbitrove catalogue updater")
+  add_executable(orbitrove-updatew src/update/cli/main.cpp)
+  target_link_libraries(orbitrove-updatew PRIVATE orbitrove_update)
+  target_link_options(orbitrove-updatew PRIVATE -mwindows)
+  orbitrove_windows_resources(orbitrove-updatew "Orbitrove catalogue updater (scheduled, no window)")
+endfunction()
