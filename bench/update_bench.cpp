@@ -27,7 +27,7 @@
 #include "settings/AppSettings.h"
 #include "validate/Fixtures.h"
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using orbitrove::testing::NginxServer;
 
 namespace {
@@ -80,7 +80,7 @@ void Scramble(std::string& line, std::mt19937& generator) {
 }
 
 // Element sets that pass the satellite catalogue's check, until the file is size bytes long.
-void WriteElementSets(const fs::path& path, std::size_t size) {
+void WriteElementSets(const stdfs::path& path, std::size_t size) {
     namespace fixtures = orbitrove::validate::fixtures;
     std::ofstream out(path, std::ios::binary);
     std::mt19937 generator(42);
@@ -93,7 +93,7 @@ void WriteElementSets(const fs::path& path, std::size_t size) {
 }
 
 // MPCORB.DAT records with random fractions, gzipped until the .gz is about target bytes.
-void WriteGzipSource(const fs::path& dir, std::size_t target) {
+void WriteGzipSource(const stdfs::path& dir, std::size_t target) {
     std::mt19937 generator(7);
     {
         std::ofstream out(dir / "MPCORB.DAT", std::ios::binary);
@@ -172,9 +172,9 @@ double BestCpu(const std::vector<Measured>& runs) {
 }
 
 // A fresh folder in /dev/shm, or empty when there is none.
-fs::path RamDirectory() {
+stdfs::path RamDirectory() {
     std::string pattern = "/dev/shm/orbitrove-bench-XXXXXX";
-    if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data()))
+    if (!stdfs::is_directory("/dev/shm") || !::mkdtemp(pattern.data()))
         return {};
     return pattern;
 }
@@ -189,10 +189,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     orbitrove::testing::TempStore store;
-    const fs::path www = store.dir() / "www", downloads = store.dir() / "downloads", curlOut = store.dir() / "curl";
-    fs::create_directories(www);
-    fs::create_directories(downloads);
-    fs::create_directories(curlOut);
+    const stdfs::path www = store.dir() / "www", downloads = store.dir() / "downloads", curlOut = store.dir() / "curl";
+    stdfs::create_directories(www);
+    stdfs::create_directories(downloads);
+    stdfs::create_directories(curlOut);
     const auto certificates = orbitrove::testing::MakeTestCertificates(store.dir());
     std::printf("preparing files ...\n");
     WriteElementSets(www / "16.bin", 16u << 20);
@@ -200,12 +200,12 @@ int main(int argc, char** argv) {
     if (!ramOnly) {
         WriteGzipSource(www, 64u << 20);
         std::printf(".gz source: %.1f MiB packed, %.1f MiB unpacked\n",
-                    fs::file_size(www / "MPCORB.DAT.gz") / 1048576.0, fs::file_size(www / "MPCORB.DAT") / 1048576.0);
+                    stdfs::file_size(www / "MPCORB.DAT.gz") / 1048576.0, stdfs::file_size(www / "MPCORB.DAT") / 1048576.0);
     }
 
     NginxServer nginx(www, store.dir() / "nginx", certificates);
     // The program finds this store through XDG_CONFIG_HOME.
-    const fs::path config = store.dir() / "config";
+    const stdfs::path config = store.dir() / "config";
     store.locations().currentUser = config / "orbitrove" / "registry" / "HKEY_CURRENT_USER.db";
     store.setString(orbitrove::settings::keys::kPath, "setpath", downloads.string());
     store.setString(orbitrove::settings::keys::kAst, "type", "MPCORB.DAT");
@@ -222,11 +222,11 @@ int main(int argc, char** argv) {
         command.push_back(ca);
         return Spawn(command, env);
     };
-    auto curl = [&](const fs::path& into, const std::string& file) {
+    auto curl = [&](const stdfs::path& into, const std::string& file) {
         return Spawn({"curl", "-s", "-f", "--cacert", ca, "-o", (into / file).string(), nginx.url("/" + file)}, {});
     };
     // curl followed by a flush of its file: the same durable result the updater leaves.
-    auto curlSynced = [&](const fs::path& into, const std::string& file) {
+    auto curlSynced = [&](const stdfs::path& into, const std::string& file) {
         const std::string out = (into / file).string();
         return Spawn({"sh", "-c",
                       "curl -s -f --cacert '" + ca + "' -o '" + out + "' '" + nginx.url("/" + file) + "' && sync '" +
@@ -237,10 +237,10 @@ int main(int argc, char** argv) {
     // First in RAM (/dev/shm), where both programs' files cost no disk time: what the programs
     // themselves cost. Then on the disk, where the updater's flush before the rename (which
     // keeps a power cut from leaving an empty catalogue) waits for the disk and curl's does not.
-    const fs::path ram = RamDirectory();
+    const stdfs::path ram = RamDirectory();
     struct Place {
         const char* name;
-        fs::path downloads;
+        stdfs::path downloads;
     };
     std::vector<Place> places;
     if (!ram.empty())
@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
                         Best(theirsSynced) / Best(ours));
     }
     if (!ram.empty())
-        fs::remove_all(ram);
+        stdfs::remove_all(ram);
     store.setString(orbitrove::settings::keys::kPath, "setpath", downloads.string());
     std::printf("peak memory: 16 MiB file %.1f MiB, 256 MiB file %.1f MiB, difference %.1f MiB (target <= 8)\n",
                 peak16 / 1024.0, peak256 / 1024.0, std::abs(peak256 - peak16) / 1024.0);

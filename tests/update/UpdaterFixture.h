@@ -25,7 +25,7 @@
 
 namespace orbitrove::update::testing {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using orbitrove::testing::ReadFile;
 using orbitrove::testing::WriteFile;
 using namespace orbitrove::update::samples;
@@ -39,15 +39,15 @@ struct RunResult {
 class UpdaterFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        certDir_ = fs::temp_directory_path() / ("orbitrove-update-certs-" + std::to_string(::getpid()));
-        fs::create_directories(certDir_);
+        certDir_ = stdfs::temp_directory_path() / ("orbitrove-update-certs-" + std::to_string(::getpid()));
+        stdfs::create_directories(certDir_);
         certificates_ = orbitrove::testing::MakeTestCertificates(certDir_);
     }
-    static void TearDownTestSuite() { fs::remove_all(certDir_); }
+    static void TearDownTestSuite() { stdfs::remove_all(certDir_); }
 
     void SetUp() override {
         downloads_ = store_.dir() / "downloads";
-        fs::create_directories(downloads_);
+        stdfs::create_directories(downloads_);
         store_.setString(settings::keys::kPath, settings::values::kSetPath, downloads_.string());
         https_ = std::make_unique<orbitrove::testing::RouteServer>(store_.dir() / "https", &certificates_);
         http_ = std::make_unique<orbitrove::testing::RouteServer>(store_.dir() / "http");
@@ -91,17 +91,17 @@ protected:
     // Files in the download folder other than the catalogues themselves: leftovers.
     std::vector<std::string> strayFiles() const {
         std::vector<std::string> stray;
-        for (const auto& entry : fs::directory_iterator(downloads_))
+        for (const auto& entry : stdfs::directory_iterator(downloads_))
             if (entry.path().filename().string().front() == '.')
                 stray.push_back(entry.path().filename().string());
         return stray;
     }
 
     orbitrove::testing::TempStore store_;
-    fs::path downloads_;
+    stdfs::path downloads_;
     std::unique_ptr<orbitrove::testing::RouteServer> https_;
     std::unique_ptr<orbitrove::testing::RouteServer> http_;
-    static inline fs::path certDir_;
+    static inline stdfs::path certDir_;
     static inline orbitrove::testing::TestCertificates certificates_;
 };
 

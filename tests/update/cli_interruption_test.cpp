@@ -23,7 +23,7 @@ constexpr int kEventLimitMs = 30'000;  // how long a test waits for an event bef
 // Files closed after writing in a folder, watched from construction on so no event is missed.
 class WriteWatch {
 public:
-    explicit WriteWatch(const fs::path& folder) : fd_(::inotify_init1(IN_CLOEXEC)) {
+    explicit WriteWatch(const stdfs::path& folder) : fd_(::inotify_init1(IN_CLOEXEC)) {
         EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE), 0);
     }
     ~WriteWatch() { ::close(fd_); }
@@ -50,7 +50,7 @@ private:
 // orbitrove-update started as a process of its own on the fixture's store, stderr piped here.
 class Program {
 public:
-    Program(const fs::path& config, std::vector<std::string> args) {
+    Program(const stdfs::path& config, std::vector<std::string> args) {
         int fds[2];
         EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
         posix_spawn_file_actions_t actions;
@@ -104,8 +104,8 @@ protected:
         UpdaterFixture::SetUp();
         // The program's store is this test's: XDG_CONFIG_HOME/orbitrove/registry.
         config_ = store_.dir() / "config";
-        fs::create_directories(config_ / "orbitrove");
-        fs::create_directory_symlink(store_.locations().currentUser.parent_path(), config_ / "orbitrove" / "registry");
+        stdfs::create_directories(config_ / "orbitrove");
+        stdfs::create_directory_symlink(store_.locations().currentUser.parent_path(), config_ / "orbitrove" / "registry");
         lockPath_ = schedule::LockPathBeside(store_.locations().currentUser.string());
         WriteFile(downloads_ / "comet.cat", "old comets\n");
         // The flag ends the transfer at once; this only bounds one that missed it.
@@ -113,7 +113,7 @@ protected:
     }
     std::vector<std::string> args() const { return {"comet", "--ca-file", certificates_.caFile.string()}; }
 
-    fs::path config_;
+    stdfs::path config_;
     std::string lockPath_;
 };
 

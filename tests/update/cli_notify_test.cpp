@@ -322,7 +322,7 @@ TEST(SessionBusNotifications, EscapeMarkupOnlyForAServiceThatReadsIt) {
 // a notification up to the deadline, connecting and authenticating included, and the run's later
 // notifications not at all.
 TEST_F(UpdaterFixture, ASilentSessionBusHoldsNoRunUp) {
-    const fs::path socketPath = store_.dir() / "silent-bus";
+    const stdfs::path socketPath = store_.dir() / "silent-bus";
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -388,8 +388,8 @@ TEST_F(UpdaterFixture, TheDesktopActionAlwaysEndsWithNews) {
 // "Up to date" only when every catalogue is: a source not due after failed attempts, or with
 // no file yet, is not.
 TEST(RunNotification, UpToDateOnlyWhenEveryCatalogueIs) {
-    const fs::path folder = fs::temp_directory_path() / ("run-notification-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const stdfs::path folder = stdfs::temp_directory_path() / ("run-notification-" + std::to_string(::getpid()));
+    stdfs::create_directories(folder);
     WriteFile(folder / "present.cat", "comets\n");
     struct Case {
         const char* name;
@@ -422,7 +422,7 @@ TEST(RunNotification, UpToDateOnlyWhenEveryCatalogueIs) {
         EXPECT_EQ(notification.summary, c.summary);
         EXPECT_EQ(notification.body, cli::ReportLine(report) + c.note);
     }
-    fs::remove_all(folder);
+    stdfs::remove_all(folder);
 }
 
 }  // namespace

@@ -87,14 +87,14 @@ TEST_F(UpdaterSettingsRead, ARunWithABadLimitFetchesNothing) {
 }
 
 TEST_F(UpdaterFixture, DownloadDirIsStoredOnlyWhenItIsAFolder) {
-    const fs::path other = store_.dir() / "elsewhere";
-    fs::create_directories(other);
+    const stdfs::path other = store_.dir() / "elsewhere";
+    stdfs::create_directories(other);
     const RunResult stored = run({"--download-dir", other.string()}, false);
     EXPECT_EQ(stored.status, 0) << stored.err;
     EXPECT_EQ(store_.string(settings::keys::kPath, settings::values::kSetPath), other.string());
 
     WriteFile(store_.dir() / "a-file", "x");
-    for (const fs::path& wrong : {store_.dir() / "missing", store_.dir() / "a-file"}) {
+    for (const stdfs::path& wrong : {store_.dir() / "missing", store_.dir() / "a-file"}) {
         const RunResult refused = run({"--download-dir=" + wrong.string()}, false);
         EXPECT_EQ(refused.status, cli::kUsageOrSettings);
         EXPECT_NE(refused.err.find(wrong.string() + " is no existing directory"), std::string::npos) << refused.err;
@@ -105,9 +105,9 @@ TEST_F(UpdaterFixture, DownloadDirIsStoredOnlyWhenItIsAFolder) {
 
 // The folder is stored as an absolute path: a timer's run and SkyMap Pro start elsewhere.
 TEST_F(UpdaterFixture, DownloadDirIsStoredAsAnAbsolutePath) {
-    const fs::path folder = store_.dir() / "catalogues";
-    fs::create_directories(folder);
-    const std::string relative = fs::relative(folder, fs::current_path()).string();
+    const stdfs::path folder = store_.dir() / "catalogues";
+    stdfs::create_directories(folder);
+    const std::string relative = stdfs::relative(folder, stdfs::current_path()).string();
     for (const std::string& typed : {relative, relative + "/", relative + "/../catalogues/."}) {
         SCOPED_TRACE(typed);
         const RunResult stored = run({"--download-dir", typed}, false);
@@ -122,8 +122,8 @@ TEST_F(UpdaterFixture, AChangedFolderMakesItsMissingCataloguesDueAtOnce) {
     https_->setRoutes("{\"/c\": {\"body\": \"" + JsonText(Comets(1)) + "\"}}");
     setSource(catalog::Kind::Comet, https_->url("/c"));
     ASSERT_EQ(run({"comet"}).status, 0);
-    const fs::path newPlace = store_.dir() / "NewPlace";
-    fs::create_directories(newPlace);
+    const stdfs::path newPlace = store_.dir() / "NewPlace";
+    stdfs::create_directories(newPlace);
     ASSERT_EQ(run({"--download-dir", newPlace.string()}, false).status, 0);
 
     const RunResult moved = run({"comet"});

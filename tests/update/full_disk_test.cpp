@@ -27,12 +27,12 @@ TEST_F(UpdaterFixture, FullDiskKeepsTheOldFile) {
     https_->setRoutes(R"({"/c": {"file": "big"}})");
     setSource(catalog::Kind::Comet, https_->url("/c"));
     // The store must be where the program looks: under XDG_CONFIG_HOME.
-    const fs::path config = store_.dir() / "config";
-    fs::create_directories(config / "orbitrove" / "registry");
-    fs::copy_file(store_.locations().currentUser, config / "orbitrove" / "registry" / "HKEY_CURRENT_USER.db");
+    const stdfs::path config = store_.dir() / "config";
+    stdfs::create_directories(config / "orbitrove" / "registry");
+    stdfs::copy_file(store_.locations().currentUser, config / "orbitrove" / "registry" / "HKEY_CURRENT_USER.db");
 
     const std::string d = "'" + downloads_.string() + "'";
-    const fs::path script = store_.dir() / "full-disk.sh";
+    const stdfs::path script = store_.dir() / "full-disk.sh";
     WriteFile(script, "mount -t tmpfs -o size=64k tmpfs " + d + " || exit 9\n"
                       "printf 'old comets' > " + d + "/comet.cat\n"
                       "'" ORBITROVE_UPDATE_TOOL "' comet --json --ca-file '" + certificates_.caFile.string() + "'\n"

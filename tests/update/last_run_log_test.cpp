@@ -30,7 +30,7 @@ protected:
         result.err = err.str();
         return result;
     }
-    fs::path logFile() { return store_.locations().currentUser.parent_path() / "last-run.log"; }
+    stdfs::path logFile() { return store_.locations().currentUser.parent_path() / "last-run.log"; }
 };
 
 TEST_F(LastRunLog, ATimerRunKeepsItsOutcomeAndStatusShowsIt) {
@@ -61,15 +61,15 @@ TEST_F(LastRunLog, ATimerRunKeepsItsOutcomeAndStatusShowsIt) {
 // Only a regular file is read: a FIFO at the log's name would hold --status up until a writer
 // came, a link could show any file.
 TEST_F(LastRunLog, StatusReadsTheLogOnlyAsARegularFile) {
-    fs::create_directories(logFile().parent_path());
+    stdfs::create_directories(logFile().parent_path());
     ASSERT_EQ(::mkfifo(logFile().c_str(), 0600), 0);
     RunResult status = runWith({"--status"});
     EXPECT_EQ(status.status, 0) << status.err;
     EXPECT_EQ(status.out.find("Last scheduled run:"), std::string::npos) << status.out;
 
-    fs::remove(logFile());
+    stdfs::remove(logFile());
     WriteFile(store_.dir() / "elsewhere", "Scheduled run of someone else's file\n");
-    fs::create_symlink(store_.dir() / "elsewhere", logFile());
+    stdfs::create_symlink(store_.dir() / "elsewhere", logFile());
     status = runWith({"--status"});
     EXPECT_EQ(status.out.find("someone else"), std::string::npos) << status.out;
 }

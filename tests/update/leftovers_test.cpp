@@ -14,7 +14,7 @@
 namespace orbitrove::update::testing {
 namespace {
 
-void Backdate(const fs::path& path, std::chrono::seconds age) {
+void Backdate(const stdfs::path& path, std::chrono::seconds age) {
     const auto when = std::chrono::system_clock::now() - age;
     const timespec times[2] = {{std::chrono::system_clock::to_time_t(when), 0},
                                {std::chrono::system_clock::to_time_t(when), 0}};
@@ -40,7 +40,7 @@ TEST_F(UpdaterFixture, ARunSweepsWhatAKilledRunLeftAndNothingElse) {
     for (const std::string& name : kept)
         if (name != ".comet.cat.link.part")
             std::ofstream(downloads_ / name) << "keep";
-    fs::create_symlink(store_.dir() / "elsewhere", downloads_ / ".comet.cat.link.part");
+    stdfs::create_symlink(store_.dir() / "elsewhere", downloads_ / ".comet.cat.link.part");
     for (const std::string& name : left)
         Backdate(downloads_ / name, old);
     for (const std::string& name : kept)

@@ -155,7 +155,7 @@ TEST_P(NotModified, IsCurrentOnlyAgainstValidatorsOfAFileInPlace) {
         EXPECT_NE(report.reason.find("304 Not Modified to a request without an ETag or date"), std::string::npos)
             << report.reason;
         EXPECT_EQ(state("lastSuccess"), "");
-        EXPECT_FALSE(fs::exists(downloads_ / "comet.cat"));
+        EXPECT_FALSE(stdfs::exists(downloads_ / "comet.cat"));
     }
     // The next run starts from the setting again.
     https_->setRoutes("{" + body("/old", Comets(2)) + "}");

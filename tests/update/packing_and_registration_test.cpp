@@ -21,7 +21,7 @@ struct PackingCase {
     const char* name;
     AsteroidForm form;
     // Builds the served file "src" in folder from the catalogue text; returns the path served.
-    std::function<std::string(const fs::path& folder, const std::string& catalogue)> pack;
+    std::function<std::string(const stdfs::path& folder, const std::string& catalogue)> pack;
     int status;
     const char* reasonPart;
     const char* routeExtra = "";  // more route fields
@@ -29,21 +29,21 @@ struct PackingCase {
 
 const PackingCase kPackings[] = {
     {"Gzip", AsteroidForm::Mpcorb,
-     [](const fs::path& d, const std::string& text) {
+     [](const stdfs::path& d, const std::string& text) {
          WriteFile(d / "MPCORB.DAT", text);
          Shell("gzip -c '" + (d / "MPCORB.DAT").string() + "' > '" + (d / "src").string() + "'");
          return "/MPCORB.DAT.gz";
      },
      0, ""},
     {"GzipLabelledAsContentEncoding", AsteroidForm::Mpcorb,
-     [](const fs::path& d, const std::string& text) {
+     [](const stdfs::path& d, const std::string& text) {
          WriteFile(d / "MPCORB.DAT", text);
          Shell("gzip -c '" + (d / "MPCORB.DAT").string() + "' > '" + (d / "src").string() + "'");
          return "/MPCORB.DAT.gz";
      },
      0, "", R"("headers": {"Content-Encoding": "gzip"})"},
     {"GzipOfTwoMembers", AsteroidForm::Astorb,
-     [](const fs::path& d, const std::string& text) {
+     [](const stdfs::path& d, const std::string& text) {
          const auto half = text.size() / 2;
          WriteFile(d / "a", text.substr(0, half));
          WriteFile(d / "b", text.substr(half));
@@ -52,8 +52,8 @@ const PackingCase kPackings[] = {
      },
      0, ""},
     {"ZipEntryFoundWhateverItsCaseAndFolder", AsteroidForm::SkyMapCat,
-     [](const fs::path& d, const std::string& text) {
-         fs::create_directories(d / "MPCORB");
+     [](const stdfs::path& d, const std::string& text) {
+         stdfs::create_directories(d / "MPCORB");
          WriteFile(d / "MPCORB" / "readme.txt", "not the catalogue\n");
          WriteFile(d / "MPCORB" / "skymap.CAT", text);
          Shell("cd '" + d.string() + "' && zip -q -r src.zip MPCORB && mv src.zip src");
@@ -61,7 +61,7 @@ const PackingCase kPackings[] = {
      },
      0, ""},
     {"DamagedGzip", AsteroidForm::Mpcorb,
-     [](const fs::path& d, const std::string& text) {
+     [](const stdfs::path& d, const std::string& text) {
          WriteFile(d / "MPCORB.DAT", text);
          Shell("gzip -c '" + (d / "MPCORB.DAT").string() + "' > '" + (d / "src").string() + "'");
          // The checksum: garbage in the middle would fail the format check first and stop there.
@@ -73,7 +73,7 @@ const PackingCase kPackings[] = {
      },
      1, "Damaged gzip data"},
     {"GzipEndingEarly", AsteroidForm::Mpcorb,
-     [](const fs::path& d, const std::string& text) {
+     [](const stdfs::path& d, const std::string& text) {
          WriteFile(d / "MPCORB.DAT", text);
          Shell("gzip -c '" + (d / "MPCORB.DAT").string() + "' > '" + (d / "src").string() + "'");
          const std::string packed = ReadFile(d / "src");
@@ -82,14 +82,14 @@ const PackingCase kPackings[] = {
      },
      1, "the stream ends early"},
     {"ZipWithoutTheCatalogue", AsteroidForm::SkyMapCat,
-     [](const fs::path& d, const std::string&) {
+     [](const stdfs::path& d, const std::string&) {
          WriteFile(d / "other.txt", "something else\n");
          Shell("cd '" + d.string() + "' && zip -q src.zip other.txt && mv src.zip src");
          return "/SkyMap.ZIP";
      },
      1, "holds no SkyMap.cat"},
     {"NotAZip", AsteroidForm::SkyMapCat,
-     [](const fs::path& d, const std::string&) {
+     [](const stdfs::path& d, const std::string&) {
          WriteFile(d / "src", "<html>Service unavailable</html>\n");
          return "/SkyMap.ZIP";
      },
@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, Packing, ::testing::ValuesIn(kPackings),
 TEST_F(UpdaterFixture, FtpMirrorStillServes) {
     if (!orbitrove::testing::PyFtpServer::Available())
         GTEST_SKIP() << orbitrove::testing::PyFtpServer::kMissing;
-    const fs::path mirror = store_.dir() / "mirror";
-    fs::create_directories(mirror);
+    const stdfs::path mirror = store_.dir() / "mirror";
+    stdfs::create_directories(mirror);
     const std::string catalogue = Catalogue(AsteroidForm::Mpcorb);
     WriteFile(mirror / "MPCORB.DAT", catalogue);
     Shell("gzip '" + (mirror / "MPCORB.DAT").string() + "'");
@@ -145,7 +145,7 @@ protected:
     void SetUp() override {
         UpdaterFixture::SetUp();
         dataDir_ = store_.dir() / "SkyMap Pro 9" / "Data";
-        fs::create_directories(dataDir_);
+        stdfs::create_directories(dataDir_);
         store_.setString(settings::RootKey::LocalMachine, host::kAppPathsKey, "",
                          (store_.dir() / "SkyMap Pro 9" / "SkyMap32.exe").string());
         for (const char* sub : {host::kAltAzGridKey, host::kCometKey, host::kAsteroidKey, host::kEarthSatKey})
@@ -155,7 +155,7 @@ protected:
         return store_.string(host::HostKey("SkyMap Pro v9", sub), value).value_or("(none)");
     }
     void mpcorbLandsInTheDataDirectory();
-    fs::path dataDir_;
+    stdfs::path dataDir_;
 };
 
 // A user may not write the machine store that holds the App Paths key, and reads it all the same.
@@ -163,7 +163,7 @@ TEST_F(WithSkymapPro, MpcorbUpdateLandsInTheDataDirectoryAndIsRegistered) {
     for (const bool machineReadOnly : {false, true}) {
         SCOPED_TRACE(machineReadOnly ? "machine store read only" : "machine store writable");
         store_.locations().localMachineReadOnly = machineReadOnly;
-        fs::remove(dataDir_ / "MPCORB.DAT");
+        stdfs::remove(dataDir_ / "MPCORB.DAT");
         mpcorbLandsInTheDataDirectory();
     }
 }
@@ -190,8 +190,8 @@ TEST_F(WithSkymapPro, AnUpdateRegistersOnlyTheCatalogueItPutInPlace) {
     store_.setString(settings::keys::kAst, settings::values::kAsteroidType, "SkyMap.cat");
     store_.setString(host::HostKey("SkyMap Pro v9", host::kCometKey), host::kCatalogValue, "C:\\old\\comet.cat");
     store_.setString(host::HostKey("SkyMap Pro v9", host::kAsteroidKey), host::kCatalogValue, "C:\\old\\SkyMap.cat");
-    const fs::path newPlace = store_.dir() / "NewPlace";
-    fs::create_directories(newPlace);
+    const stdfs::path newPlace = store_.dir() / "NewPlace";
+    stdfs::create_directories(newPlace);
     ASSERT_EQ(run({"--download-dir", newPlace.string()}, false).status, 0);
 
     https_->setRoutes("{\"/tle\": {\"body\": \"" + JsonText(ElementSets(3)) + "\"}}");

@@ -148,7 +148,7 @@ TEST_F(Politeness, StatusTableShowsEachCatalogue) {
 }
 
 TEST_F(Politeness, InstallTimerWritesTheUnitsOrGivesTheCrontabLine) {
-    const fs::path config = store_.dir() / "xdg-config";
+    const stdfs::path config = store_.dir() / "xdg-config";
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::vector<std::string> commands;
     cli::RunServices services;
@@ -170,7 +170,7 @@ TEST_F(Politeness, InstallTimerWritesTheUnitsOrGivesTheCrontabLine) {
     EXPECT_NE(text.find("0 */12 * * * '/usr/bin/orbitrove-update' --from-timer --quiet --wine-prefix '/home/u/.wine'"),
               std::string::npos)
         << text;
-    const fs::path units = config / "systemd" / "user";
+    const stdfs::path units = config / "systemd" / "user";
     EXPECT_NE(ReadFile(units / "orbitrove-update.service")
                   .find("ExecStart=\"/usr/bin/orbitrove-update\" --from-timer --quiet --wine-prefix \"/home/u/.wine\"\n"),
               std::string::npos);
@@ -178,8 +178,8 @@ TEST_F(Politeness, InstallTimerWritesTheUnitsOrGivesTheCrontabLine) {
     EXPECT_EQ(commands.front(), "systemctl --user daemon-reload");
 
     EXPECT_EQ(runWith({"--remove-timer"}).first, 0);
-    EXPECT_FALSE(fs::exists(units / "orbitrove-update.service"));
-    EXPECT_FALSE(fs::exists(units / "orbitrove-update.timer"));
+    EXPECT_FALSE(stdfs::exists(units / "orbitrove-update.service"));
+    EXPECT_FALSE(stdfs::exists(units / "orbitrove-update.timer"));
     ::unsetenv("XDG_CONFIG_HOME");
 
     EXPECT_NE(runWith({"--install-timer", "90min"}).second.find("cannot run every \"90min\""), std::string::npos);
@@ -209,12 +209,12 @@ TEST_F(Politeness, OnlyATimerRunWaitsARandomWhileFirst) {
 // Two programs started while a third run holds the lock: both wait, then one fetches and the
 // other finds the source not due. The server sees one request; the file is whole.
 TEST_F(Politeness, RunsTakeTurnsAndOnlyOneFetches) {
-    const fs::path config = store_.dir() / "config";
-    const fs::path registry = config / "orbitrove" / "registry";
-    fs::create_directories(registry);
+    const stdfs::path config = store_.dir() / "config";
+    const stdfs::path registry = config / "orbitrove" / "registry";
+    stdfs::create_directories(registry);
     const std::string catalogue = ElementSets(4u << 20);
     serveSatellites(catalogue);
-    fs::copy_file(store_.locations().currentUser, registry / "HKEY_CURRENT_USER.db");
+    stdfs::copy_file(store_.locations().currentUser, registry / "HKEY_CURRENT_USER.db");
 
     auto holder = schedule::RunLock::Take(schedule::LockPathBeside((registry / "HKEY_CURRENT_USER.db").string()),
                                           schedule::WhenBusy::Fail);

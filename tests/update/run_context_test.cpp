@@ -62,8 +62,8 @@ TEST_F(RunContext, WithoutAStoreNoSourceIsAskedAndTheOldFileStays) {
 // The prefix chosen goes into the locations main builds; a prefix without SkyMap Pro clears one
 // an earlier choice left there.
 TEST_F(RunContext, TheWinePrefixChosenGoesIntoTheLocationsGiven) {
-    const fs::path empty = store_.dir() / "empty-prefix";
-    fs::create_directories(empty);
+    const stdfs::path empty = store_.dir() / "empty-prefix";
+    stdfs::create_directories(empty);
     settings::StoreLocations locations = store_.locations();
     locations.winePrefix = store_.dir() / "earlier";
     std::ostringstream note;

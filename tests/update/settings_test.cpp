@@ -17,7 +17,7 @@
 namespace orbitrove::update {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using catalog::AsteroidForm;
 using catalog::Kind;
 
@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         store_.locations().currentUser = store_.dir() / "config" / "orbitrove" / "registry" / "HKEY_CURRENT_USER.db";
         downloads_ = store_.dir() / "downloads";
-        fs::create_directories(downloads_);
+        stdfs::create_directories(downloads_);
         store_.setString(settings::keys::kPath, settings::values::kSetPath, downloads_.string());
     }
     // The provisioning file imported as scripts/run.sh does.
@@ -43,7 +43,7 @@ protected:
     }
     testing::TempStore store_;
     testing::RecordingDialogs dialogs_;
-    fs::path downloads_;
+    stdfs::path downloads_;
 };
 
 // The defaults file and an unprovisioned store agree with the table, source by source.
@@ -94,7 +94,7 @@ TEST_F(Settings, MissingDownloadDirectoryIsASettingsError) {
 }
 
 TEST_F(Settings, UnreadableStoreIsNamedNotTakenForAMissingDirectory) {
-    const fs::path file = store_.locations().currentUser;
+    const stdfs::path file = store_.locations().currentUser;
     testing::WriteFile(file, std::string(4096, '\x5a'));
     try {
         ResolveTarget(ReadUpdaterSettings(store_.locations()), Kind::Comet, dialogs_);

@@ -12,7 +12,7 @@ constexpr const char* kLastModified = "Tue, 15 Dec 2026 06:00:00 GMT";
 const std::string kComets = Comets(1);
 const std::string kCometsJson = JsonText(kComets);
 
-struct timespec ModificationTime(const fs::path& path) {
+struct timespec ModificationTime(const stdfs::path& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);
     return info.st_mtim;
@@ -76,7 +76,7 @@ TEST_F(UpdaterFixture, NoValidatorsSentWhenTheFileIsGone) {
     setSource(catalog::Kind::Comet, https_->url("/c"));
     setMinimumInterval(0);
     ASSERT_EQ(run({"comet"}).status, 0);
-    fs::remove(downloads_ / "comet.cat");
+    stdfs::remove(downloads_ / "comet.cat");
     ASSERT_EQ(run({"comet"}).status, 0);
     EXPECT_EQ(https_->requests()[1].find("if-none-match"), std::string::npos);
     EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), kComets);

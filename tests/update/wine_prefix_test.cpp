@@ -19,10 +19,10 @@ const std::string kUserReg =
 
 class UpdaterWinePrefix : public UpdaterFixture {
 protected:
-    fs::path makePrefix() {
-        const fs::path prefix = store_.dir() / "prefix";
-        fs::create_directories(prefix / "dosdevices");
-        fs::create_symlink("/", prefix / "dosdevices" / "z:");
+    stdfs::path makePrefix() {
+        const stdfs::path prefix = store_.dir() / "prefix";
+        stdfs::create_directories(prefix / "dosdevices");
+        stdfs::create_symlink("/", prefix / "dosdevices" / "z:");
         WriteFile(prefix / "user.reg", kUserReg);
         WriteFile(prefix / "system.reg", "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n");
         return prefix;
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(UpdaterWinePrefix, SatelliteIsRegisteredAsTheWindowsPathOfTheFile) {
-    const fs::path prefix = makePrefix();
+    const stdfs::path prefix = makePrefix();
     std::ostringstream note;
     std::string reason;
     ASSERT_TRUE(cli::ChooseHostSettings(prefix.string(), store_.locations(), note, reason)) << reason;
@@ -54,7 +54,7 @@ TEST_F(UpdaterWinePrefix, SatelliteIsRegisteredAsTheWindowsPathOfTheFile) {
 }
 
 TEST_F(UpdaterWinePrefix, FailedRegistrationSaysTheNewFileIsInPlace) {
-    const fs::path prefix = makePrefix();
+    const stdfs::path prefix = makePrefix();
     // SkyMap Pro's satellite key missing: the registration's write fails.
     std::string userReg = kUserReg;
     const std::string satellites = "[Software\\\\SkyMap Software\\\\SkyMap Pro v9\\\\EarthSat] 1797406331\n\n";
@@ -79,8 +79,8 @@ TEST_F(UpdaterWinePrefix, FailedRegistrationSaysTheNewFileIsInPlace) {
 }
 
 TEST_F(UpdaterWinePrefix, NamedPrefixWithoutSkymapProIsMentionedAndTheOwnStoreUsed) {
-    const fs::path empty = store_.dir() / "empty-prefix";
-    fs::create_directories(empty);
+    const stdfs::path empty = store_.dir() / "empty-prefix";
+    stdfs::create_directories(empty);
     std::ostringstream note;
     std::string reason;
     ASSERT_TRUE(cli::ChooseHostSettings(empty.string(), store_.locations(), note, reason)) << reason;
