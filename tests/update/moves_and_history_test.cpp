@@ -310,9 +310,10 @@ const CutShort kCutShort[] = {
 class RunCutShort : public CometRuns, public ::testing::WithParamInterface<CutShort> {};
 
 TEST_P(RunCutShort, KeepsTheOldFileAndLeavesNoStagingFile) {
+    // A body that begins, then stalls: the catalogue's size cap cannot end it first.
     orbitrove::testing::ScriptedHttpServer server({HttpReply{
         HttpAction::send("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n"),
-        HttpAction::repeat(Comets(100), ~std::size_t{0})}});
+        HttpAction::send(Comets(100)), HttpAction::hold()}});
     setSource(catalog::Kind::Comet, server.url("/c"));
     WriteFile(downloads_ / "comet.cat", kOld);
     std::atomic<bool> stop{false};
@@ -333,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, RunCutShort, ::testing::ValuesIn(kCutShort),
 TEST_F(CometRuns, StopRequestLeavesTheHistoryAsItWas) {
     orbitrove::testing::ScriptedHttpServer server(
         {HttpReply{HttpAction::send("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n"),
-                   HttpAction::repeat(Comets(100), ~std::size_t{0})}});
+                   HttpAction::send(Comets(100)), HttpAction::hold()}});
     setSource(catalog::Kind::Comet, server.url("/c"));
     const char* const kValues[] = {"lastAttempt", "lastSuccess", "failingSince", "outcome", "reason", "lastStatus",
                                    "heldUntil", "file"};

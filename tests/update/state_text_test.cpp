@@ -29,7 +29,7 @@ TEST(StateText, IsSavedAsValidUtf8WhateverTheServerSent) {
     EXPECT_EQ(loaded.source, "https://example.test/c\uFFFD");
     EXPECT_EQ(loaded.reason, "refused: \uFFFD\uFFFD caf\u00E9 \uFFFD\uFFFD");
     EXPECT_EQ(loaded.holdReason, "HTTP 503 \uFFFD\uFFFD");
-    EXPECT_EQ(loaded.etag, "\"v\uFFFD\"");
+    EXPECT_EQ(loaded.etag, "");  // not a clean header value: never kept, so never sent back
     std::filesystem::remove(locations.currentUser);
 }
 
