@@ -362,7 +362,7 @@ TEST_F(CometRuns, StopRequestKeepsTheRememberedMove) {
     orbitrove::testing::ScriptedHttpServer moved(
         {orbitrove::testing::HttpReply::raw(orbitrove::testing::HttpResponse(200, "OK", Comets(1))),
          HttpReply{HttpAction::send("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n"),
-                   HttpAction::repeat(Comets(100), ~std::size_t{0})}});
+                   HttpAction::send(Comets(100)), HttpAction::hold()}});
     http_->setRoutes("{" + movedTo("/old", moved.url("/c")) + "}");
     setSource(catalog::Kind::Comet, http_->url("/old"));
     ASSERT_EQ(update().outcome, CatalogueOutcome::Updated);
