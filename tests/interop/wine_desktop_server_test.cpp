@@ -109,7 +109,12 @@ protected:
                  serverProcess() <= 0 && std::chrono::steady_clock::now() < end;)
                 std::this_thread::sleep_for(50ms);
         }
-        ASSERT_GT(serverProcess(), 0) << "no wineserver started for " << prefix() << ": " << said;
+        // The starter seen before the server it forks: the server itself is waited for too.
+        pid_t server = -1;
+        for (const auto end = std::chrono::steady_clock::now() + 10s;
+             (server = serverProcess()) <= 0 && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_GT(server, 0) << "no wineserver started for " << prefix() << ": " << said;
     }
     void TearDown() override { stopServer(); }
 
