@@ -92,7 +92,7 @@ TEST_P(NastyText, ReachesTheTerminalAndJsonEscaped) {
 INSTANTIATE_TEST_SUITE_P(Strings, NastyText, ::testing::ValuesIn(kNasty),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A failure says what it left: the old file, or that there was none.
+// A failure says what it left: the old file, or that there was none; and its address once.
 TEST(ReportLine, SaysWhetherAnOldFileWasKept) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("report-line-" + std::to_string(std::random_device{}()));
@@ -102,8 +102,11 @@ TEST(ReportLine, SaysWhetherAnOldFileWasKept) {
         const char* file;
         CatalogueOutcome outcome;
         const char* expected;
+        const char* reason = "HTTP 404";
     };
     const Case cases[] = {
+        {"comet.cat", CatalogueOutcome::Failed, "comet.cat: failed, old file kept: HTTP 404 from https://s/c",
+         "HTTP 404 from https://s/c"},
         {"comet.cat", CatalogueOutcome::Failed, "comet.cat: failed, old file kept (https://s/c): HTTP 404"},
         {"absent.cat", CatalogueOutcome::Failed, "absent.cat: failed, there was no file before (https://s/c): HTTP 404"},
         {"comet.cat", CatalogueOutcome::HeldBack,
@@ -115,7 +118,7 @@ TEST(ReportLine, SaysWhetherAnOldFileWasKept) {
         UpdateReport report;
         report.file = (folder / c.file).generic_string();
         report.source = "https://s/c";
-        report.reason = "HTTP 404";
+        report.reason = c.reason;
         report.outcome = c.outcome;
         EXPECT_EQ(ReportLine(report), c.expected);
     }

@@ -30,6 +30,5 @@ struct Options {
 // The arguments after the program name; nothing and a reason in error for a usage error.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 
-extern const char* const kUsage;
 
 }  // namespace orbitrove::update::cli

@@ -60,7 +60,9 @@ std::string RawLine(const UpdateReport& report) {
         line += report.replaced   ? "failed"
                 : OnDisk(report) ? "failed, old file kept"
                                  : "failed, there was no file before";
-        line += " (" + report.source + ")";
+        // One address a line: a reason that names the source already says where.
+        if (report.reason.find(report.source) == std::string::npos)
+            line += " (" + report.source + ")";
         break;
     }
     if (!report.movedTo.empty())
