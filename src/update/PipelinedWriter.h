@@ -54,7 +54,6 @@ private:
     std::deque<std::string> queued_;
     std::vector<std::string> spare_;  // emptied by the thread, for the transfer to fill again
     std::size_t inUse_ = 0;           // buffers made so far (at most buffers_)
-    bool busy_ = false;               // the thread is writing a piece
     bool ended_ = false;              // finish or the destructor: no more pieces come
     std::exception_ptr failure_;
     std::atomic<bool> failed_{false};  // read at every write without the lock

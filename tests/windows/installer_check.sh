@@ -22,7 +22,7 @@ setup=$1 program=$2
 shift 2
 defaults=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
-inspect() { python3 "$here/installer_inspect.py" "$@"; }
+inspect() { python3 "$here/installer_read.py" "$@"; }
 # No desktop entries for the shortcuts in the real home.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 win_env() { wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """What tests/windows/installer_check.sh reads from a Wine prefix after an install.
 
-    installer_inspect.py shortcut FILE.lnk
+    installer_read.py shortcut FILE.lnk
         prints the shortcut's target and its arguments, one per line
-    installer_inspect.py defaults EXPORT.reg KEY\\NAME=KEPT REG...
+    installer_read.py defaults EXPORT.reg KEY\\NAME=KEPT REG...
         checks that EXPORT.reg (reg export of HKCU\\Software\\Vantrell\\Orbitrove) holds every value
         of the REG files with their data, except KEY\\NAME, which must still be the string KEPT;
         prints each difference and exits 1 when there is one
