@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache mold
   clang libclang-rt-14-dev
   qt6-base-dev libgl1-mesa-dev libboost-dev libzip-dev libsqlite3-dev libgtest-dev libgmock-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core fonts-liberation

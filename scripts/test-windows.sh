@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows tests (scripts/build-windows.sh) and runs each under Wine in a fresh
-# prefix of its own, copied from a template made once per run (Windows 10 mode). Extra arguments
-# are a regular expression that selects tests by name. Exits non-zero when any test fails.
+# Cross-builds the Windows tests (scripts/build-windows.sh) and runs them under Wine, each in a
+# fresh prefix of its own copied from a template made once per run (Windows 10 mode), two at a
+# time (ORBITROVE_WINDOWS_JOBS): every prefix has its own wineserver, so they do not meet. Extra
+# arguments are a regular expression that selects tests by name. Exits non-zero when any fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORBITROVE_WINDOWS_BUILD_DIR:-$top/build-windows}
 filter=${1:-.}
+jobs=${ORBITROVE_WINDOWS_JOBS:-$(nproc)}
 started=$SECONDS
 
 "$top/scripts/build-windows.sh"
@@ -51,76 +53,68 @@ WINEPREFIX=$template wineserver -w
 ORBITROVE_TEST_CA_FILE=$(WINEPREFIX=$template winepath -w "$work/tls/ca.pem" 2>/dev/null)
 export ORBITROVE_TEST_CA_FILE
 
-run_test() {  # <exe>
-  local exe=$1 name prefix
-  name=$(basename "$exe" .exe)
-  prefix=$work/$name
-  cp -a "$template" "$prefix"
-  if WINEPREFIX=$prefix wine "$exe" --gtest_brief=1 >"$work/$name.log" 2>&1; then
-    echo "PASS $name"
-  else
-    echo "FAIL $name"
-    sed 's/^/    /' "$work/$name.log"
-    failed+=("$name")
-  fi
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-  rm -rf "$prefix"
+# Each check runs in the background in a prefix of its own ($work/<name>), its output in
+# $work/<name>.log and its outcome in $work/<name>.status; at most $jobs at once.
+names=()
+launch() {  # <name> <function> [arguments...]
+  local name=$1
+  shift
+  [[ $name =~ $filter ]] || return 0
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  names+=("$name")
+  (
+    prefix=$work/$name
+    cp -a "$template" "$prefix"
+    if WINEPREFIX=$prefix "$@" >"$work/$name.log" 2>&1; then status=PASS; else status=FAIL; fi
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+    echo "$status" >"$work/$name.status"
+  ) &
 }
 
-failed=()
-count=0
-while IFS= read -r exe; do
-  [[ $(basename "$exe" .exe) =~ $filter ]] || continue
-  run_test "$exe"
-  count=$((count + 1))
-done < <(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort)
+run_program() { wine "$1" --gtest_brief=1; }
 
-# The whole program in a prefix of its own, against nginx: tests/windows/end_to_end_check.sh.
-if [[ end_to_end =~ $filter ]]; then
-  cp -a "$template" "$work/end_to_end"
-  if WINEPREFIX=$work/end_to_end "$top/tests/windows/end_to_end_check.sh" "$build/orbitrove-update.exe" \
-       "$build/tests/windows/orbitrove_trust_ca.exe" >"$work/end_to_end.log" 2>&1; then
-    echo "PASS end_to_end"
-  else
-    echo "FAIL end_to_end"
-    sed 's/^/    /' "$work/end_to_end.log"
-    failed+=(end_to_end)
-  fi
-  WINEPREFIX=$work/end_to_end wineserver -k 2>/dev/null || true
-  rm -rf "$work/end_to_end"
-fi
+# The whole program against nginx: tests/windows/end_to_end_check.sh.
+end_to_end() {
+  "$top/tests/windows/end_to_end_check.sh" "$build/orbitrove-update.exe" \
+    "$build/tests/windows/orbitrove_trust_ca.exe"
+}
 
 # The installer with the shipped defaults and values that need escaping: silent installs and
-# uninstall in a prefix of its own, once around the real program (the scheduled task it makes)
-# and once around a stand-in that logs its calls and can fail (ORBITROVE_INSTALLER_PROGRAM
-# names another program for the stand-in's run).
+# uninstall, once around the real program (the scheduled task it makes) and once around a
+# stand-in that logs its calls and can fail (ORBITROVE_INSTALLER_PROGRAM names another program
+# for the stand-in's run).
 check_installer() {  # <name> <program> [windowless program]
-  local name=$1 program=$2 setup=$work/$1-setup.exe prefix=$work/$1 windowless=${3:-}
+  local name=$1 program=$2 windowless=${3:-} setup=$work/$1-setup.exe defaults=$work/$1-defaults.nsh
   local check_defaults=("$top/data/orbitrove-defaults.reg" "$top/tests/windows/installer_defaults.reg")
-  if python3 -m unittest discover -s "$top/tests/windows" -p 'reg_to_nsis_test.py' >"$work/$name.log" 2>&1 &&
-     python3 "$top/scripts/reg_to_nsis.py" "$work/defaults.nsh" "${check_defaults[@]}" >>"$work/$name.log" 2>&1 &&
-     makensis -V1 -DVERSION=0.0 -DPROGRAM="$program" ${windowless:+-DWINDOWLESS="$windowless"} -DDEFAULTS="$work/defaults.nsh" \
-       -DOUTFILE="$setup" "$top/packaging/windows/orbitrove.nsi" >>"$work/$name.log" 2>&1 &&
-     cp -a "$template" "$prefix" &&
-     WINEPREFIX=$prefix ORBITROVE_WINDOWLESS=$windowless \
-       ORBITROVE_LOCK_HOLDER="$build/tests/windows/orbitrove_hold_run_lock.exe" \
-       "$top/tests/windows/installer_check.sh" "$setup" \
-       "$program" "${check_defaults[@]}" >>"$work/$name.log" 2>&1; then
-    echo "PASS $name"
-  else
-    echo "FAIL $name"
+  python3 -m unittest discover -s "$top/tests/windows" -p 'reg_to_nsis_test.py' &&
+    python3 "$top/scripts/reg_to_nsis.py" "$defaults" "${check_defaults[@]}" &&
+    makensis -V1 -DVERSION=0.0 -DPROGRAM="$program" ${windowless:+-DWINDOWLESS="$windowless"} \
+      -DDEFAULTS="$defaults" -DOUTFILE="$setup" "$top/packaging/windows/orbitrove.nsi" &&
+    ORBITROVE_WINDOWLESS=$windowless ORBITROVE_LOCK_HOLDER="$build/tests/windows/orbitrove_hold_run_lock.exe" \
+      "$top/tests/windows/installer_check.sh" "$setup" "$program" "${check_defaults[@]}"
+}
+
+# The longest first, so that the short ones fill the gaps.
+launch end_to_end end_to_end
+launch installer_real_program check_installer installer_real_program "$build/orbitrove-update.exe" "$build/orbitrove-updatew.exe"
+launch installer check_installer installer "${ORBITROVE_INSTALLER_PROGRAM:-$build/tests/windows/orbitrove_standin.exe}"
+count=0
+while IFS= read -r exe; do
+  name=$(basename "$exe" .exe)
+  [[ $name =~ $filter ]] && count=$((count + 1))
+  launch "$name" run_program "$exe"
+done < <(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort)
+wait
+
+failed=()
+for name in "${names[@]}"; do
+  status=$(cat "$work/$name.status" 2>/dev/null || echo FAIL)
+  echo "$status $name"
+  if [ "$status" != PASS ]; then
     sed 's/^/    /' "$work/$name.log"
     failed+=("$name")
   fi
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-  rm -rf "$prefix"
-}
-if [[ installer =~ $filter ]]; then
-  check_installer installer "${ORBITROVE_INSTALLER_PROGRAM:-$build/tests/windows/orbitrove_standin.exe}"
-fi
-if [[ installer_real_program =~ $filter ]]; then
-  check_installer installer_real_program "$build/orbitrove-update.exe" "$build/orbitrove-updatew.exe"
-fi
-
-echo "$count Windows test programs, ${#failed[@]} failed, $((SECONDS - started)) s in all"
+done
+echo "$count Windows test programs and $((${#names[@]} - count)) checks, ${#failed[@]} failed, $((SECONDS - started)) s in all"
 [ ${#failed[@]} -eq 0 ]
