@@ -1,5 +1,5 @@
 // The run lock where only POSIX systems can arrange it: runs in processes of their own (forked),
-// one killed while it holds the lock, links and FIFOs at the lock's name, and the lock's path
+// one killed while it holds the lock, what each refusal of a planted name says, and the path
 // beside the state. run_lock_test.cpp holds what every platform shares.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -109,8 +109,8 @@ TEST_F(RunLockPosixTest, AKilledRunLeavesTheLockFree) {
     EXPECT_NO_THROW(RunLock::Take(path_, WhenBusy::Fail));
 }
 
-// A link or a FIFO planted at the lock's name is never written through nor waited on: the run
-// fails with a message that says what to remove, and a link's target keeps its bytes.
+// A link, a FIFO or a folder planted at the lock's name is never written through nor waited on:
+// the run fails with a message that says what to remove, and a link's target keeps its bytes.
 TEST_F(RunLockPosixTest, APlantedNameIsRefusedAndNothingIsWrittenThroughIt) {
     const stdfs::path victim = dir_ / "victim";
     std::ofstream(victim) << "keep\n";
