@@ -1,10 +1,12 @@
 // A root's store through OpenHive, the same on every platform: the SQLite file on Linux, the
 // registry itself on Windows (the Windows build runs it under Wine). Every key lives under one
 // base key, removed before and after, so the real registry keeps nothing. What one store alone
-// can arrange stays with it: sqlite_hive_test.cpp (files, permissions, damage, a busy store),
-// tests/windows/win32_hive_test.cpp (UTF-16 bytes, values other programs wrote, the machine root).
+// can arrange stays with it: sqlite_hive_test.cpp (files, the values' order, permissions,
+// damage, a busy store), tests/windows/win32_hive_test.cpp (UTF-16 bytes, values other programs
+// wrote, the machine root).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,24 +99,26 @@ TEST_F(HiveTest, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling) {
     EXPECT_EQ(hive->subkeys(K("sorted")), (std::vector<std::string>{"Alpha", "alpha2", "beta", "Delta", "gamma"}));
 }
 
-TEST_F(HiveTest, ValuesKeepTheOrderTheyWereFirstSetIn) {
+// Value names match without regard to case: a rewrite keeps the first spelling. (Their order is
+// the store's own: the registry under Wine lists them by name.)
+TEST_F(HiveTest, AValueRewrittenKeepsItsFirstSpelling) {
     hive->createKey(K("K"));
     hive->setValue(K("K"), "b", Dword(1));
     hive->setValue(K("K"), "a", Dword(2));
     hive->setValue(K("K"), "", Text(ValueType::String, "d\0"s));
     hive->setValue(K("K"), "c", Bytes(ValueType::Binary, {}));
-    hive->setValue(K("K"), "A", Text(ValueType::String, "x\0"s));  // a rewrite keeps place and spelling
+    hive->setValue(K("K"), "A", Text(ValueType::String, "x\0"s));
 
-    const std::vector<NamedValue> values = hive->values(K("k"));
-    EXPECT_EQ(Names(values), (std::vector<std::string>{"b", "a", "", "c"}));
+    std::vector<NamedValue> values = hive->values(K("k"));
+    std::sort(values.begin(), values.end(), [](const auto& x, const auto& y) { return x.name < y.name; });
+    EXPECT_EQ(Names(values), (std::vector<std::string>{"", "a", "b", "c"}));
     ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[1].value, Text(ValueType::String, "x\0"s));
     EXPECT_EQ(values[3].value, Bytes(ValueType::Binary, {}));  // empty, yet there
 
     EXPECT_TRUE(hive->deleteValue(K("K"), "B"));
     EXPECT_FALSE(hive->deleteValue(K("K"), "b"));
-    hive->setValue(K("K"), "b", Dword(3));  // set anew: last
-    EXPECT_EQ(Names(hive->values(K("K"))), (std::vector<std::string>{"a", "", "c", "b"}));
+    EXPECT_EQ(hive->values(K("K")).size(), 3u);
 }
 
 TEST_F(HiveTest, MissingKeysAndValuesReadAsAbsent) {

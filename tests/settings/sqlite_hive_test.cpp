@@ -1,6 +1,6 @@
 // The SQLite store behind the registry where only it can be arranged: its file made by the first
-// write, any bytes in any type, permissions, damaged files, a busy store. The contract every
-// platform's store keeps (names, order, deletion, read-only) is hive_test.cpp.
+// write, the values' order, any bytes in any type, permissions, damaged files, a busy store. The
+// contract every platform's store keeps (names, deletion, read-only) is hive_test.cpp.
 #include "settings/posix/SqliteHive.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,13 @@ namespace stdfs = std::filesystem;
 using testing::TempStore;
 
 Value Dword(std::uint8_t low) { return Value{ValueType::Dword, {low, 0, 0, 0}}; }
+
+std::vector<std::string> Names(const std::vector<NamedValue>& values) {
+    std::vector<std::string> names;
+    for (const auto& v : values)
+        names.push_back(v.name);
+    return names;
+}
 
 class SqliteHiveTest : public ::testing::Test {
 protected:
@@ -58,6 +65,27 @@ TEST_F(SqliteHiveTest, PathsAreNormalisedAndTheRootStays) {
     EXPECT_EQ(h.subkeys(""), (std::vector<std::string>{"Software"}));
     EXPECT_THROW(h.deleteKey(""), HiveError);
     EXPECT_THROW(hive(true).createKey(""), HiveError);
+}
+
+// The order of first setting (Wine's registry lists values by name).
+TEST_F(SqliteHiveTest, ValuesKeepTheOrderTheyWereFirstSetIn) {
+    SqliteHive h = hive();
+    h.createKey("K");
+    h.setValue("K", "b", Dword(1));
+    h.setValue("K", "a", Dword(2));
+    h.setValue("K", "", Value{ValueType::String, {'d', 0}});
+    h.setValue("K", "c", Value{ValueType::Binary, {}});
+    h.setValue("K", "A", Value{ValueType::String, {'x', 0}});  // a rewrite keeps place and spelling
+
+    auto values = hive().values("k");
+    EXPECT_EQ(Names(values), (std::vector<std::string>{"b", "a", "", "c"}));
+    EXPECT_EQ(values[1].value, (Value{ValueType::String, {'x', 0}}));
+    EXPECT_EQ(values[3].value, (Value{ValueType::Binary, {}}));  // empty, yet there
+
+    EXPECT_TRUE(h.deleteValue("K", "B"));
+    EXPECT_FALSE(h.deleteValue("K", "b"));
+    h.setValue("K", "b", Dword(3));  // set anew: last
+    EXPECT_EQ(Names(hive().values("K")), (std::vector<std::string>{"a", "", "c", "b"}));
 }
 
 // Any type number and bytes, where the registry would want text in string types.
