@@ -205,8 +205,9 @@ TEST_F(TransferTest, AReplyStalledInAnyPhaseEndsByTheDeadlineOrAnInterruption) {
                 interrupter.join();
             EXPECT_EQ(result.status, TransferStatus::Failed);
             const std::string ending = interrupt ? std::string(kInterruptedReason) : "took longer than the";
-            if (!c.mayBeRefusedSooner)
+            if (!c.mayBeRefusedSooner) {
                 EXPECT_NE(result.reason.find(ending), std::string::npos) << result.reason;
+            }
             EXPECT_LT(took, (interrupt ? std::chrono::milliseconds(kInterruptAfter) : kDeadline) + kSlack)
                 << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms, " << result.reason;
             EXPECT_FALSE(fresh.finished);
