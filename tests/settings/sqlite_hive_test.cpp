@@ -1,4 +1,6 @@
-// The SQLite store behind the registry: keys, values, order, permissions and damaged files.
+// The SQLite store behind the registry where only it can be arranged: its file made by the first
+// write, the values' order, any bytes in any type, permissions, damaged files, a busy store. The
+// contract every platform's store keeps (names, deletion, read-only) is hive_test.cpp.
 #include "settings/posix/SqliteHive.h"
 
 #include <gtest/gtest.h>
@@ -54,28 +56,18 @@ TEST_F(SqliteHiveTest, MissingFileReadsEmptyAndIsMadeByTheFirstWrite) {
     EXPECT_EQ(hive().value("", "ROOT VALUE"), Dword(7));
 }
 
-TEST_F(SqliteHiveTest, KeysIgnoreCaseAndKeepTheirFirstSpelling) {
+// Stray separators name the same key, and the root key is never deleted nor created in a
+// read-only store.
+TEST_F(SqliteHiveTest, PathsAreNormalisedAndTheRootStays) {
     SqliteHive h = hive();
-    h.createKey("Software\\Vantrell");
-    h.createKey("SOFTWARE\\VANTRELL\\Orbitrove\\FC");
-    h.createKey("software\\Ärger");
-    h.createKey("\\Software\\\\Vantrell\\");  // stray separators name the same key
-    EXPECT_TRUE(h.keyExists("software\\vantrell\\orbitrove\\fc"));
-    EXPECT_TRUE(h.keyExists("SOFTWARE\\äRGER"));
-    EXPECT_EQ(h.storedPath("SOFTWARE\\VANTRELL\\ORBITROVE\\FC"), "Software\\Vantrell\\Orbitrove\\FC");
-    EXPECT_EQ(h.subkeys("software"), (std::vector<std::string>{"Vantrell", "Ärger"}));
+    h.createKey("\\Software\\\\Vantrell\\");
+    EXPECT_EQ(h.storedPath("software\\vantrell"), "Software\\Vantrell");
     EXPECT_EQ(h.subkeys(""), (std::vector<std::string>{"Software"}));
-    EXPECT_FALSE(h.keyExists("Software\\Vantrell\\Orbitrove\\FC\\More"));
-    EXPECT_FALSE(h.keyExists("Software\\Vantrel"));
+    EXPECT_THROW(h.deleteKey(""), HiveError);
+    EXPECT_THROW(hive(true).createKey(""), HiveError);
 }
 
-TEST_F(SqliteHiveTest, SubkeysSortWithoutRegardToCase) {
-    SqliteHive h = hive();
-    for (const char* name : {"beta", "Alpha", "gamma", "Delta", "alpha2"})
-        h.createKey(std::string("K\\") + name + "\\Child");
-    EXPECT_EQ(h.subkeys("k"), (std::vector<std::string>{"Alpha", "alpha2", "beta", "Delta", "gamma"}));
-}
-
+// The order of first setting (Wine's registry lists values by name).
 TEST_F(SqliteHiveTest, ValuesKeepTheOrderTheyWereFirstSetIn) {
     SqliteHive h = hive();
     h.createKey("K");
@@ -96,6 +88,7 @@ TEST_F(SqliteHiveTest, ValuesKeepTheOrderTheyWereFirstSetIn) {
     EXPECT_EQ(Names(hive().values("K")), (std::vector<std::string>{"a", "", "c", "b"}));
 }
 
+// Any type number and bytes, where the registry would want text in string types.
 TEST_F(SqliteHiveTest, EveryTypeNumberAndByteRoundTrips) {
     SqliteHive h = hive();
     h.createKey("K");
@@ -106,56 +99,6 @@ TEST_F(SqliteHiveTest, EveryTypeNumberAndByteRoundTrips) {
         h.setValue("K", "v" + std::to_string(type), Value{static_cast<ValueType>(type), bytes});
     for (std::uint32_t type = 0; type <= 11; ++type)
         EXPECT_EQ(hive().value("K", "V" + std::to_string(type)), (Value{static_cast<ValueType>(type), bytes}));
-}
-
-TEST_F(SqliteHiveTest, DeleteKeyTakesItsSubtreeAndNothingElse) {
-    SqliteHive h = hive();
-    for (const char* key : {"A\\B\\C", "A\\Bee", "AB", "A\\B2", "A\\B]", "Ä\\Ö", "Ä\\Ö\\Ü", "Ä\\Ö2"}) {
-        h.createKey(key);
-        h.setValue(key, "v", Dword(1));
-    }
-    h.setValue("A\\B", "v", Dword(2));
-    EXPECT_TRUE(h.deleteKey("a\\b"));
-    EXPECT_FALSE(h.keyExists("A\\B"));
-    EXPECT_FALSE(h.keyExists("A\\B\\C"));
-    EXPECT_EQ(h.value("A\\B", "v"), std::nullopt);
-    EXPECT_EQ(h.value("A\\B\\C", "v"), std::nullopt);
-    for (const char* key : {"A\\Bee", "AB", "A\\B2", "A\\B]"})
-        EXPECT_EQ(h.value(key, "v"), Dword(1)) << key;
-    // Created again, the key starts empty.
-    h.createKey("A\\B");
-    EXPECT_TRUE(h.values("A\\B").empty());
-    EXPECT_TRUE(h.subkeys("A\\B").empty());
-    // Names beyond ASCII, whose bytes outnumber their letters.
-    EXPECT_TRUE(h.deleteKey("ä\\ö"));
-    EXPECT_FALSE(h.keyExists("Ä\\Ö\\Ü"));
-    EXPECT_EQ(h.value("Ä\\Ö\\Ü", "v"), std::nullopt);
-    EXPECT_EQ(h.subkeys("Ä"), (std::vector<std::string>{"Ö2"}));
-    EXPECT_THROW(h.deleteKey(""), HiveError);
-}
-
-TEST_F(SqliteHiveTest, SetValueNeedsAnExistingKey) {
-    SqliteHive h = hive();
-    EXPECT_THROW(h.setValue("Missing", "v", Dword(1)), HiveError);
-    EXPECT_FALSE(h.keyExists("Missing"));
-}
-
-TEST_F(SqliteHiveTest, ReadOnlyStoreReadsButRefusesEveryWrite) {
-    {
-        SqliteHive h = hive();
-        h.createKey("K");
-        h.setValue("K", "v", Dword(1));
-    }
-    SqliteHive h = hive(true);
-    EXPECT_FALSE(h.writable());
-    EXPECT_EQ(h.value("K", "v"), Dword(1));
-    EXPECT_THROW(h.createKey("K\\New"), HiveError);
-    EXPECT_THROW(h.createKey(""), HiveError);
-    EXPECT_THROW(h.setValue("K", "v", Dword(2)), HiveError);
-    EXPECT_THROW(h.deleteValue("K", "v"), HiveError);
-    EXPECT_THROW(h.deleteKey("K"), HiveError);
-    EXPECT_EQ(hive().value("K", "v"), Dword(1));
-    EXPECT_TRUE(hive().keyExists("K"));
 }
 
 // Root passes permission checks, so the checks run in a child that gives up root for "nobody".

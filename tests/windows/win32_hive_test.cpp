@@ -1,3 +1,6 @@
+// The Windows registry where only it can be arranged: the UTF-16 bytes other programs read,
+// values other programs wrote, text that is not UTF-8, the machine root. The contract every
+// platform's store keeps is tests/settings/hive_test.cpp.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -56,29 +59,6 @@ protected:
     Win32Hive hive{RootKey::CurrentUser, Win32Hive::Access::ReadWrite, kBase};
 };
 
-TEST_F(Win32HiveTest, ValuesComeBackAsTheyWereSet) {
-    const struct {
-        std::string key, name;
-        Value value;
-    } cases[] = {
-        {"SkyMap Software\\SkyMap Pro 12", "Comet File", Text(ValueType::String, "C:\\Data\\comet.cat\0"s)},
-        {"Kometen Ångström", "Bahn Ω 彗星", Text(ValueType::String, "D:\\Daten\\Kometen ä ö ü 彗星.cat\0"s)},
-        {"Plain", "", Text(ValueType::String, "default value\0"s)},
-        {"Plain", "Empty", Text(ValueType::String, "\0"s)},
-        {"Plain", "Expand", Text(ValueType::ExpandString, "%LOCALAPPDATA%\\x\0"s)},
-        {"Plain", "Several", Text(ValueType::MultiString, "one\0zwei ß\0\0"s)},
-        {"Plain", "Count", Bytes(ValueType::Dword, {0x78, 0x56, 0x34, 0x12})},
-        {"Plain", "Big", Bytes(ValueType::Qword, {1, 2, 3, 4, 5, 6, 7, 8})},
-        {"Plain", "Blob", Bytes(ValueType::Binary, {0, 0xff, 0, 0x80})},
-        {"Plain", "NoBytes", Bytes(ValueType::Binary, {})},
-    };
-    for (const auto& c : cases) {
-        hive.createKey(c.key);
-        hive.setValue(c.key, c.name, c.value);
-        EXPECT_EQ(hive.value(c.key, c.name), c.value) << c.key << " / " << c.name;
-    }
-}
-
 // SkyMap Pro reads the strings as UTF-16 through the same API: the bytes there must be its text.
 TEST_F(Win32HiveTest, StringsReachTheRegistryAsUtf16) {
     hive.createKey("Pro");
@@ -107,59 +87,13 @@ TEST_F(Win32HiveTest, ValuesOfAnotherTypeOrShapeReadAsTheyAre) {
     EXPECT_EQ(hive.value("Other", "Comet File"), Bytes(ValueType::Dword, {7, 0, 0, 0}));
 }
 
-TEST_F(Win32HiveTest, NamesMatchWithoutRegardToCaseAndKeepTheirCase) {
-    hive.createKey("SkyMap Software\\Ärger\\b");
-    hive.createKey("SkyMap Software\\Ärger\\A");
-    hive.createKey("SkyMap Software\\Ärger\\C");
-    hive.setValue("skymap software\\ärger", "Comet URL", Text(ValueType::String, "x\0"s));
-
-    EXPECT_TRUE(hive.keyExists("SKYMAP SOFTWARE\\ÄRGER"));
-    EXPECT_TRUE(hive.value("SkyMap Software\\Ärger", "COMET url"));
-    EXPECT_EQ(hive.storedPath("skymap SOFTWARE\\ärger\\c"), "SkyMap Software\\Ärger\\C");
-    EXPECT_EQ(hive.storedPath("SkyMap Software\\missing"), std::nullopt);
-    EXPECT_EQ(hive.subkeys("SkyMap Software\\Ärger"), (std::vector<std::string>{"A", "b", "C"}));
-    ASSERT_EQ(hive.values("SkyMap Software\\Ärger").size(), 1u);
-    EXPECT_EQ(hive.values("SkyMap Software\\Ärger")[0].name, "Comet URL");
-}
-
-TEST_F(Win32HiveTest, MissingKeysAndValuesReadAsAbsent) {
-    hive.createKey("Here");
-    EXPECT_FALSE(hive.keyExists("Gone"));
-    EXPECT_EQ(hive.value("Gone", "x"), std::nullopt);
-    EXPECT_EQ(hive.value("Here", "x"), std::nullopt);
-    EXPECT_TRUE(hive.values("Gone").empty());
-    EXPECT_TRUE(hive.subkeys("Gone").empty());
-    EXPECT_FALSE(hive.deleteValue("Here", "x"));
-    EXPECT_FALSE(hive.deleteValue("Gone", "x"));
-}
-
-TEST_F(Win32HiveTest, DeletingAKeyTakesItsSubkeysAndValues) {
-    hive.createKey("Tree\\Branch\\Leaf");
-    hive.setValue("Tree\\Branch", "v", Bytes(ValueType::Dword, {1, 0, 0, 0}));
-    hive.setValue("Tree", "w", Bytes(ValueType::Dword, {1, 0, 0, 0}));
-    EXPECT_TRUE(hive.deleteValue("Tree", "w"));
-    EXPECT_EQ(hive.value("Tree", "w"), std::nullopt);
-
-    EXPECT_TRUE(hive.deleteKey("Tree\\Branch"));
-    EXPECT_FALSE(hive.keyExists("Tree\\Branch"));
-    EXPECT_TRUE(hive.keyExists("Tree"));
-    EXPECT_FALSE(hive.deleteKey("Tree\\Branch"));
-}
-
-TEST_F(Win32HiveTest, RefusesWhatItCannotDo) {
-    EXPECT_THROW(hive.setValue("NoSuchKey", "v", Bytes(ValueType::Dword, {1, 0, 0, 0})), HiveError);
+// The registry keeps names and strings as UTF-16: text that is not UTF-8 cannot be written.
+TEST_F(Win32HiveTest, RefusesNamesAndTextThatAreNotUtf8) {
     EXPECT_THROW(hive.createKey("Bad\xff" "Name"), HiveError);
     hive.createKey("Key");
     EXPECT_THROW(hive.setValue("Key", "bad \xc3", Bytes(ValueType::Dword, {1, 0, 0, 0})), HiveError);
     EXPECT_THROW(hive.setValue("Key", "v", Text(ValueType::String, "cut \xe5\xbd")), HiveError);
-
-    Win32Hive readOnly(RootKey::CurrentUser, Win32Hive::Access::ReadOnly, kBase);
-    EXPECT_FALSE(readOnly.writable());
-    EXPECT_TRUE(readOnly.keyExists("Key"));
-    EXPECT_THROW(readOnly.createKey("Other"), HiveError);
-    EXPECT_THROW(readOnly.setValue("Key", "v", Bytes(ValueType::Dword, {1, 0, 0, 0})), HiveError);
-    EXPECT_THROW(readOnly.deleteKey("Key"), HiveError);
-    EXPECT_TRUE(hive.keyExists("Key"));
+    EXPECT_TRUE(hive.values("Key").empty());
 }
 
 // The machine root is read for SkyMap Pro's App Paths entry and never written.

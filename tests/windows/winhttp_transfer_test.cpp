@@ -1,15 +1,16 @@
+// The transfer on WinHTTP where only Windows can arrange it: what it refuses to fetch, its own
+// header limits and words, the proxy variables, the certificate store. What every platform's
+// transfer does is tests/update/transfer_test.cpp, against the same route script.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "update/Transfer.h"
@@ -24,8 +25,6 @@ const std::string kBody = [] {
         body += "hello catalogue\n";
     return body;
 }();
-const std::string kEtag = "\"v1\"";
-const std::string kModified = "Wed, 21 Oct 2026 07:28:00 GMT";
 
 struct StringSink : BodyWriter {
     void write(const char* data, std::size_t size) override { body.append(data, size); }
@@ -57,65 +56,6 @@ protected:
     StringSink sink;
 };
 
-TEST_F(WinHttpTransferTest, FollowsTheServerHopByHop) {
-    const struct {
-        std::string path, etag, lastModified;
-        TransferStatus status;
-        long code;
-        std::string body, movedTo, finalPath, reason;
-        bool loop = false;
-    } cases[] = {
-        {"/plain", "", "", TransferStatus::Complete, 200, kBody, "", "/plain", ""},
-        {"/plain", kEtag, "", TransferStatus::NotModified, 304, "", "", "/plain", ""},
-        {"/since", "", kModified, TransferStatus::NotModified, 304, "", "", "/since", ""},
-        {"/moved", "", "", TransferStatus::Complete, 200, kBody, "/plain", "/plain", ""},
-        {"/moved-then-found", "", "", TransferStatus::Complete, 200, kBody, "/found", "/plain", ""},
-        {"/chain/5", "", "", TransferStatus::Complete, 200, kBody, "", "/chain/0", ""},
-        {"/chain/6", "", "", TransferStatus::Failed, 307, "", "", "/chain/1", "Too many redirects (more than 5)", true},
-        {"/loop", "", "", TransferStatus::Failed, 302, "", "", "/loop", "Redirect loop", true},
-        {"/no-location", "", "", TransferStatus::Failed, 302, "", "", "/no-location", "without a Location"},
-        {"/missing", "", "", TransferStatus::Failed, 404, "", "", "/missing", "HTTP 404 from"},
-        {"/short", "", "", TransferStatus::Failed, 200, "", "", "/short", "closed after 10 of 100000 bytes"},
-    };
-    for (const auto& c : cases) {
-        StringSink fresh;
-        TransferRequest request;
-        request.url = url(c.path);
-        request.etag = c.etag;
-        request.lastModified = c.lastModified;
-        const TransferResult result = FetchOverHttp(request, options, fresh);
-        SCOPED_TRACE(c.path + " " + result.reason);
-        EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.responseCode, c.code);
-        if (c.status == TransferStatus::Complete) {
-            EXPECT_EQ(fresh.body, c.body);
-            EXPECT_TRUE(fresh.finished);
-        } else if (c.code != 200) {
-            EXPECT_EQ(fresh.body, "");  // no error page or redirect text in the catalogue
-        }
-        EXPECT_EQ(result.movedTo, c.movedTo.empty() ? "" : url(c.movedTo));
-        EXPECT_EQ(result.finalUrl, url(c.finalPath));
-        EXPECT_NE(result.reason.find(c.reason), std::string::npos);
-        EXPECT_EQ(result.redirectLoop, c.loop);
-    }
-}
-
-TEST_F(WinHttpTransferTest, ReportsTheValidatorsAndRetryAfter) {
-    const TransferResult plain = fetch("/plain");
-    EXPECT_EQ(plain.etag, kEtag);
-    EXPECT_EQ(plain.lastModified, kModified);
-    EXPECT_EQ(plain.bodyBytes, kBody.size());
-    const TransferResult busy = fetch("/busy");
-    EXPECT_EQ(busy.status, TransferStatus::Failed);
-    EXPECT_EQ(busy.retryAfter, "120");
-}
-
-TEST_F(WinHttpTransferTest, NamesItselfOrbitrove) {
-    ASSERT_EQ(fetch("/agent").status, TransferStatus::Complete);
-    EXPECT_EQ(sink.body, UserAgent());
-    EXPECT_EQ(sink.body.rfind("Orbitrove/", 0), 0u);
-}
-
 TEST_F(WinHttpTransferTest, RefusesWhatItCannotFetch) {
     options.caFile = "C:\\ca.pem";
     const TransferResult withCa = fetch("/plain");
@@ -130,106 +70,6 @@ TEST_F(WinHttpTransferTest, RefusesWhatItCannotFetch) {
     const TransferResult result = FetchOverHttp(ftp, options, sink);
     EXPECT_EQ(result.status, TransferStatus::Failed);
     EXPECT_NE(result.reason.find("Unsupported address"), std::string::npos) << result.reason;
-}
-
-// A body that stops coming, or is still coming when the run is interrupted: the speed floor, the
-// deadline and the interruption each end it, with a reason that says which.
-TEST_F(WinHttpTransferTest, AStalledBodyEndsByTheLimitThatApplies) {
-    std::atomic<bool> interrupted{false};
-    const struct {
-        const char* what;
-        std::string path;
-        long lowSpeedSeconds;
-        std::chrono::seconds deadline;
-        bool interrupt;
-        std::string reason;
-    } cases[] = {
-        {"speed floor", "/stall", 1, std::chrono::seconds(60), false, "slower than 1024 bytes/s for 1 s"},
-        {"deadline", "/stall", 60, std::chrono::seconds(1), false, "took longer than the 1 s allowed"},
-        {"interruption", "/large", 60, std::chrono::seconds(60), true, "interrupted"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        interrupted = false;
-        options.lowSpeedSeconds = c.lowSpeedSeconds;
-        options.deadline = c.deadline;
-        options.interrupted = &interrupted;
-        StringSink fresh;
-        TransferRequest request;
-        request.url = url(c.path);
-        const auto start = std::chrono::steady_clock::now();
-        const TransferResult result = FetchOverHttp(request, options, fresh, [&](std::uint64_t, std::uint64_t) {
-            if (c.interrupt)
-                interrupted = true;
-        });
-        EXPECT_EQ(result.status, TransferStatus::Failed);
-        EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
-        EXPECT_FALSE(fresh.finished);
-        // Far below the 60 s of the limits that do not apply.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    }
-}
-
-// A server may stall in any phase of its reply, and WinHTTP cannot be relied on to end a wait
-// when its request is closed from another thread (Wine's does not). The deadline and an
-// interruption each end the fetch shortly after they come, whatever phase it is in; the 60 s
-// limits that do not apply are far beyond the bound.
-TEST_F(WinHttpTransferTest, AReplyStalledInAnyPhaseEndsByTheDeadlineOrAnInterruption) {
-    const std::string silentPort = [&] {
-        StringSink port;
-        TransferRequest request;
-        request.url = url("/silent-port");
-        FetchOverHttp(request, options, port);
-        return port.body;
-    }();
-    ASSERT_FALSE(silentPort.empty());
-    const struct {
-        const char* phase;
-        std::string url;
-    } cases[] = {
-        {"accepts and never replies", "http://127.0.0.1:" + silentPort + "/c"},
-        {"before the status line", url("/stall/status")},
-        {"inside the header, a byte a second", url("/stall/drip")},
-        {"an endless header line", url("/stall/endless-header")},
-        {"100 000 header lines", url("/stall/many-lines")},
-        {"inside the body", url("/stall")},
-    };
-    constexpr auto kDeadline = std::chrono::seconds(2);
-    constexpr auto kInterruptAfter = std::chrono::milliseconds(300);
-    constexpr auto kSlack = std::chrono::milliseconds(1500);
-    options.connectTimeoutSeconds = 60;
-    options.lowSpeedSeconds = 60;
-    for (const auto& c : cases) {
-        for (const bool interrupt : {false, true}) {
-            SCOPED_TRACE(std::string(c.phase) + (interrupt ? ", interrupted" : ", deadline"));
-            std::atomic<bool> interrupted{false};
-            options.interrupted = &interrupted;
-            options.deadline = interrupt ? std::chrono::seconds(60) : kDeadline;
-            std::thread interrupter;
-            if (interrupt)
-                interrupter = std::thread([&] {
-                    std::this_thread::sleep_for(kInterruptAfter);  // the interruption itself, not a wait for one
-                    interrupted = true;
-                });
-            StringSink fresh;
-            TransferRequest request;
-            request.url = c.url;
-            const auto start = std::chrono::steady_clock::now();
-            const TransferResult result = FetchOverHttp(request, options, fresh);
-            const auto took = std::chrono::steady_clock::now() - start;
-            if (interrupter.joinable())
-                interrupter.join();
-            EXPECT_EQ(result.status, TransferStatus::Failed);
-            if (interrupt) {
-                EXPECT_EQ(result.reason, "interrupted");
-            } else if (result.reason.find("more than 200 lines") == std::string::npos) {  // when the lines came in time
-                EXPECT_EQ(result.reason, "the fetch took longer than the 2 s allowed (" + c.url + ")");
-            }
-            EXPECT_LT(took, (interrupt ? std::chrono::milliseconds(kInterruptAfter) : kDeadline) + kSlack)
-                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-            EXPECT_FALSE(fresh.finished);
-        }
-    }
 }
 
 // A header is not read for ever: one past the line or byte limit is refused as soon as it is in,
@@ -259,26 +99,26 @@ TEST_F(WinHttpTransferTest, RefusesAReplyHeaderPastItsLimits) {
     }
 }
 
-// A validator with a line break or another control byte inside would add a header line of the
-// server's choosing to the next request: it is neither kept from a reply nor sent from a state.
-TEST_F(WinHttpTransferTest, KeepsAndSendsOnlyCleanValidators) {
-    for (const std::string variant : {"bare-cr", "control"}) {
-        SCOPED_TRACE(variant);
-        StringSink fresh;
-        TransferRequest request;
-        request.url = url("/etag/" + variant);
-        const TransferResult result = FetchOverHttp(request, options, fresh);
-        EXPECT_EQ(result.status, TransferStatus::Complete) << result.reason;
-        EXPECT_EQ(result.etag, "");
+// How WinHTTP's side names the end of a body cut short, the speed floor and the deadline.
+TEST_F(WinHttpTransferTest, NamesTheLimitThatEndedATransfer) {
+    const struct {
+        std::string path;
+        long lowSpeedSeconds;
+        std::chrono::seconds deadline;
+        std::string reason;
+    } cases[] = {
+        {"/short", 60, std::chrono::seconds(60), "the connection closed after 10 of 100000 bytes"},
+        {"/stall", 1, std::chrono::seconds(60), "slower than 1024 bytes/s for 1 s"},
+        {"/stall", 60, std::chrono::seconds(1), "the fetch took longer than the 1 s allowed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        options.lowSpeedSeconds = c.lowSpeedSeconds;
+        options.deadline = c.deadline;
+        const TransferResult result = fetch(c.path);
+        EXPECT_EQ(result.status, TransferStatus::Failed);
+        EXPECT_EQ(result.reason.rfind(c.reason, 0), 0u) << result.reason;
     }
-    TransferRequest stored;
-    stored.etag = "\"v1\"\r\nX-Injected: yes";
-    stored.lastModified = "Wed, 21 Oct 2026 07:28:00 GMT\rX-Injected: yes";
-    const TransferResult echoed = fetch("/echo-headers", stored);
-    ASSERT_EQ(echoed.status, TransferStatus::Complete) << echoed.reason;
-    EXPECT_EQ(sink.body.find("X-Injected"), std::string::npos) << sink.body;
-    EXPECT_EQ(sink.body.find("If-None-Match"), std::string::npos) << sink.body;
-    EXPECT_EQ(sink.body.find("If-Modified-Since"), std::string::npos) << sink.body;
 }
 
 // An address that is not UTF-8 text is refused by the transfer in its own words.
@@ -286,18 +126,6 @@ TEST_F(WinHttpTransferTest, RefusesAnAddressThatIsNotText) {
     const TransferResult result = fetch("/pl\xff" "ain");
     EXPECT_EQ(result.status, TransferStatus::Failed);
     EXPECT_EQ(result.reason, "not a valid address: not UTF-8 text (" + url("/pl\xff" "ain") + ")");
-}
-
-TEST_F(WinHttpTransferTest, ASinkFailureEndsTheTransferWithItsReason) {
-    struct FullDisk : BodyWriter {
-        void write(const char*, std::size_t) override { throw std::runtime_error("No space left on device"); }
-        void finish() override {}
-    } full;
-    TransferRequest request;
-    request.url = url("/plain");
-    const TransferResult result = FetchOverHttp(request, options, full);
-    EXPECT_EQ(result.status, TransferStatus::Failed);
-    EXPECT_EQ(result.reason, "No space left on device");
 }
 
 // https_proxy / http_proxy and no_proxy, as the variables are used on Linux.
