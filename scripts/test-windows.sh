@@ -81,24 +81,24 @@ end_to_end() {
 }
 
 # The installer with the shipped defaults and values that need escaping: silent installs and
-# uninstall, once around the real program (the scheduled task it makes) and once around a
-# stand-in that logs its calls and can fail (ORBITROVE_INSTALLER_PROGRAM names another program
+# uninstall, once around the real programs (the scheduled task the updater makes) and once around
+# a stand-in that logs its calls and can fail (ORBITROVE_INSTALLER_PROGRAM names another program
 # for the stand-in's run).
-check_installer() {  # <name> <program> [windowless program]
-  local name=$1 program=$2 windowless=${3:-} setup=$work/$1-setup.exe defaults=$work/$1-defaults.nsh
+check_installer() {  # <name> <applet> <program> [windowless program]
+  local name=$1 applet=$2 program=$3 windowless=${4:-} setup=$work/$1-setup.exe defaults=$work/$1-defaults.nsh
   local check_defaults=("$top/data/orbitrove-defaults.reg" "$top/tests/windows/installer_defaults.reg")
   python3 -m unittest discover -s "$top/tests/windows" -p 'reg_to_nsis_test.py' &&
     python3 "$top/scripts/reg_to_nsis.py" "$defaults" "${check_defaults[@]}" &&
-    makensis -V1 -DVERSION=0.0 -DPROGRAM="$program" ${windowless:+-DWINDOWLESS="$windowless"} \
+    makensis -V1 -DVERSION=0.0 -DAPPLET="$applet" -DPROGRAM="$program" ${windowless:+-DWINDOWLESS="$windowless"} \
       -DDEFAULTS="$defaults" -DOUTFILE="$setup" "$top/packaging/windows/orbitrove.nsi" &&
     ORBITROVE_WINDOWLESS=$windowless ORBITROVE_LOCK_HOLDER="$build/tests/windows/orbitrove_hold_run_lock.exe" \
-      "$top/tests/windows/installer_check.sh" "$setup" "$program" "${check_defaults[@]}"
+      "$top/tests/windows/installer_check.sh" "$setup" "$applet" "$program" "${check_defaults[@]}"
 }
 
 # The longest first, so that the short ones fill the gaps.
 launch end_to_end end_to_end
-launch installer_real_program check_installer installer_real_program "$build/orbitrove-update.exe" "$build/orbitrove-updatew.exe"
-launch installer check_installer installer "${ORBITROVE_INSTALLER_PROGRAM:-$build/tests/windows/orbitrove_standin.exe}"
+launch installer_real_program check_installer installer_real_program "$build/orbitrove.exe" "$build/orbitrove-update.exe" "$build/orbitrove-updatew.exe"
+launch installer check_installer installer "$build/tests/windows/orbitrove_standin.exe" "${ORBITROVE_INSTALLER_PROGRAM:-$build/tests/windows/orbitrove_standin.exe}"
 count=0
 while IFS= read -r exe; do
   name=$(basename "$exe" .exe)

@@ -1,10 +1,11 @@
-; Orbitrove's per-user installer for 64-bit Windows: no administrator rights, the program in
-; %LOCALAPPDATA%\Programs\Orbitrove, two Start-menu shortcuts, the default settings (never over
+; Orbitrove's per-user installer for 64-bit Windows: no administrator rights, the applet and the
+; updater in %LOCALAPPDATA%\Programs\Orbitrove, their Start-menu shortcuts (the applet's first), the default settings (never over
 ; the user's own), the catalogue folder, the scheduled update and an uninstaller listed in
 ; Apps & features. /S installs (and uninstalls) without a window, with every default.
 ;
-; makensis -DVERSION=<version> -DPROGRAM=<orbitrove-update.exe> -DDEFAULTS=<defaults.nsh> \
-;          -DOUTFILE=<setup.exe> [-DWINDOWLESS=<orbitrove-updatew.exe>] orbitrove.nsi
+; makensis -DVERSION=<version> -DAPPLET=<orbitrove.exe> -DPROGRAM=<orbitrove-update.exe> \
+;          -DDEFAULTS=<defaults.nsh> -DOUTFILE=<setup.exe> [-DWINDOWLESS=<orbitrove-updatew.exe>] \
+;          orbitrove.nsi
 ; DEFAULTS is scripts/reg_to_nsis.py's output for data/orbitrove-defaults.reg. WINDOWLESS is the
 ; same program without a console, which the scheduled task starts (the program picks it itself
 ; when it is beside it).
@@ -14,8 +15,8 @@ ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
-!ifndef VERSION | PROGRAM | DEFAULTS | OUTFILE
-  !error "VERSION, PROGRAM, DEFAULTS and OUTFILE must be defined"
+!ifndef VERSION | APPLET | PROGRAM | DEFAULTS | OUTFILE
+  !error "VERSION, APPLET, PROGRAM, DEFAULTS and OUTFILE must be defined"
 !endif
 
 !define PRODUCT "Orbitrove"
@@ -192,6 +193,7 @@ FunctionEnd
 
 Section "-Orbitrove"
   SetOutPath "$INSTDIR"
+  File "/oname=orbitrove.exe" "${APPLET}"
   File "/oname=orbitrove-update.exe" "${PROGRAM}"
 !ifdef WINDOWLESS
   File "/oname=orbitrove-updatew.exe" "${WINDOWLESS}"
@@ -200,6 +202,8 @@ Section "-Orbitrove"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\Orbitrove"
+  ; The applet first; it starts in the program's folder, where it looks for sky.bmp.
+  CreateShortcut "$SMPROGRAMS\Orbitrove\Orbitrove.lnk" "$INSTDIR\orbitrove.exe" "" "$INSTDIR\orbitrove.exe" 0
   !insertmacro ConsoleShortcut "Update SkyMap Pro catalogues now" ""
   !insertmacro ConsoleShortcut "Orbitrove catalogue status" " --status"
   CreateShortcut "$SMPROGRAMS\Orbitrove\Orbitrove README.lnk" "$INSTDIR\README.txt"
@@ -208,7 +212,7 @@ Section "-Orbitrove"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\orbitrove-update.exe,0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\orbitrove.exe,0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${HOMEPAGE}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "${HOMEPAGE}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Readme" "$INSTDIR\README.txt"
@@ -342,10 +346,12 @@ Section "Uninstall"
   ${EndIf}
 
   StrCpy $Unremoved ""
+  !insertmacro RemoveFile "$SMPROGRAMS\Orbitrove\Orbitrove.lnk"
   !insertmacro RemoveFile "$SMPROGRAMS\Orbitrove\Update SkyMap Pro catalogues now.lnk"
   !insertmacro RemoveFile "$SMPROGRAMS\Orbitrove\Orbitrove catalogue status.lnk"
   !insertmacro RemoveFile "$SMPROGRAMS\Orbitrove\Orbitrove README.lnk"
   RMDir "$SMPROGRAMS\Orbitrove"
+  !insertmacro RemoveFile "$INSTDIR\orbitrove.exe"
   !insertmacro RemoveFile "$INSTDIR\orbitrove-update.exe"
   !insertmacro RemoveFile "$INSTDIR\orbitrove-updatew.exe"
   !insertmacro RemoveFile "$INSTDIR\README.txt"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the installer in $WINEPREFIX (a fresh prefix of its own):
 #
-#   installer_check.sh SETUP.exe PROGRAM.exe REG...
+#   installer_check.sh SETUP.exe APPLET.exe PROGRAM.exe REG...
 #
-# SETUP was built with PROGRAM as orbitrove-update.exe and the defaults of the REG files. Three
+# SETUP was built with APPLET as orbitrove.exe, PROGRAM as orbitrove-update.exe and the defaults
+# of the REG files. Three
 # silent installs: the first with SkyMap Pro registered and one default already set otherwise
 # (files, shortcuts, Apps & features, defaults without overwriting, the Data folder stored, the
 # scheduled task), then a silent uninstall (task removed first, files gone, settings kept); the
@@ -18,11 +19,11 @@
 # uninstall that meets a running update ($ORBITROVE_LOCK_HOLDER, a program that holds the run
 # lock until its input closes) removes nothing and keeps the entry.
 set -euo pipefail
-setup=$1 program=$2
-shift 2
+setup=$1 applet=$2 program=$3
+shift 3
 defaults=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
-inspect() { python3 "$here/installer_read.py" "$@"; }
+read_back() { python3 "$here/installer_read.py" "$@"; }
 # No desktop entries for the shortcuts in the real home.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 win_env() { wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }
@@ -63,10 +64,19 @@ task_present() {  # <yes|no>: with the real program; Wine 8 answers schtasks /qu
 }
 shortcut_runs() {  # <lnk> <arguments after the program>
   local shown target
-  shown=$(inspect shortcut "$1") || return 1
+  shown=$(read_back shortcut "$1") || return 1
   target=$(sed -n 1p <<<"$shown")
   equals "${target,,}" 'c:\windows\system32\cmd.exe' || return 1
   equals "$(sed -n 2p <<<"$shown")" "/c \"\"$local_app\\Programs\\Orbitrove\\orbitrove-update.exe\"$2 & pause\""
+}
+# The applet's shortcut opens it with no arguments and comes first in the Start menu's folder.
+applet_shortcut_first() {
+  local first shown
+  first=$(cd "$menu" && ls -1 -- *.lnk | LC_ALL=C sort -f | head -n 1)
+  equals "$first" "Orbitrove.lnk" || return 1
+  shown=$(read_back shortcut "$menu/Orbitrove.lnk") || return 1
+  equals "$(sed -n 1p <<<"$shown")" "$local_app\\Programs\\Orbitrove\\orbitrove.exe" &&
+    equals "$(sed -n 2p <<<"$shown")" ""
 }
 install_silently() {
   wine "$setup" /S >"$work/install.out" 2>&1 || { echo "the installer exited with $?"; return 1; }
@@ -88,7 +98,9 @@ wine reg add "$settings_key\CometURL" /v current /d "$mine" /f >/dev/null 2>&1
 wine reg add "$settings_key\Updater" /v Kept /d yes /f >/dev/null 2>&1
 
 expect "silent install" install_silently
+expect "applet installed" cmp "$install/orbitrove.exe" "$applet"
 expect "program installed" cmp "$install/orbitrove-update.exe" "$program"
+expect "applet shortcut, first in the Start menu" applet_shortcut_first
 expect "uninstaller installed" test -f "$install/uninstall.exe"
 expect "update shortcut" shortcut_runs "$menu/Update SkyMap Pro catalogues now.lnk" ""
 expect "status shortcut" shortcut_runs "$menu/Orbitrove catalogue status.lnk" " --status"
@@ -96,12 +108,12 @@ expect "Apps & features entry" equals "$(reg_string "$uninstall_key" UninstallSt
   "\"$local_app\\Programs\\Orbitrove\\uninstall.exe\""
 wine reg export "$settings_key" "$work/settings.reg" /y >/dev/null 2>&1 || true
 expect "defaults imported, the user's own kept" \
-  inspect defaults "$work/settings.reg" "Software\\Vantrell\\Orbitrove\\CometURL\\current=$mine" "${defaults[@]}"
+  read_back defaults "$work/settings.reg" "Software\\Vantrell\\Orbitrove\\CometURL\\current=$mine" "${defaults[@]}"
 expect "SkyMap Pro's Data folder stored" folder_stored 'C:\SkyMap\Data'
 expect "README installed" test -f "$install/README.txt"
 expect "README in the Start menu" test -f "$menu/Orbitrove README.lnk"
 expect "Apps & features icon" equals "$(reg_string "$uninstall_key" DisplayIcon)" \
-  "$local_app\\Programs\\Orbitrove\\orbitrove-update.exe,0"
+  "$local_app\\Programs\\Orbitrove\\orbitrove.exe,0"
 expect "Apps & features about link" equals "$(reg_string "$uninstall_key" URLInfoAbout)" "https://vantrell.com/orbitrove/"
 expect "Apps & features help link" equals "$(reg_string "$uninstall_key" HelpLink)" "https://vantrell.com/orbitrove/"
 estimated_size() {  # at least the program's size, in KiB
