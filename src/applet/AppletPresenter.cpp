@@ -78,6 +78,7 @@ void AppletPresenter::FormCreate() {
     CheckDownloadPath(DownloadPath);
     view_.statusLog().setText(DownloadPath.empty() ? "PLEASE SET DOWNLOAD PATH"
                                                    : "Current Download Directory is set to:\r\n" + DownloadPath);
+    view_.setBasicColoursOnly(true);
     CheckFormspecs();
     UpdateReg();
 }
