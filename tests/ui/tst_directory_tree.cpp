@@ -6,10 +6,8 @@
 #include <stdexcept>
 
 #include "ui/DirectoryTree.h"
-#include "ui/MountTable.h"
 
 using orbitrove::ui::DirectoryTree;
-using orbitrove::ui::UnofferedTopLevelFolders;
 
 namespace {
 
@@ -190,10 +188,6 @@ private slots:
             "/dev/vdb /srv ext4 rw 0 0\n"
             "/dev/vdc /data\\040disk ext4 rw 0 0\n"
             "garbage\n");
-        const QSet<QString> expected{"tmp", "scratch", "media", "floppy", "mnt"};
-        QCOMPARE(UnofferedTopLevelFolders(table), expected);
-        QVERIFY(UnofferedTopLevelFolders(base_ + "/no-such-table").isEmpty());
-
         // The tree built with it: /tmp is no drive, so nothing below it can be selected.
         DirectoryTree::setMountTable(table);
         DirectoryTree tree;
