@@ -3,6 +3,7 @@
 // would write the 64-bit view. The entries are written with Wine's own reg.exe, /reg:32 and
 // /reg:64, and read back as the applet (full access) and the updater (read access) find them.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,8 +21,28 @@ using orbitrove::settings::Registry;
 using orbitrove::testing::RecordingDialogs;
 using orbitrove::testing::TempStore;
 
+// Wine links the 32-bit view's App Paths key to the 64-bit one, where 64-bit Windows keeps two
+// keys apart: the link is removed once, so that this prefix's views are apart too.
+void SeparateAppPathsViews() {
+    static bool separated = false;
+    if (separated)
+        return;
+    HKEY link = nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths",
+                                      REG_OPTION_OPEN_LINK, DELETE | KEY_WOW64_64KEY, &link);
+    if (opened == ERROR_SUCCESS) {
+        const LONG deleted = RegDeleteKeyW(link, L"");
+        RegCloseKey(link);
+        ASSERT_EQ(deleted, ERROR_SUCCESS);
+    } else {
+        ASSERT_EQ(opened, ERROR_FILE_NOT_FOUND);
+    }
+    separated = true;
+}
+
 // Writes the entry's default value in one view, as an installer would.
 void AddAppPaths(const std::string& view, const stdfs::path& program) {
+    ASSERT_NO_FATAL_FAILURE(SeparateAppPathsViews());
     const std::string command = std::string("reg add \"HKLM\\") + orbitrove::host::kAppPathsKey + "\" /ve /d \"" +
                                 program.string() + "\" /f /reg:" + view + " >NUL 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
