@@ -56,11 +56,18 @@ export ORBITROVE_TEST_CA_FILE
 # Each check runs in the background in a prefix of its own ($work/<name>), its output in
 # $work/<name>.log and its outcome in $work/<name>.status; at most $jobs at once.
 names=()
+checks=()  # the process ids of the checks launched (the route servers are jobs too)
 launch() {  # <name> <function> [arguments...]
-  local name=$1
+  local name=$1 pid alive
   shift
   [[ $name =~ $filter ]] || return 0
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  while :; do
+    alive=()
+    for pid in "${checks[@]}"; do kill -0 "$pid" 2>/dev/null && alive+=("$pid"); done
+    checks=("${alive[@]}")
+    [ ${#checks[@]} -lt "$jobs" ] && break
+    wait -n "${checks[@]}" || true
+  done
   names+=("$name")
   (
     prefix=$work/$name
@@ -70,6 +77,7 @@ launch() {  # <name> <function> [arguments...]
     rm -rf "$prefix"
     echo "$status" >"$work/$name.status"
   ) &
+  checks+=($!)
 }
 
 run_program() { wine "$1" --gtest_brief=1; }
@@ -105,7 +113,7 @@ while IFS= read -r exe; do
   [[ $name =~ $filter ]] && count=$((count + 1))
   launch "$name" run_program "$exe"
 done < <(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort)
-wait
+for pid in "${checks[@]}"; do wait "$pid" || true; done
 
 failed=()
 for name in "${names[@]}"; do
