@@ -61,8 +61,10 @@ public:
     // The about box; its further-info button reports back as LMDAboutDlg1CustomClick.
     virtual void showAboutBox() = 0;
     virtual void showFurtherInfo() = 0;
-    // The basic colour chooser, opened on a colour; nothing when the user cancels.
+    // ColorDialog1, opened on a colour; nothing when the user cancels. Start-up limits it to its
+    // basic colours (no custom colours).
     virtual std::optional<settings::Colour> chooseColour(settings::Colour initial) = 0;
+    virtual void setBasicColoursOnly(bool basicOnly) = 0;
 
     // ---- the window itself ----
     // Processes the pending events (the presenter calls it at most every 5 ms).
