@@ -438,8 +438,8 @@ std::optional<settings::Colour> AppletWindow::chooseColour(settings::Colour init
     chooser.hwndOwner = hwnd_;
     chooser.rgbResult = static_cast<COLORREF>(initial);  // both are 0x00BBGGRR
     chooser.lpCustColors = custom;
-    // The basic form only: no part for defining custom colours.
-    chooser.Flags = CC_RGBINIT | CC_PREVENTFULLOPEN;
+    // The basic form: no part for defining custom colours.
+    chooser.Flags = CC_RGBINIT | (basicColoursOnly_ ? CC_PREVENTFULLOPEN : 0);
     if (!ChooseColorW(&chooser))
         return std::nullopt;
     return static_cast<settings::Colour>(chooser.rgbResult & 0xFFFFFF);

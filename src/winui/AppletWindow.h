@@ -70,6 +70,7 @@ public:
     void showAboutBox() override;
     void showFurtherInfo() override;
     std::optional<settings::Colour> chooseColour(settings::Colour initial) override;
+    void setBasicColoursOnly(bool basicOnly) override { basicColoursOnly_ = basicOnly; }
     void processEvents() override;
     void closeWindow() override;
     void minimiseWindow() override;
@@ -147,6 +148,7 @@ private:
     HMENU popup_ = nullptr;
     HMENU gradientMenu_ = nullptr;
     bool popupOpens_ = true;
+    bool basicColoursOnly_ = false;
     std::array<HWND, 3> radioItems_{};
     int radioIndex_ = -1;
     MemoLog statusLog_;
