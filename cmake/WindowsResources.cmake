@@ -43,6 +43,8 @@ endfunction()
 # orbitrove.exe, the applet's window: a GUI program, Unicode entry point (wWinMain), with the
 # window's manifest (Common Controls 6, per-monitor DPI awareness).
 function(orbitrove_windows_applet)
+  # Unicode throughout: every Windows call of the window takes UTF-16.
+  target_compile_definitions(orbitrove_winui PUBLIC UNICODE _UNICODE)
   add_executable(orbitrove WIN32 src/app/windows/WinMain.cpp)
   target_link_libraries(orbitrove PRIVATE orbitrove_winui)
   target_link_options(orbitrove PRIVATE -municode)

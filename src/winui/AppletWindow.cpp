@@ -259,7 +259,7 @@ void AppletWindow::openPopup(POINT screen) {
 void AppletWindow::commandArrived(int id, int code, HWND from) {
     if (!presenter_)
         return;
-    const int radio = ControlId(Control::AsteroidRadioGroup) + 1000;
+    const int radio = RadioItemId(0);
     if (id >= radio && id < radio + 3) {
         if (code != BN_CLICKED)
             return;

@@ -18,6 +18,7 @@
 #include "applet/FolderListing.h"
 #include "applet/ProgressFraction.h"
 #include "ports/StatusLog.h"
+#include "winui/ControlId.h"
 #include "winui/Gdi.h"
 #include "winui/MessageBoxes.h"
 
@@ -28,9 +29,6 @@ class AppletPresenter;
 namespace orbitrove::winui {
 
 class FurtherInfoWindow;
-
-// The control's id in WM_COMMAND and the menu.
-constexpr int ControlId(applet::Control control) { return 100 + static_cast<int>(control); }
 
 class AppletWindow final : public applet::AppletView {
 public:

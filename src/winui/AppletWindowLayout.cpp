@@ -222,7 +222,7 @@ void AppletWindow::buildCataloguePanel() {
     for (int i = 0; i < 3; ++i) {
         // Radio items are checked by the window itself, so that setting one runs no handler.
         HWND item = Standard(WC_BUTTONW, items[i], BS_RADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), 0, panel,
-                             ControlId(Control::AsteroidRadioGroup) + 1000 + i);
+                             RadioItemId(i));
         colours_[item] = {kYellow, kFieldGrey};
         radioItems_[static_cast<std::size_t>(i)] = addUnnamed(item, Place(32, 262 + 24 * i, 136, 20), FontKind::Window);
     }

@@ -48,7 +48,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out)
             return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -362,7 +362,7 @@ LRESULT CALLBACK CommandProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_GETOBJECT:
         if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT)) {
             auto* accessible = new CommandAccessible(hwnd);
-            const LRESULT result = LresultFromObject(IID_IAccessible, wParam, accessible);
+            const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, accessible);
             accessible->Release();
             return result;
         }

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Drives the applet's Win32 window, orbitrove.exe, under Wine on a private Xvfb display, in
+# $WINEPREFIX (a fresh prefix of its own):
+#
+#   applet_driver_check.sh ORBITROVE.exe DRIVER.exe
+#
+# One start at a time (one display, one prefix), each a run of the driver
+# (tests/windows/applet_driver.cpp), which starts the applet, finds its window by process id,
+# acts through messages and accessibility and waits for final states:
+#   1. first start: the log asks for a download path; every control's accessible name and role;
+#      the about box and the further-info window; sky.bmp loaded from the menu; close, which
+#      saves the appearance (checked with `wine reg query`).
+#   2. a download path chosen in the tree: stored, and registered in SkyMap Pro's keys.
+#   3. a comet download against a scripted HTTP server: the file arrives whole.
+#   4. a download aborted from inside its transfer: the window idle again, the catalogue kept.
+# Exits non-zero naming every check that failed.
+set -euo pipefail
+applet=$1 driver=$2
+here=$(cd "$(dirname "$0")" && pwd)
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d;mscoree,mshtml="
+
+work=$(mktemp -d)
+xvfb_pid= server_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  [ -n "${ORBITROVE_KEEP_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+problems=()
+expect() {  # <description> <command...>
+  local what=$1
+  shift
+  "$@" >"$work/why" 2>&1 || problems+=("$what$(sed 's/^/: /' "$work/why" | head -n 3 | tr '\n' ' ')")
+}
+equals() { [ "$1" = "$2" ] || { echo "'$1', not '$2'"; return 1; }; }
+reg_value() {  # <key> <value>: the data as `wine reg query` prints it
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+
+# A display of our own; -displayfd says which number it took.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+display_number=
+read -r -t 10 display_number <&"$fd" || true
+exec {fd}<&-
+[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display_number"
+
+# Without a window manager every hidden or destroyed top-level window costs Wine 2 s unless its
+# windows are unmanaged; Wine's own fonts draw the captions' glyphs.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+# SkyMap Pro v9, whose keys the applet registers its catalogues in.
+skymap='HKCU\Software\SkyMap Software\SkyMap Pro v9'
+wine reg add "$skymap\\AltAzGrid" /f >/dev/null 2>&1
+
+# The scripted server: files from web/, and a reply that never ends.
+mkdir -p "$work/web" "$work/run"
+python3 "$here/catalogue_samples.py" comet "$work/web/comets.txt" 20000
+mkfifo "$work/server.in" "$work/server.out"
+python3 "$here/applet_server.py" "$work/web" <"$work/server.in" >"$work/server.out" &
+server_pid=$!
+exec {hold}>"$work/server.in"
+read -r port <"$work/server.out"
+
+# sky.bmp in the applet's working folder: 100 x 100, one plain green.
+python3 - "$work/run/sky.bmp" <<'PY'
+import struct, sys
+w = h = 100
+row = bytes((0, 128, 0)) * w  # blue, green, red
+pixels = row * h
+header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+open(sys.argv[1], "wb").write(header + info + pixels)
+PY
+
+drive() {  # <name> <step>...: one start of the applet, run in the working folder
+  local name=$1
+  shift
+  if (cd "$work/run" && wine "$driver" "$applet" "$@") >"$work/$name.log" 2>&1; then
+    echo "PASS driver $name"
+  else
+    problems+=("driver $name: $(grep -E '^FAIL' "$work/$name.log" | head -n 5 | tr '\n' ' ')")
+    sed 's/^/    /' "$work/$name.log"
+  fi
+}
+
+# 1. The first start.
+# The defaults the installer imports; the appearance is not among them, so the first start's
+# restore fails with its box.
+wine reg import "$here/../../data/orbitrove-defaults.reg" >/dev/null 2>&1
+drive first-start boxes=Orbitrove 'startup=PLEASE SET DOWNLOAD PATH' accessible about bitmap close
+expect "close saved the bitmap background" equals "$(reg_value 'HKCU\Software\Vantrell\Orbitrove\FC' st)" 0x1
+
+# 2. The download path chosen in the tree, registered with SkyMap Pro.
+mkdir -p "$WINEPREFIX/drive_c/Catalogues"
+drive path-change 'path=C:\Catalogues' close
+expect "download path stored" equals "$(reg_value 'HKCU\Software\Vantrell\Orbitrove\Path' setpath)" 'C:\Catalogues'
+expect "comet catalogue registered in SkyMap Pro" grep -qi 'C:\\Catalogues' <(wine reg query "$skymap" /s 2>/dev/null | tr -d '\r')
+
+# 3. A comet download.
+wine reg add 'HKCU\Software\Vantrell\Orbitrove\CometURL' /v current /d "http://127.0.0.1:$port/comets.txt" /f >/dev/null 2>&1
+drive comet 'startup=Current Download Directory is set to:\nC:\Catalogues' download=CometLoad close
+expect "comet catalogue downloaded whole" cmp "$work/web/comets.txt" "$WINEPREFIX/drive_c/Catalogues/comet.cat"
+expect "comet log line" grep -q "^log: .* bytes downloaded (comet.cat)" "$work/comet.log"
+
+# 4. An abort from inside the transfer: the catalogue of run 3 stays.
+wine reg add 'HKCU\Software\Vantrell\Orbitrove\CometURL' /v current /d "http://127.0.0.1:$port/stall/comets.txt" /f >/dev/null 2>&1
+drive abort abort=CometLoad close
+expect "aborted download kept the catalogue" cmp "$work/web/comets.txt" "$WINEPREFIX/drive_c/Catalogues/comet.cat"
+
+if [ ${#problems[@]} -gt 0 ]; then
+  printf 'FAIL %s\n' "${problems[@]}"
+  exit 1
+fi
+echo "applet driver checks passed"
