@@ -39,7 +39,7 @@ using Colour = std::uint32_t;
 
 enum class FloppyChoice { Comet, Satellite, Asteroid };
 
-// What CheckFormspecs restores into; the main window implements it.
+// What CheckFormspecs restores into; the applet's presenter implements it.
 class FormspecsTarget {
 public:
     virtual ~FormspecsTarget() = default;

@@ -1,5 +1,7 @@
 #include "ui/AppletPopupMenu.h"
 
+#include "ui/GuardedConnect.h"
+
 namespace orbitrove::ui {
 
 namespace {
@@ -11,7 +13,7 @@ QAction* NamedAction(QAction* action, const char* name) {
 
 }  // namespace
 
-AppletPopupMenu::AppletPopupMenu(QWidget* parent, HandlerRunner& runner, Handlers handlers) : QMenu(parent) {
+AppletPopupMenu::AppletPopupMenu(QWidget* parent, applet::AppletPresenter& presenter) : QMenu(parent) {
     setObjectName("PopupMenu1");
     setAccessibleName("Orbitrove menu");
     LoadSkyMapBitMap1 = NamedAction(addAction("Load Orbitrove bitmap  "), "LoadSkyMapBitMap1");
@@ -26,26 +28,26 @@ AppletPopupMenu::AppletPopupMenu(QWidget* parent, HandlerRunner& runner, Handler
     N2 = NamedAction(addSeparator(), "N2");
     Exitapplet1 = NamedAction(addAction("Exit applet"), "Exitapplet1");
 
-    ConnectGuarded(LoadSkyMapBitMap1, &QAction::triggered, runner, std::move(handlers.loadBitmap));
-    ConnectGuarded(UnloadSkyMapbitmap1, &QAction::triggered, runner, std::move(handlers.unloadBitmap));
-    ConnectGuarded(topcolour1, &QAction::triggered, runner, std::move(handlers.topColour));
-    ConnectGuarded(bottomcolour1, &QAction::triggered, runner, std::move(handlers.bottomColour));
-    ConnectGuarded(Aboutthisapplet1, &QAction::triggered, runner, std::move(handlers.about));
-    ConnectGuarded(Exitapplet1, &QAction::triggered, runner, std::move(handlers.exit));
+    using applet::Control;
+    ConnectControl(LoadSkyMapBitMap1, &QAction::triggered, presenter, Control::LoadSkyMapBitMap1);
+    ConnectControl(UnloadSkyMapbitmap1, &QAction::triggered, presenter, Control::UnloadSkyMapbitmap1);
+    ConnectControl(topcolour1, &QAction::triggered, presenter, Control::topcolour1);
+    ConnectControl(bottomcolour1, &QAction::triggered, presenter, Control::bottomcolour1);
+    ConnectControl(Aboutthisapplet1, &QAction::triggered, presenter, Control::Aboutthisapplet1);
+    ConnectControl(Exitapplet1, &QAction::triggered, presenter, Control::Exitapplet1);
 }
 
-void AppletPopupMenu::showBitmapLoaded(bool loaded) {
-    LoadSkyMapBitMap1->setEnabled(!loaded);
-    UnloadSkyMapbitmap1->setEnabled(loaded);
-    ChangeGradientcolour1->menuAction()->setEnabled(!loaded);
-}
-
-void AppletPopupMenu::restrictToKind(bool bitmap) {
-    if (bitmap) {
-        LoadSkyMapBitMap1->setEnabled(false);
-        ChangeGradientcolour1->menuAction()->setEnabled(false);
-    } else {
-        UnloadSkyMapbitmap1->setEnabled(false);
+QAction* AppletPopupMenu::action(applet::Control control) const {
+    using applet::Control;
+    switch (control) {
+    case Control::LoadSkyMapBitMap1: return LoadSkyMapBitMap1;
+    case Control::UnloadSkyMapbitmap1: return UnloadSkyMapbitmap1;
+    case Control::ChangeGradientcolour1: return ChangeGradientcolour1->menuAction();
+    case Control::topcolour1: return topcolour1;
+    case Control::bottomcolour1: return bottomcolour1;
+    case Control::Aboutthisapplet1: return Aboutthisapplet1;
+    case Control::Exitapplet1: return Exitapplet1;
+    default: return nullptr;
     }
 }
 

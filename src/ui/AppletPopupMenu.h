@@ -1,26 +1,21 @@
 #pragma once
 // PopupMenu1: the window's popup menu (background bitmap, gradient colours, about, exit). It
-// opens on a right click, the Menu key or Shift+F10, unless a command has switched it off.
+// opens on a right click, the Menu key or Shift+F10, unless a command has switched it off. Its
+// items report to the presenter, which also decides which of them are enabled.
 #include <QMenu>
-#include <functional>
 
-#include "ui/GuardedConnect.h"
+#include "applet/AppletPresenter.h"
+#include "applet/Control.h"
 
 namespace orbitrove::ui {
 
 class AppletPopupMenu : public QMenu {
     Q_OBJECT
 public:
-    struct Handlers {
-        std::function<void()> loadBitmap, unloadBitmap, topColour, bottomColour, about, exit;
-    };
-    AppletPopupMenu(QWidget* parent, HandlerRunner& runner, Handlers handlers);
+    AppletPopupMenu(QWidget* parent, applet::AppletPresenter& presenter);
 
-    // After a load (true) or unload (false): the items that fit the new kind.
-    void showBitmapLoaded(bool loaded);
-    // The start-up restore: only the items that the kind rules out are disabled; the others
-    // keep the state they have.
-    void restrictToKind(bool bitmap);
+    // An item's action (for ChangeGradientcolour1, the submenu's own); nullptr for no item.
+    QAction* action(applet::Control control) const;
 
 private:
     QAction* LoadSkyMapBitMap1 = nullptr;

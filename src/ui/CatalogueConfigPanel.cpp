@@ -3,38 +3,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
+#include "ui/GuardedConnect.h"
 #include "ui/HoverLabel.h"
 #include "ui/RadioGroup.h"
 
 namespace orbitrove::ui {
 
-namespace {
-
-constexpr const char* kCometPrompt = "Please type comet URL here and press CHANGE";
-constexpr const char* kSatellitePrompt = "Please type satellite URL here and press CHANGE";
-constexpr const char* kCometKeyMissing = "comet registry error ... contact the author";
-constexpr const char* kSatelliteKeyMissing = "satellite registry error ... contact the author";
-
-// A change of a check box made by a handler runs the box's own handler in place, so that an
-// error in it ends the handler that made the change.
-template <class Handler>
-void SetCheckedInPlace(QCheckBox* box, bool checked, Handler&& handler) {
-    if (box->isChecked() == checked)
-        return;
-    {
-        const QSignalBlocker quiet(box);
-        box->setChecked(checked);
-    }
-    handler();
-}
-
-}  // namespace
-
-CatalogueConfigPanel::CatalogueConfigPanel(QWidget* parent, PanelContext context,
-                                           host::CatalogueRegistration& registration)
-    : ConfigPanelFrame(parent), context_(context), registration_(registration) {
+CatalogueConfigPanel::CatalogueConfigPanel(QWidget* parent, applet::AppletPresenter& presenter)
+    : ConfigPanelFrame(parent) {
     setObjectName("URLConfigPanel");
     setAccessibleName("catalogue configuration");
     setGeometry(89, 88, 321, 393);
@@ -91,111 +68,15 @@ CatalogueConfigPanel::CatalogueConfigPanel(QWidget* parent, PanelContext context
     QWidget::setTabOrder(AsteroidRadioGroup->item(1), AsteroidRadioGroup->item(2));
     QWidget::setTabOrder(AsteroidRadioGroup->item(2), AsteroidFloppyCheck);
 
-    HandlerRunner& runner = context_.runner;
-    ConnectGuarded(ChangeCometURLBtn, &HoverLabel::clicked, runner, [this] { ChangeCometURLBtnClick(); });
-    ConnectGuarded(ChangeSatelliteURLBTn, &HoverLabel::clicked, runner, [this] { ChangeSatelliteURLBTnClick(); });
-    ConnectGuarded(ChangeAsteroidBtn, &HoverLabel::clicked, runner, [this] { ChangeAsteroidBtnClick(); });
-    ConnectGuarded(CancelURLConfigBtn, &HoverLabel::clicked, runner, [this] { CancelURLConfigBtnClick(); });
-    ConnectGuarded(AsteroidRadioGroup, &RadioGroup::selectionChanged, runner, [this] { AsteroidRadioGroupClick(); });
-    ConnectGuarded(CometFloppyCheck, &QCheckBox::toggled, runner, [this] { CometFloppyCheckClick(); });
-    ConnectGuarded(SatelliteFloppyCheck, &QCheckBox::toggled, runner, [this] { SatelliteFloppyCheckClick(); });
-    ConnectGuarded(AsteroidFloppyCheck, &QCheckBox::toggled, runner, [this] { AsteroidFloppyCheckClick(); });
-}
-
-void CatalogueConfigPanel::fillUrls() {
-    fillUrlEdit(catalog::Kind::Comet, CometURLEdit, kCometPrompt, kCometKeyMissing);
-    fillUrlEdit(catalog::Kind::Satellite, SatelliteURLEdit, kSatellitePrompt, kSatelliteKeyMissing);
-}
-
-// The URL into its edit, the prompt when there is none, or the message when the key is missing.
-void CatalogueConfigPanel::fillUrlEdit(catalog::Kind catalogKind, QLineEdit* edit, const char* prompt,
-                                       const char* keyMissing) {
-    const settings::StoredUrl stored = settings::ReadStoredCatalogUrl(context_.locations, catalogKind);
-    if (!stored.keyExists) {
-        context_.dialogs.show(ports::DialogKind::Plain, keyMissing);
-        return;
-    }
-    edit->setText(stored.url ? QString::fromStdString(*stored.url) : QString::fromLatin1(prompt));
-}
-
-void CatalogueConfigPanel::CancelURLConfigBtnClick() { hide(); }
-
-void CatalogueConfigPanel::ChangeCometURLBtnClick() {
-    settings::StoreCatalogUrl(context_.locations, catalog::Kind::Comet, CometURLEdit->text().toStdString());
-    hide();
-}
-
-void CatalogueConfigPanel::ChangeSatelliteURLBTnClick() {
-    settings::StoreCatalogUrl(context_.locations, catalog::Kind::Satellite, SatelliteURLEdit->text().toStdString());
-    hide();
-}
-
-void CatalogueConfigPanel::ChangeAsteroidBtnClick() {
-    const std::string type = host::AsteroidTypeForIndex(AsteroidRadioGroup->itemIndex());
-    registration_.asteroidTypeChosen(type, context_.downloadPath);
-    settings::StoreAsteroidType(context_.locations, type);
-    hide();
-}
-
-void CatalogueConfigPanel::AsteroidRadioGroupClick() {
-    if (AsteroidRadioGroup->itemIndex() != 0) {
-        AsteroidFloppyCheck->hide();  // keeps its tick
-        return;
-    }
-    AsteroidFloppyCheck->show();
-    // Only ever ticks the box: an unticked choice leaves it as it is.
-    if (settings::ReadAsteroidFloppyChoice(context_.locations))
-        SetCheckedInPlace(AsteroidFloppyCheck, true, [this] { AsteroidFloppyCheckClick(); });
-}
-
-void CatalogueConfigPanel::CometFloppyCheckClick() {
-    settings::StoreFloppyChoice(context_.locations, settings::FloppyChoice::Comet, CometFloppyCheck->isChecked());
-}
-
-void CatalogueConfigPanel::SatelliteFloppyCheckClick() {
-    settings::StoreFloppyChoice(context_.locations, settings::FloppyChoice::Satellite,
-                                SatelliteFloppyCheck->isChecked());
-}
-
-void CatalogueConfigPanel::AsteroidFloppyCheckClick() {
-    settings::StoreFloppyChoice(context_.locations, settings::FloppyChoice::Asteroid, AsteroidFloppyCheck->isChecked());
-}
-
-QCheckBox* CatalogueConfigPanel::floppyCheck(settings::FloppyChoice choice) const {
-    switch (choice) {
-    case settings::FloppyChoice::Comet: return CometFloppyCheck;
-    case settings::FloppyChoice::Satellite: return SatelliteFloppyCheck;
-    case settings::FloppyChoice::Asteroid: return AsteroidFloppyCheck;
-    }
-    return nullptr;
-}
-
-void CatalogueConfigPanel::setFloppyChecked(settings::FloppyChoice choice, bool checked) {
-    switch (choice) {
-    case settings::FloppyChoice::Comet:
-        SetCheckedInPlace(CometFloppyCheck, checked, [this] { CometFloppyCheckClick(); });
-        break;
-    case settings::FloppyChoice::Satellite:
-        SetCheckedInPlace(SatelliteFloppyCheck, checked, [this] { SatelliteFloppyCheckClick(); });
-        break;
-    case settings::FloppyChoice::Asteroid:
-        SetCheckedInPlace(AsteroidFloppyCheck, checked, [this] { AsteroidFloppyCheckClick(); });
-        break;
-    }
-}
-
-int CatalogueConfigPanel::selectedIndex() const { return AsteroidRadioGroup->itemIndex(); }
-
-void CatalogueConfigPanel::selectIndex(int index) {
-    if (index == AsteroidRadioGroup->itemIndex() || !AsteroidRadioGroup->item(index))
-        return;
-    {
-        // The handler runs in place (below) rather than through the signal's guard, so that its
-        // error ends the handler that changed the selection.
-        const QSignalBlocker quiet(AsteroidRadioGroup);
-        AsteroidRadioGroup->setItemIndex(index);
-    }
-    AsteroidRadioGroupClick();
+    using applet::Control;
+    ConnectControl(ChangeCometURLBtn, &HoverLabel::clicked, presenter, Control::ChangeCometURLBtn);
+    ConnectControl(ChangeSatelliteURLBTn, &HoverLabel::clicked, presenter, Control::ChangeSatelliteURLBTn);
+    ConnectControl(ChangeAsteroidBtn, &HoverLabel::clicked, presenter, Control::ChangeAsteroidBtn);
+    ConnectControl(CancelURLConfigBtn, &HoverLabel::clicked, presenter, Control::CancelURLConfigBtn);
+    ConnectControl(AsteroidRadioGroup, &RadioGroup::selectionChanged, presenter, Control::AsteroidRadioGroup);
+    ConnectControl(CometFloppyCheck, &QCheckBox::toggled, presenter, Control::CometFloppyCheck);
+    ConnectControl(SatelliteFloppyCheck, &QCheckBox::toggled, presenter, Control::SatelliteFloppyCheck);
+    ConnectControl(AsteroidFloppyCheck, &QCheckBox::toggled, presenter, Control::AsteroidFloppyCheck);
 }
 
 }  // namespace orbitrove::ui

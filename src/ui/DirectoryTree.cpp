@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "ui/MountTable.h"
 
 namespace orbitrove::ui {
 
@@ -17,11 +16,6 @@ constexpr int kPathRole = Qt::UserRole;
 constexpr int kLoadedRole = Qt::UserRole + 1;
 
 const QString kRoot = QStringLiteral("/");
-
-QString& MountTablePath() {
-    static QString path = QStringLiteral("/proc/self/mounts");
-    return path;
-}
 
 const QColor kGrey(128, 128, 128);
 const QColor kYellow(255, 255, 0);
@@ -82,18 +76,10 @@ DirectoryTree::DirectoryTree(QWidget* parent) : QTreeWidget(parent) {
     build();
 }
 
-void DirectoryTree::setMountTable(const QString& path) { MountTablePath() = path; }
+void DirectoryTree::setMountTable(const QString& path) { applet::FolderListing::setMountTable(path.toStdString()); }
 
 bool DirectoryTree::isListedName(const QString& name, bool atRoot) const {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-        return false;
-    if (atRoot) {
-        // Kernel and runtime file systems: nothing a download directory belongs in.
-        static const QStringList kVirtual{"proc", "sys", "dev", "run"};
-        if (kVirtual.contains(name) || unoffered_.contains(name))
-            return false;
-    }
-    return true;
+    return listing_.listed(name.toStdString(), atRoot);
 }
 
 QString DirectoryTree::pathOf(const QTreeWidgetItem* item) {
@@ -102,7 +88,7 @@ QString DirectoryTree::pathOf(const QTreeWidgetItem* item) {
 
 void DirectoryTree::build() {
     clear();
-    unoffered_ = UnofferedTopLevelFolders(MountTablePath());
+    listing_ = applet::FolderListing();
     auto* root = NewFolderItem(kRoot, kRoot);
     addTopLevelItem(root);
     load(root);

@@ -2,13 +2,13 @@
 // PathDir: a tree of the file system's folders, loaded as nodes are expanded.
 //
 // The tree starts at the root "/". The folders directly under the root play the part of drives.
-// Hidden folders (names beginning with a dot), the virtual file systems /proc, /sys, /dev and
-// /run, and top-level folders that the mount table marks as RAM-backed or removable media are
-// not listed. Folders are read synchronously when a node is expanded, so what the tree
+// Which folders it lists is applet::FolderListing's rule (no hidden folders, no kernel file
+// systems, no RAM-backed or removable top-level folders). Folders are read synchronously when a node is expanded, so what the tree
 // shows after a call is settled when the call returns.
-#include <QSet>
 #include <QString>
 #include <QTreeWidget>
+
+#include "applet/FolderListing.h"
 
 namespace orbitrove::ui {
 
@@ -50,8 +50,8 @@ private:
     QTreeWidgetItem* childNamed(QTreeWidgetItem* item, const QString& name) const;
     void selectItem(QTreeWidgetItem* item);
 
-    // Top-level folders left out by the mount table, read at every build.
-    QSet<QString> unoffered_;
+    // Which folders are listed, read afresh at every build.
+    applet::FolderListing listing_;
 };
 
 }  // namespace orbitrove::ui

@@ -2,15 +2,13 @@
 
 #include <QLabel>
 
-#include "settings/AppSettings.h"
 #include "ui/DirectoryTree.h"
+#include "ui/GuardedConnect.h"
 #include "ui/HoverLabel.h"
 
 namespace orbitrove::ui {
 
-DownloadPathPanel::DownloadPathPanel(QWidget* parent, PanelContext context, host::CatalogueRegistration& registration,
-                                     std::function<void(const std::string&)> pathChanged)
-    : ConfigPanelFrame(parent), context_(context), registration_(registration), pathChanged_(std::move(pathChanged)) {
+DownloadPathPanel::DownloadPathPanel(QWidget* parent, applet::AppletPresenter& presenter) : ConfigPanelFrame(parent) {
     setObjectName("FileConfigPanel");
     setAccessibleName("download path configuration");
     setGeometry(113, 88, 281, 393);
@@ -29,25 +27,8 @@ DownloadPathPanel::DownloadPathPanel(QWidget* parent, PanelContext context, host
     CancelFileConfigBtn->move(width() - 44 - CancelFileConfigBtn->width(), 356);
     CancelFileConfigBtn->setAccessibleName("cancel download path");
 
-    ConnectGuarded(ChangeLocalConfigBtn, &HoverLabel::clicked, context_.runner, [this] { ChangeLocalConfigBtnClick(); });
-    ConnectGuarded(CancelFileConfigBtn, &HoverLabel::clicked, context_.runner, [this] { CancelFileConfigBtnClick(); });
-}
-
-void DownloadPathPanel::showDirectory(const std::string& directory) {
-    show();
-    PathDir->refresh();
-    PathDir->selectDirectory(QString::fromStdString(directory));
-}
-
-void DownloadPathPanel::CancelFileConfigBtnClick() { hide(); }
-
-void DownloadPathPanel::ChangeLocalConfigBtnClick() {
-    // Not tested here: an empty or vanished directory is stored as it is.
-    const std::string directory = PathDir->selectedDirectory().toStdString();
-    settings::StoreDownloadPath(context_.locations, directory);
-    registration_.downloadDirectoryChanged();
-    hide();
-    pathChanged_(directory);
+    ConnectControl(ChangeLocalConfigBtn, &HoverLabel::clicked, presenter, applet::Control::ChangeLocalConfigBtn);
+    ConnectControl(CancelFileConfigBtn, &HoverLabel::clicked, presenter, applet::Control::CancelFileConfigBtn);
 }
 
 }  // namespace orbitrove::ui

@@ -1,4 +1,4 @@
-// The window's look: background fill, outline, move, popup menu and its handlers.
+// The window's look: background fill and its bitmap, outline, move, popup menu.
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -12,15 +12,12 @@
 #include <stdexcept>
 
 #include "ui/AppletPopupMenu.h"
-#include "ui/BasicColourDialog.h"
-#include "ui/MainForm.h"
+#include "ui/MainFormView.h"
 #include "ui/WindowOutline.h"
 
 namespace orbitrove::ui {
 
 namespace {
-
-const char* const kSkyBitmap = "sky.bmp";
 
 std::uint32_t LittleEndian(const QByteArray& bytes, int at, int size) {
     std::uint32_t value = 0;
@@ -59,15 +56,10 @@ bool PixelsComplete(const QByteArray& bytes) {
 
 }  // namespace
 
-void TMainForm::buildPopupMenu() {
-    PopupMenu1 = new AppletPopupMenu(this, *this,
-                                     {[this] { LoadSkyMapBitMap1Click(); }, [this] { UnloadSkyMapbitmap1Click(); },
-                                      [this] { topcolour1Click(); }, [this] { bottomcolour1Click(); },
-                                      [this] { Aboutthisapplet1Click(); }, [this] { CloseAppClick(); }});
-}
+void TMainForm::buildPopupMenu() { PopupMenu1 = new AppletPopupMenu(this, *presenter_); }
 
 void TMainForm::openPopup(const QPoint& globalPos) {
-    if (PopupAutoPopup)
+    if (presenter_->popupAutoPopup())
         PopupMenu1->popup(globalPos);
 }
 
@@ -84,7 +76,7 @@ void TMainForm::applyOutline() {
 void TMainForm::paintEvent(QPaintEvent* event) {
     // The fill covers the whole window, so the window's own colour never shows.
     QPainter painter(this);
-    LMDFormFill1.paint(painter, rect(), event->rect());
+    fillPainter_.paint(painter, presenter_->backgroundFill(), rect(), event->rect());
 }
 
 // A left press on the uncovered background moves the window until the button is released;
@@ -122,11 +114,10 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
 }
 
-void TMainForm::LoadSkyMapBitMap1Click() {
-    // The bare name: the process's current directory, not the program's.
-    QFile file(QString::fromLatin1(kSkyBitmap));
+void TMainForm::View::loadFillBitmap(const std::string& fileName) {
+    QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("Cannot open file ") + kSkyBitmap);
+        throw std::runtime_error("Cannot open file " + fileName);
     const QByteArray bytes = file.readAll();
     QBuffer buffer;
     buffer.setData(bytes);
@@ -137,46 +128,7 @@ void TMainForm::LoadSkyMapBitMap1Click() {
     if (!reader.read(&picture) || picture.isNull() || !PixelsComplete(bytes))
         throw std::runtime_error("Bitmap image is not valid");
     // A bitmap's alpha bytes are not a mask: tiles cover the window whatever they hold.
-    LMDFormFill1.fillBitmap = picture.convertToFormat(QImage::Format_RGB32);
-    LMDFormFill1.bitmapKind = true;
-    PopupMenu1->showBitmapLoaded(true);
-    update();
-}
-
-void TMainForm::UnloadSkyMapbitmap1Click() {
-    // The fill bitmap is kept; only the next load replaces it.
-    LMDFormFill1.bitmapKind = false;
-    PopupMenu1->showBitmapLoaded(false);
-    update();
-}
-
-void TMainForm::topcolour1Click() {
-    ColorDialog1->setColour(LMDFormFill1.topColour);
-    ColorDialog1->execute();
-    // After Cancel the chooser still holds the colour it was given: nothing changes.
-    LMDFormFill1.topColour = ColorDialog1->colour();
-    update();
-}
-
-void TMainForm::bottomcolour1Click() {
-    ColorDialog1->setColour(LMDFormFill1.bottomColour);
-    ColorDialog1->execute();
-    LMDFormFill1.bottomColour = ColorDialog1->colour();
-    update();
-}
-
-void TMainForm::setGradientColours(settings::Colour top, settings::Colour bottom) {
-    LMDFormFill1.topColour = FromStoredColour(top);
-    LMDFormFill1.bottomColour = FromStoredColour(bottom);
-    update();
-}
-
-void TMainForm::setBackgroundBitmap(bool bitmap) {
-    // The restore: only the items that the kind rules out are disabled; the others keep the
-    // state they have (enabled as designed).
-    LMDFormFill1.bitmapKind = bitmap;
-    PopupMenu1->restrictToKind(bitmap);
-    update();
+    form_.fillPainter_.fillBitmap = picture.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace orbitrove::ui

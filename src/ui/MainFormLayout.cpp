@@ -6,6 +6,7 @@
 #include "ui/BevelPanel.h"
 #include "ui/CaptionButton.h"
 #include "ui/Fonts.h"
+#include "ui/GuardedConnect.h"
 #include "ui/HoverLabel.h"
 #include "ui/MainForm.h"
 #include "ui/PanelParts.h"
@@ -105,14 +106,19 @@ void TMainForm::buildMainControls() {
 
     ColorDialog1 = Named(new BasicColourDialog(this), "ColorDialog1");
 
-    ConnectGuarded(CometLoad, &HoverLabel::clicked, *this, [this] { CometLoad2Click(); });
-    ConnectGuarded(SatelliteLoad, &HoverLabel::clicked, *this, [this] { SatelliteLoad2Click(); });
-    ConnectGuarded(AsteroidLoad, &HoverLabel::clicked, *this, [this] { AsteroidLoad2Click(); });
-    ConnectGuarded(AbortLoad, &HoverLabel::clicked, *this, [this] { AbortLoad2Click(); });
-    ConnectGuarded(URLConfig, &HoverLabel::clicked, *this, [this] { URLConfig2Click(); });
-    ConnectGuarded(LocalConfig, &HoverLabel::clicked, *this, [this] { LocalConfig2Click(); });
-    ConnectGuarded(CloseApp, &QToolButton::clicked, *this, [this] { CloseAppClick(); });
-    ConnectGuarded(MinApp, &QToolButton::clicked, *this, [this] { MinAppClick(); });
+}
+
+void TMainForm::connectMainControls() {
+    using applet::Control;
+    applet::AppletPresenter& presenter = *presenter_;
+    ConnectControl(CometLoad, &HoverLabel::clicked, presenter, Control::CometLoad);
+    ConnectControl(SatelliteLoad, &HoverLabel::clicked, presenter, Control::SatelliteLoad);
+    ConnectControl(AsteroidLoad, &HoverLabel::clicked, presenter, Control::AsteroidLoad);
+    ConnectControl(AbortLoad, &HoverLabel::clicked, presenter, Control::AbortLoad);
+    ConnectControl(URLConfig, &HoverLabel::clicked, presenter, Control::URLConfig);
+    ConnectControl(LocalConfig, &HoverLabel::clicked, presenter, Control::LocalConfig);
+    ConnectControl(CloseApp, &QToolButton::clicked, presenter, Control::CloseApp);
+    ConnectControl(MinApp, &QToolButton::clicked, presenter, Control::MinApp);
 }
 
 }  // namespace orbitrove::ui

@@ -24,30 +24,18 @@ TransferProgressBar::TransferProgressBar(QWidget* parent) : QProgressBar(parent)
 }
 
 void TransferProgressBar::setTransferMaximum(std::int32_t maximum, bool fullAtEndWhenUnknown) {
-    maximum_ = maximum;
-    fullAtEndWhenUnknown_ = fullAtEndWhenUnknown;
-    full_ = false;
+    fraction_.setMaximum(maximum, fullAtEndWhenUnknown);
     render(true);
 }
 
 void TransferProgressBar::setTransferPosition(std::int32_t position) {
-    position_ = position;
-    full_ = false;
+    fraction_.setPosition(position);
     render(false);
 }
 
 void TransferProgressBar::showEnd() {
-    position_ = maximum_;
-    full_ = maximum_ > 0 || fullAtEndWhenUnknown_;
+    fraction_.end();
     render(true);
-}
-
-double TransferProgressBar::shownFraction() const {
-    if (full_)
-        return 1.0;
-    if (maximum_ <= 0 || position_ <= 0)
-        return 0.0;
-    return std::min(1.0, static_cast<double>(position_) / static_cast<double>(maximum_));
 }
 
 void TransferProgressBar::render(bool now) {

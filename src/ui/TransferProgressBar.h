@@ -1,12 +1,14 @@
 #pragma once
-// ProgressBar1: a maximum of 0 shows an empty bar (not Qt's busy indicator) and a position
-// past the maximum a full bar (Qt would ignore it). Positions arrive once per block; the bar
+// ProgressBar1: what it shows follows applet::ProgressFraction (a maximum of 0 an empty bar, not
+// Qt's busy indicator; a position past the maximum a full bar, which Qt would ignore). Positions arrive once per block; the bar
 // takes each at once (value() is always current) but paints at most once per display frame,
 // and a position held back is painted when that frame is over.
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTimer>
 #include <cstdint>
+
+#include "applet/ProgressFraction.h"
 
 namespace orbitrove::ui {
 
@@ -19,10 +21,10 @@ public:
     void setTransferPosition(std::int32_t position);
     // The end of a transfer: the position at the maximum, full until the next position or maximum.
     void showEnd();
-    std::int32_t transferMaximum() const { return maximum_; }
-    std::int32_t transferPosition() const { return position_; }
+    std::int32_t transferMaximum() const { return fraction_.maximum(); }
+    std::int32_t transferPosition() const { return fraction_.position(); }
     // What the bar shows, 0 (empty) to 1 (full).
-    double shownFraction() const;
+    double shownFraction() const { return fraction_.shown(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,10 +33,7 @@ private:
     // now: paint at once (the start and the end of a transfer); otherwise within the frame.
     void render(bool now);
     void paintHeldBack();
-    std::int32_t maximum_ = 100;
-    std::int32_t position_ = 0;
-    bool fullAtEndWhenUnknown_ = false;
-    bool full_ = false;
+    applet::ProgressFraction fraction_;
     QElapsedTimer sincePaint_;
     QTimer heldBack_;
 };

@@ -352,8 +352,8 @@ private slots:
 
         QCOMPARE(shownSelection, preselected);
         QCOMPARE(buttons, 2);  // OK and Cancel: no way to define custom colours
-        QCOMPARE(applet.form->backgroundFill().topColour, top);
-        QCOMPARE(applet.form->backgroundFill().bottomColour, bottom);
+        QCOMPARE(ui::FromStoredColour(applet.form->backgroundFill().topColour), top);
+        QCOMPARE(ui::FromStoredColour(applet.form->backgroundFill().bottomColour), bottom);
         QCOMPARE(applet.menuStates(), (QList<bool>{true, false, true}));
         if (top == bottom) {
             const std::vector<Band> bands = BandsDown(applet.shot());
@@ -373,7 +373,7 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_Return);
         });
         testing::Control<QAction>(*applet.form, "topcolour1")->trigger();
-        QCOMPARE(applet.form->backgroundFill().topColour, QColor(0x56, 0x34, 0x12));
+        QCOMPARE(ui::FromStoredColour(applet.form->backgroundFill().topColour), QColor(0x56, 0x34, 0x12));
     }
 
     void popupOpensWhereTheRequestReachesTheWindow_data() {

@@ -6,10 +6,8 @@
 #include <stdexcept>
 
 #include "ui/DirectoryTree.h"
-#include "ui/MountTable.h"
 
 using orbitrove::ui::DirectoryTree;
-using orbitrove::ui::UnofferedTopLevelFolders;
 
 namespace {
 
@@ -177,23 +175,9 @@ private slots:
         QVERIFY(fresh.selectedDirectory().isEmpty());
     }
 
-    void mountTableLeavesOutRamAndRemovableMedia() {
-        const QString table = mountTable(
-            "/dev/vda / ext4 rw,relatime 0 0\n"
-            "tmpfs /tmp tmpfs rw,nosuid 0 0\n"
-            "none /scratch ramfs rw 0 0\n"
-            "tmpfs /dev/shm tmpfs rw 0 0\n"
-            "tmpfs /home/user/cache tmpfs rw 0 0\n"
-            "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
-            "/dev/fd0 /floppy vfat rw 0 0\n"
-            "/dev/sdb1 /mnt/USB\\040STICK vfat rw,uhelper=udisks2 0 0\n"
-            "/dev/vdb /srv ext4 rw 0 0\n"
-            "/dev/vdc /data\\040disk ext4 rw 0 0\n"
-            "garbage\n");
-        const QSet<QString> expected{"tmp", "scratch", "media", "floppy", "mnt"};
-        QCOMPARE(UnofferedTopLevelFolders(table), expected);
-        QVERIFY(UnofferedTopLevelFolders(base_ + "/no-such-table").isEmpty());
-
+    void treeLeavesOutWhatTheMountTableMarks() {
+        // Which folders a table leaves out is the folder listing's (tests/applet); here the tree uses it.
+        const QString table = mountTable("/dev/vda / ext4 rw,relatime 0 0\ntmpfs /tmp tmpfs rw,nosuid 0 0\n");
         // The tree built with it: /tmp is no drive, so nothing below it can be selected.
         DirectoryTree::setMountTable(table);
         DirectoryTree tree;

@@ -9,7 +9,6 @@
 #include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
 #include "fs/Paths.h"
-#include "ui/BackgroundFill.h"
 #include "ui/BasicColourDialog.h"
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
@@ -149,7 +148,7 @@ void TestLifecycle::bitmapKindIsRestoredAndSavedAsOne() {
     auto& form = f.start();
     QCOMPARE(Boxes(f.dialogs), std::vector<Box>{});
     QVERIFY(form.backgroundFill().bitmapKind);
-    QCOMPARE(ui::ToStoredColour(form.backgroundFill().topColour), 0x00336699u);
+    QCOMPARE(form.backgroundFill().topColour, 0x00336699u);
     QVERIFY(f.systemClose());
     QCOMPARE(Stored(f.store.dword(keys::kFC, values::kBackgroundKind)), QString("1"));
     QCOMPARE(Stored(f.store.dword(keys::kFC, values::kTopColour)), QString::number(0x00336699));

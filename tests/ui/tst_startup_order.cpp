@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(store.string(host::HostKey(kV9, host::kCometKey), host::kCatalogValue), std::optional<std::string>("/srv/sky/comet.cat"));
         // Steps before the registration all ran.
         QCOMPARE(testing::Control<ui::StatusMemo>(form, "OutputMemo")->text(), std::string("Current Download Directory is set to:\r\n/srv/sky"));
-        QCOMPARE(form.backgroundFill().topColour, QColor(255, 0, 0));
+        QCOMPARE(ui::FromStoredColour(form.backgroundFill().topColour), QColor(255, 0, 0));
     }
 };
 
