@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "download/FloppyDrive.h"
 #include "download/net/Timeouts.h"
 #include "fs/Paths.h"
 
@@ -19,7 +20,7 @@ struct BuiltinSettings {
     std::uint16_t ftpPort = 21;
     std::string ftpUser = "anonymous";
     std::string anonymousPassword = "orbitrove@users.noreply.example.org";
-    std::string floppyRoot = "/media/floppy";
+    std::string floppyRoot = FloppyDriveRoot();
     NetTimeouts timeouts;
     // How long the full progress bar is held at the end of a transfer.
     std::chrono::milliseconds endOfTransferHold{1000};

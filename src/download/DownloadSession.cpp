@@ -93,11 +93,12 @@ void DownloadSession::fetchAsteroid() {
         return;
     ports_.controls.apply({Control::AbortLoad, Change::Show});
     const CommandInputs inputs = ports_.inputs();
-    AsteroidFetchContext context{inputs.downloadPath, asteroidType, ports_.dialogs, ports_.log,
-                                 *ftp_,               builtins_,    ftpFileSize_,   inputs.asteroidFloppyChecked};
-    context.hostDataDirectory = [this](std::string& dir, const std::string& downloadPath, ports::Dialogs& dialogs) {
+    const auto hostDataDirectory = [this](std::string& dir, const std::string& downloadPath, ports::Dialogs& dialogs) {
         host::CheckSkymapInstallPath(locations_, dir, downloadPath, dialogs);
     };
+    AsteroidFetchContext context{inputs.downloadPath, asteroidType, ports_.dialogs,
+                                 ports_.log,          *ftp_,        builtins_,
+                                 ftpFileSize_,        inputs.asteroidFloppyChecked, hostDataDirectory};
     RunAsteroidFetch(context);
 }
 

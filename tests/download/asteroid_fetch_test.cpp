@@ -47,7 +47,7 @@ std::string RandomText(std::size_t size, unsigned seed) {
 // A deflated archive made with libzip; names may carry folders.
 std::string MakeZip(const stdfs::path& scratch, const std::map<std::string, std::string>& entries) {
     int error = 0;
-    zip_t* archive = zip_open(scratch.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive = zip_open(scratch.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         throw std::runtime_error("zip_open");
     for (const auto& [name, content] : entries) {

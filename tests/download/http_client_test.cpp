@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include "RecordingTransferEvents.h"
 #include "ScriptedHttpServer.h"
@@ -282,27 +281,22 @@ TEST_F(HttpClientTest, ConnectFailuresAreSocketLevelAndDoNotPump) {
 TEST_F(HttpClientTest, ConnectTimeLimitIsSocketLevel) {
     // A listener whose accept queue is full: the kernel drops further handshakes, so the next
     // connection attempt hangs until the client's own limit.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    using boost::asio::ip::tcp;
+    boost::asio::io_context io;
+    tcp::acceptor listener(io, tcp::v4());
+    listener.bind(tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
+    listener.listen(0);
+    tcp::socket filler(io);
+    filler.connect(listener.local_endpoint());
 
     timeouts.connect = 300ms;
     HttpClient client = makeClient();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(client.get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"), HttpSocketError);
+    EXPECT_THROW(client.get("http://127.0.0.1:" + std::to_string(listener.local_endpoint().port()) + "/"), HttpSocketError);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, 300ms);
     EXPECT_LT(elapsed, 3000ms);
     EXPECT_EQ(pumps, 0);  // the window waits for connecting
-    ::close(filler);
-    ::close(listener);
 }
 
 TEST_F(HttpClientTest, ControlCharacterNeverReachesTheWire) {

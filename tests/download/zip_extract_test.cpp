@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -20,6 +19,9 @@ using orbitrove::testing::TempStore;
 
 namespace {
 
+// A symbolic link's file type in the Unix mode a zip entry carries (S_IFLNK on Linux).
+constexpr zip_uint32_t kUnixSymlinkMode = 0120000;
+
 struct ZipEntry {
     std::string name;
     std::string content;
@@ -29,7 +31,7 @@ struct ZipEntry {
 // Archives are made with libzip itself so that names no packer would write can be tested.
 void MakeArchive(const stdfs::path& path, const std::vector<ZipEntry>& entries) {
     int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(archive, nullptr);
     for (const ZipEntry& entry : entries) {
         if (entry.name.back() == '/') {
@@ -40,7 +42,7 @@ void MakeArchive(const stdfs::path& path, const std::vector<ZipEntry>& entries) 
         const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         ASSERT_GE(index, 0) << entry.name;
         if (entry.link)
-            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (kUnixSymlinkMode | 0777u) << 16);
     }
     ASSERT_EQ(zip_close(archive), 0);
 }

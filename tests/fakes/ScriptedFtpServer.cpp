@@ -1,10 +1,6 @@
 #include "ScriptedFtpServer.h"
 
-#include <sys/socket.h>
-#include <sys/time.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <istream>
@@ -12,12 +8,13 @@
 #include <sstream>
 
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/io_context.hpp>
+#include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
+
+#include "ServerLoop.h"
 
 namespace orbitrove::testing {
 
@@ -28,8 +25,8 @@ using boost::system::error_code;
 const std::string ScriptedFtpServer::kHangUp = "\x04hang up";
 
 struct ScriptedFtpServerIo {
-    asio::io_context io;
-    tcp::acceptor acceptor{io};
+    ServerLoop loop;
+    tcp::acceptor acceptor{loop.io()};
 };
 
 struct ScriptedFtpServer::Session {
@@ -65,9 +62,24 @@ std::optional<tcp::endpoint> ParsePort(const std::string& line) {
     return tcp::endpoint(address, static_cast<std::uint16_t>(parts[4] * 256 + parts[5]));
 }
 
-void SetReceiveLimit(tcp::socket& socket, int seconds) {
-    timeval limit{seconds, 0};
-    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+// A stop or a time limit ends a socket's operation by closing the socket.
+auto Closing(tcp::socket& socket) {
+    return [&socket] {
+        error_code ignored;
+        socket.close(ignored);
+    };
+}
+
+error_code Write(ServerLoop& loop, tcp::socket& socket, asio::const_buffer bytes) {
+    return loop.await(
+        [&](ServerLoop::Done done) {
+            asio::async_write(socket, bytes, [done](error_code e, std::size_t) { done(e); });
+        },
+        Closing(socket));
+}
+
+error_code Connect(ServerLoop& loop, tcp::socket& socket, const tcp::endpoint& target) {
+    return loop.await([&](ServerLoop::Done done) { socket.async_connect(target, done); }, Closing(socket));
 }
 
 }  // namespace
@@ -86,11 +98,9 @@ ScriptedFtpServer::~ScriptedFtpServer() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        // Wakes the server thread from any blocking call.
-        ::shutdown(io_->acceptor.native_handle(), SHUT_RDWR);
-        for (int fd : openFds_)
-            ::shutdown(fd, SHUT_RDWR);
     }
+    // Ends the server thread's wait, whatever it waits for.
+    io_->loop.stop();
     thread_.join();
 }
 
@@ -118,35 +128,15 @@ std::vector<std::string> ScriptedFtpServer::commands() {
 
 namespace {
 
-// Keeps a socket's descriptor known to the destructor while the server thread blocks on it.
-class Registered {
-public:
-    Registered(std::mutex& mutex, std::vector<int>& fds, int fd) : mutex_(mutex), fds_(fds), fd_(fd) {
-        std::lock_guard lock(mutex_);
-        fds_.push_back(fd_);
-    }
-    ~Registered() {
-        std::lock_guard lock(mutex_);
-        fds_.erase(std::remove(fds_.begin(), fds_.end(), fd_), fds_.end());
-    }
-
-private:
-    std::mutex& mutex_;
-    std::vector<int>& fds_;
-    int fd_;
-};
-
 // Writes a reply; at each split mark it pauses so that the parts arrive in separate reads.
-void WriteReply(tcp::socket& socket, const std::string& text) {
+void WriteReply(ServerLoop& loop, tcp::socket& socket, const std::string& text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t mark = text.find(ScriptedFtpServer::kSplit, start);
         const std::string part = text.substr(start, mark == std::string::npos ? std::string::npos : mark - start);
-        error_code ignored;
-        asio::write(socket, asio::buffer(part), ignored);
-        if (mark == std::string::npos)
+        Write(loop, socket, asio::buffer(part));
+        if (mark == std::string::npos || !loop.pause(std::chrono::milliseconds(30)))
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         start = mark + 1;
     }
 }
@@ -155,9 +145,13 @@ void WriteReply(tcp::socket& socket, const std::string& text) {
 
 void ScriptedFtpServer::serve() {
     for (;;) {
-        auto session = std::make_unique<Session>(io_->io);
-        error_code error;
-        io_->acceptor.accept(session->control, error);
+        auto session = std::make_unique<Session>(io_->loop.io());
+        const error_code error = io_->loop.await(
+            [&](ServerLoop::Done done) { io_->acceptor.async_accept(session->control, done); },
+            [&] {
+                error_code ignored;
+                io_->acceptor.close(ignored);
+            });
         {
             std::lock_guard lock(mutex_);
             if (stopping_ || error)
@@ -165,13 +159,10 @@ void ScriptedFtpServer::serve() {
             sessionOpen_ = true;
         }
         ++sessions_;
-        {
-            Registered registered(mutex_, openFds_, session->control.native_handle());
-            runSession(*session);
-            error_code ignored;
-            session->control.shutdown(tcp::socket::shutdown_both, ignored);
-        }
-        session->control.close();
+        runSession(*session);
+        error_code ignored;
+        session->control.shutdown(tcp::socket::shutdown_both, ignored);
+        session->control.close(ignored);
         {
             std::lock_guard lock(mutex_);
             sessionOpen_ = false;
@@ -209,8 +200,12 @@ std::string ScriptedFtpServer::replyFor(const std::string& verb, const std::stri
 // The next command line from the control connection, without its line end, recorded for
 // commands(); nothing once the connection has failed or closed.
 std::optional<std::string> ScriptedFtpServer::readCommand(Session& session) {
-    error_code error;
-    asio::read_until(session.control, session.input, "\n", error);
+    const error_code error = io_->loop.await(
+        [&](ServerLoop::Done done) {
+            asio::async_read_until(session.control, session.input, "\n",
+                                   [done](error_code e, std::size_t) { done(e); });
+        },
+        Closing(session.control));
     if (error)
         return std::nullopt;
     std::istream input(&session.input);
@@ -231,7 +226,7 @@ void ScriptedFtpServer::runSession(Session& session) {
     }
     if (greeting == kHangUp)
         return;
-    WriteReply(session.control, greeting);
+    WriteReply(io_->loop, session.control, greeting);
     for (;;) {
         const std::optional<std::string> command = readCommand(session);
         if (!command)
@@ -254,7 +249,7 @@ void ScriptedFtpServer::runSession(Session& session) {
                 return;
             continue;
         }
-        WriteReply(session.control, answer);
+        WriteReply(io_->loop, session.control, answer);
         if (session.dataTarget && verb == "PORT")
             portAccepted_ = true;
         if (verb == "QUIT")
@@ -270,31 +265,37 @@ void ScriptedFtpServer::runTransfer(Session& session) {
         plan = transfer_;
     }
     if (!session.dataTarget) {
-        WriteReply(session.control, "425 Use PORT first\r\n");
+        WriteReply(io_->loop, session.control, "425 Use PORT first\r\n");
         return;
     }
     if (!plan.mergeReplies)
-        WriteReply(session.control, plan.preliminary);
+        WriteReply(io_->loop, session.control, plan.preliminary);
     if (!plan.openDataConnection) {
         holdingData_ = true;
         return;
     }
-    asio::io_context& io = io_->io;
+    ServerLoop& loop = io_->loop;
+    asio::io_context& io = loop.io();
 
     if (!plan.rogueSourceAddress.empty()) {
         tcp::socket rogue(io);
         error_code error;
         rogue.open(tcp::v4(), error);
         rogue.bind(tcp::endpoint(asio::ip::make_address(plan.rogueSourceAddress), 0), error);
-        rogue.connect(*session.dataTarget, error);
+        if (!error)
+            error = Connect(loop, rogue, *session.dataTarget);
+        if (!error)
+            error = Write(loop, rogue, asio::buffer("ROGUE DATA", 10));
         if (!error) {
-            asio::write(rogue, asio::buffer(std::string("ROGUE DATA")), error);
-            // Plain recv: the time limit must end the wait if the client keeps the connection.
-            SetReceiveLimit(rogue, 5);
+            // The time limit ends the wait if the client keeps the connection.
             char byte;
-            const ssize_t got = ::recv(rogue.native_handle(), &byte, 1, 0);
+            error = loop.await(
+                [&](ServerLoop::Done done) {
+                    rogue.async_read_some(asio::buffer(&byte, 1), [done](error_code e, std::size_t) { done(e); });
+                },
+                Closing(rogue), std::chrono::seconds(5));
             // Closed by the client: end of stream or a reset, never a time-out.
-            rogueRefused_ = got == 0 || (got < 0 && errno == ECONNRESET);
+            rogueRefused_ = error == asio::error::eof || error == asio::error::connection_reset;
         }
     }
 
@@ -303,16 +304,16 @@ void ScriptedFtpServer::runTransfer(Session& session) {
     data.open(tcp::v4(), error);
     if (!plan.sourceAddress.empty())
         data.bind(tcp::endpoint(asio::ip::make_address(plan.sourceAddress), 0), error);
-    data.connect(*session.dataTarget, error);
+    if (!error)
+        error = Connect(loop, data, *session.dataTarget);
     if (error) {
-        WriteReply(session.control, "425 Cannot open data connection\r\n");
+        WriteReply(io_->loop, session.control, "425 Cannot open data connection\r\n");
         return;
     }
-    Registered registered(mutex_, openFds_, data.native_handle());
     const std::size_t total = std::min(plan.stopAfter, plan.data.size());
     for (std::size_t sent = 0; sent < total && !error;) {
         const std::size_t size = std::min(plan.chunk, total - sent);
-        asio::write(data, asio::buffer(plan.data.data() + sent, size), error);
+        error = Write(loop, data, asio::buffer(plan.data.data() + sent, size));
         if (!error) {
             sent += size;
             dataSent_ = sent;
@@ -327,12 +328,12 @@ void ScriptedFtpServer::runTransfer(Session& session) {
     case FtpTransfer::Stop::WaitForCommand:
         if (!readCommand(session))
             return;
-        WriteReply(session.control, plan.final);
+        WriteReply(io_->loop, session.control, plan.final);
         data.close(error);
         return;
     case FtpTransfer::Stop::CloseData:
         data.close(error);
-        WriteReply(session.control, plan.mergeReplies ? plan.preliminary + plan.final : plan.final);
+        WriteReply(io_->loop, session.control, plan.mergeReplies ? plan.preliminary + plan.final : plan.final);
         transferEnded_ = true;
         return;
     }

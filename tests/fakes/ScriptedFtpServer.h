@@ -99,7 +99,6 @@ private:
     std::map<std::string, std::string> replies_;
     FtpTransfer transfer_;
     std::vector<std::string> commands_;
-    std::vector<int> openFds_;
 
     std::atomic<int> sessions_{0};
     std::atomic<bool> rogueRefused_{false};

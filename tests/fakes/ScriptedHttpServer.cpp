@@ -1,13 +1,15 @@
 #include "ScriptedHttpServer.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
+#include <algorithm>
+#include <array>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/socket_base.hpp>
+#include <boost/asio/write.hpp>
+
+#include "ServerLoop.h"
 
 namespace orbitrove::testing {
 
@@ -43,66 +45,54 @@ std::string SampleBody(std::size_t size) {
     return body;
 }
 
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using boost::system::error_code;
+
 namespace {
 
-sockaddr_in Loopback(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-// False when the client went away: nothing left to play.
-bool SendAll(int fd, const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+tcp::endpoint Loopback(std::uint16_t port) { return tcp::endpoint(asio::ip::address_v4::loopback(), port); }
 
 }  // namespace
 
+struct ScriptedHttpServer::Io {
+    ServerLoop loop;
+    tcp::acceptor acceptor{loop.io()};
+    // The connection being served.
+    tcp::socket socket{loop.io()};
+    std::array<char, 4096> buffer{};
+    // signal() calls not yet used by an awaitSignal action.
+    std::size_t signals = 0;
+};
+
 std::uint16_t UnusedLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    asio::io_context io;
+    tcp::acceptor acceptor(io);
+    error_code error;
+    acceptor.open(tcp::v4(), error);
+    if (!error)
+        acceptor.bind(Loopback(0), error);
+    const tcp::endpoint bound = error ? tcp::endpoint() : acceptor.local_endpoint(error);
+    if (error)
         throw std::runtime_error("cannot bind a loopback port");
-    ::close(fd);
-    return ntohs(address.sin_port);
+    return bound.port();
 }
 
-ScriptedHttpServer::ScriptedHttpServer(std::vector<HttpReply> replies) : replies_(std::move(replies)) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 16) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(stopPipe_, O_CLOEXEC) != 0 || ::pipe2(signalPipe_, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot start the scripted HTTP server");
-    port_ = ntohs(address.sin_port);
+ScriptedHttpServer::ScriptedHttpServer(std::vector<HttpReply> replies)
+    : replies_(std::move(replies)), io_(std::make_unique<Io>()) {
+    try {
+        io_->acceptor.open(tcp::v4());
+        io_->acceptor.set_option(tcp::acceptor::reuse_address(true));
+        io_->acceptor.bind(Loopback(0));
+        io_->acceptor.listen(16);
+        port_ = io_->acceptor.local_endpoint().port();
+    } catch (const boost::system::system_error& error) {
+        throw std::runtime_error(std::string("cannot start the scripted HTTP server: ") + error.what());
+    }
     thread_ = std::thread([this] { run(); });
 }
 
-ScriptedHttpServer::~ScriptedHttpServer() {
-    stop();
-    ::close(listenFd_);
-    ::close(stopPipe_[0]);
-    ::close(stopPipe_[1]);
-    ::close(signalPipe_[0]);
-    ::close(signalPipe_[1]);
-}
+ScriptedHttpServer::~ScriptedHttpServer() { stop(); }
 
 std::string ScriptedHttpServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -115,8 +105,7 @@ void ScriptedHttpServer::stop() {
             return;
         stopped_ = true;
     }
-    const char byte = 's';
-    [[maybe_unused]] const ssize_t ignored = ::write(stopPipe_[1], &byte, 1);
+    io_->loop.stop();
     if (thread_.joinable())
         thread_.join();
 }
@@ -132,146 +121,148 @@ std::size_t ScriptedHttpServer::connections() {
 }
 
 void ScriptedHttpServer::signal() {
-    const char byte = 'g';
-    [[maybe_unused]] const ssize_t ignored = ::write(signalPipe_[1], &byte, 1);
-}
-
-bool ScriptedHttpServer::waitSignal() {
-    pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {signalPipe_[0], POLLIN, 0}};
-    while (::poll(fds, 2, -1) < 0) {
-    }
-    if (fds[0].revents)
-        return false;
-    char byte;
-    return ::read(signalPipe_[0], &byte, 1) == 1;
-}
-
-bool ScriptedHttpServer::waitStop(std::chrono::milliseconds delay) {
-    pollfd stop{stopPipe_[0], POLLIN, 0};
-    return ::poll(&stop, 1, static_cast<int>(delay.count())) == 0;
+    Io& io = *io_;
+    io.loop.post([&io] { ++io.signals; });
 }
 
 void ScriptedHttpServer::run() {
+    Io& io = *io_;
     for (std::size_t index = 0;; ++index) {
-        pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno == EINTR)
-            continue;
-        if (fds[0].revents) {
+        const error_code accepted = io.loop.await([&](ServerLoop::Done done) { io.acceptor.async_accept(io.socket, done); },
+                                                  [&] { io.acceptor.cancel(); });
+        if (io.loop.stopped()) {
             // Connections still in the backlog count too: a test that expects none sees them.
-            pollfd pending{listenFd_, POLLIN, 0};
-            while (::poll(&pending, 1, 0) > 0) {
-                const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (fd < 0)
+            error_code error;
+            if (!accepted) {
+                std::lock_guard lock(mutex_);
+                requests_.emplace_back();
+            }
+            io.socket.close(error);
+            io.acceptor.non_blocking(true, error);
+            while (!error) {
+                io.acceptor.accept(io.socket, error);
+                if (error)
                     break;
                 std::lock_guard lock(mutex_);
                 requests_.emplace_back();
-                ::close(fd);
+                io.socket.close(error);
             }
             return;
         }
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        if (accepted)
             continue;
         {
             std::lock_guard lock(mutex_);
             requests_.emplace_back();
         }
         if (index < replies_.size())
-            serve(fd, replies_[index], index);
-        else
-            ::close(fd);  // more connections than the script has replies for
+            serve(io, replies_[index], index);
+        error_code ignored;
+        io.socket.close(ignored);  // also when the script has no reply for this connection
     }
 }
 
-bool ScriptedHttpServer::readRequest(int fd, std::size_t index) {
+bool ScriptedHttpServer::readOnce(Io& io, std::size_t index, std::optional<std::chrono::milliseconds> limit) {
+    std::size_t got = 0;
+    const error_code error = io.loop.await(
+        [&](ServerLoop::Done done) {
+            io.socket.async_read_some(asio::buffer(io.buffer), [&got, done](error_code e, std::size_t n) {
+                got = n;
+                done(e);
+            });
+        },
+        [&] {
+            error_code ignored;
+            io.socket.cancel(ignored);
+        },
+        limit);
+    if (error || got == 0)
+        return false;
+    std::lock_guard lock(mutex_);
+    requests_[index].append(io.buffer.data(), got);
+    return true;
+}
+
+bool ScriptedHttpServer::readRequest(Io& io, std::size_t index) {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
             if (requests_[index].find("\r\n\r\n") != std::string::npos)
                 return true;
         }
-        pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {fd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[0].revents)
+        if (!readOnce(io, index, std::nullopt))
             return false;
-        char buffer[4096];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return false;
-        std::lock_guard lock(mutex_);
-        requests_[index].append(buffer, static_cast<std::size_t>(n));
     }
 }
 
-void ScriptedHttpServer::drain(int fd, std::size_t index) {
-    char buffer[4096];
+void ScriptedHttpServer::drain(Io& io, std::size_t index) {
     for (;;) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n <= 0)
+        error_code error;
+        const std::size_t waiting = io.socket.available(error);
+        if (error || waiting == 0)
+            return;
+        const std::size_t got = io.socket.read_some(asio::buffer(io.buffer.data(), std::min(waiting, io.buffer.size())), error);
+        if (error || got == 0)
             return;
         std::lock_guard lock(mutex_);
-        requests_[index].append(buffer, static_cast<std::size_t>(n));
+        requests_[index].append(io.buffer.data(), got);
     }
 }
 
-void ScriptedHttpServer::serve(int fd, const HttpReply& reply, std::size_t index) {
-    if (reply.awaitRequest && !readRequest(fd, index)) {
-        ::close(fd);
+// False when the client went away: nothing left to play.
+bool ScriptedHttpServer::send(Io& io, const std::string& bytes) {
+    const error_code error = io.loop.await(
+        [&](ServerLoop::Done done) {
+            asio::async_write(io.socket, asio::buffer(bytes), [done](error_code e, std::size_t) { done(e); });
+        },
+        [&] {
+            error_code ignored;
+            io.socket.cancel(ignored);
+        });
+    return !error;
+}
+
+void ScriptedHttpServer::serve(Io& io, const HttpReply& reply, std::size_t index) {
+    if (reply.awaitRequest && !readRequest(io, index))
         return;
-    }
+    error_code ignored;
     for (const HttpAction& action : reply.actions) {
-        drain(fd, index);
+        drain(io, index);
         switch (action.kind) {
         case HttpAction::Kind::Send:
-            SendAll(fd, action.bytes);
+            send(io, action.bytes);
             break;
         case HttpAction::Kind::Repeat:
-            for (std::size_t i = 0; i < action.times && SendAll(fd, action.bytes); ++i) {
+            for (std::size_t i = 0; i < action.times && send(io, action.bytes); ++i) {
             }
             break;
         case HttpAction::Kind::Pause:
-            if (!waitStop(action.delay)) {
-                ::close(fd);
+            if (!io.loop.pause(action.delay))
                 return;
-            }
             break;
         case HttpAction::Kind::Close:
-            ::shutdown(fd, SHUT_WR);
+            io.socket.shutdown(tcp::socket::shutdown_send, ignored);
             break;
-        case HttpAction::Kind::Reset: {
-            const linger abortive{1, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-            ::close(fd);
+        case HttpAction::Kind::Reset:
+            io.socket.set_option(asio::socket_base::linger(true, 0), ignored);
+            io.socket.close(ignored);
             return;
-        }
         case HttpAction::Kind::Hold:
-            waitStop(std::chrono::milliseconds(-1));
+            io.loop.runUntil([] { return false; });
             break;
         case HttpAction::Kind::AwaitSignal:
-            if (!waitSignal()) {
-                ::close(fd);
+            if (!io.loop.runUntil([&io] { return io.signals > 0; }))
                 return;
-            }
+            --io.signals;
             break;
         }
     }
-    drain(fd, index);
-    ::shutdown(fd, SHUT_WR);
+    drain(io, index);
+    io.socket.shutdown(tcp::socket::shutdown_send, ignored);
     // Wait for the client to close, so everything it sent is recorded and a close-delimited
     // body is not cut off by a reset from unread data.
-    char buffer[4096];
-    for (;;) {
-        pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {fd, POLLIN, 0}};
-        if (::poll(fds, 2, 5000) <= 0 || fds[0].revents)
-            break;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        std::lock_guard lock(mutex_);
-        requests_[index].append(buffer, static_cast<std::size_t>(n));
+    while (readOnce(io, index, std::chrono::milliseconds(5000))) {
     }
-    ::close(fd);
 }
 
 }  // namespace orbitrove::testing

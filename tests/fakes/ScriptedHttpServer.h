@@ -4,7 +4,9 @@
 // arrived; every byte the client sent is recorded per connection.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,19 +76,19 @@ public:
     std::size_t connections();
 
 private:
+    struct Io;
     void run();
-    void serve(int fd, const HttpReply& reply, std::size_t index);
+    void serve(Io& io, const HttpReply& reply, std::size_t index);
     // Reads until the header block's empty line; false when the client went or stop came.
-    bool readRequest(int fd, std::size_t index);
-    void drain(int fd, std::size_t index);
-    // False when stop came first.
-    bool waitStop(std::chrono::milliseconds delay);
-    bool waitSignal();
+    bool readRequest(Io& io, std::size_t index);
+    // Records what the client has sent so far, without waiting for more.
+    void drain(Io& io, std::size_t index);
+    // Reads once, within the limit; false when nothing came.
+    bool readOnce(Io& io, std::size_t index, std::optional<std::chrono::milliseconds> limit);
+    bool send(Io& io, const std::string& bytes);
 
     std::vector<HttpReply> replies_;
-    int listenFd_ = -1;
-    int stopPipe_[2] = {-1, -1};
-    int signalPipe_[2] = {-1, -1};
+    std::unique_ptr<Io> io_;
     std::uint16_t port_ = 0;
     std::thread thread_;
     std::mutex mutex_;

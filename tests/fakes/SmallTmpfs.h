@@ -1,6 +1,7 @@
 #pragma once
 // A tiny tmpfs mounted on a fresh folder for one test: a real "disk full" for the code that
-// writes there. Mounting needs root; where it is refused, mounted() is false and reason() says why.
+// writes there. Mounting needs Linux and root (posix/SmallTmpfs.cpp; the windows/ one never
+// mounts); where it is refused, mounted() is false and reason() says why.
 #include <cstddef>
 #include <filesystem>
 #include <string>

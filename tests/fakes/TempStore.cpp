@@ -1,8 +1,10 @@
 #include "TempStore.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdexcept>
+
+#include "TestStores.h"
 
 namespace orbitrove::testing {
 
@@ -11,32 +13,26 @@ using settings::Value;
 using settings::ValueType;
 
 TempStore::TempStore() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbitrove-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && dir_.empty(); ++attempt) {
+        const auto candidate = std::filesystem::temp_directory_path() / ("orbitrove-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate))
+            dir_ = candidate;
+    }
+    if (dir_.empty())
         throw std::runtime_error("cannot create a temporary folder");
-    dir_ = pattern;
-    locations_.currentUser = dir_ / "registry" / "HKEY_CURRENT_USER.db";
-    locations_.localMachine = dir_ / "machine" / "HKEY_LOCAL_MACHINE.db";
+    locations_ = TestStoreLocations(dir_);
 }
 
 TempStore::~TempStore() {
+    ClearTestStores(locations_);
     std::error_code ignored;
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(dir_, ignored);
 }
 
-namespace {
-// Arranging a test writes even where the applet may only read.
-std::unique_ptr<settings::Hive> WritableHive(RootKey root, const settings::StoreLocations& locations) {
-    settings::StoreLocations writable = locations;
-    writable.currentUserReadOnly = false;
-    writable.localMachineReadOnly = false;
-    return settings::OpenHive(root, writable);
-}
-}  // namespace
-
 void TempStore::setRaw(RootKey root, const std::string& key, const std::string& name, const Value& value) {
-    auto hive = WritableHive(root, locations_);
+    auto hive = WritableTestHive(root, locations_);
     hive->createKey(key);
     hive->setValue(key, name, value);
 }
@@ -54,7 +50,7 @@ void TempStore::setDword(RootKey root, const std::string& key, const std::string
     setRaw(root, key, name, value);
 }
 
-void TempStore::createKey(RootKey root, const std::string& key) { WritableHive(root, locations_)->createKey(key); }
+void TempStore::createKey(RootKey root, const std::string& key) { WritableTestHive(root, locations_)->createKey(key); }
 
 bool TempStore::keyExists(RootKey root, const std::string& key) {
     return settings::OpenHive(root, locations_)->keyExists(key);

@@ -1,5 +1,6 @@
 #pragma once
 // A temporary registry (both roots) and folder for one test; what it tests is given locations().
+// The registry is the platform's own (TestStores.h).
 #include <filesystem>
 #include <string>
 

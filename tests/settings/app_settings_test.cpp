@@ -80,6 +80,8 @@ TEST(CheckDownloadPath, ReadsTheStoredDirectoryOrEmpty) {
 TEST(CheckDownloadPath, ADamagedStoreIsReportedWithItsFile) {
     TempStore store;
     const auto& file = store.locations().currentUser;
+    if (!file.has_parent_path())
+        GTEST_SKIP() << "the store is the registry itself, no file to damage";
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << "not a store";
     std::string directory = "previous";

@@ -13,9 +13,18 @@ namespace orbitrove::settings {
 
 namespace {
 
-// The 64-bit view throughout: HKCU\Software is shared by both views, and the App Paths entries
-// an installer writes are read where a 64-bit Explorer reads them.
+// Writes go to the 64-bit view; HKCU\Software is shared by both views anyway.
 constexpr REGSAM kView = KEY_WOW64_64KEY;
+
+// The views a key is read from, in order. HKEY_LOCAL_MACHINE\Software is split: SkyMap Pro's
+// 32-bit installer writes its App Paths entry in the 32-bit view (Wow6432Node), and a 64-bit
+// one would write it in the 64-bit view, so the 32-bit view is read first and the 64-bit one
+// after it. A key is read whole from the first view that has it.
+std::vector<REGSAM> ReadViews(RootKey root) {
+    if (root == RootKey::LocalMachine)
+        return {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
+    return {kView};
+}
 
 HKEY RootHandle(RootKey root) {
     return root == RootKey::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
@@ -46,14 +55,22 @@ private:
     HKEY handle_ = nullptr;
 };
 
-// Opens root\path for reading; false when the key does not exist.
-bool OpenForReading(RootKey root, const std::string& path, Key& key) {
-    const LONG code = RegOpenKeyExW(RootHandle(root), Widen(path).c_str(), 0, KEY_READ | kView, key.out());
+// Opens root\path for reading in one view; false when the key does not exist there.
+bool OpenForReading(RootKey root, REGSAM view, const std::string& path, Key& key) {
+    const LONG code = RegOpenKeyExW(RootHandle(root), Widen(path).c_str(), 0, KEY_READ | view, key.out());
     if (code == ERROR_FILE_NOT_FOUND)
         return false;
     if (code != ERROR_SUCCESS)
         Fail("open", path, code);
     return true;
+}
+
+// Opens root\path for reading in the first of the root's views that has it.
+bool OpenForReading(RootKey root, const std::string& path, Key& key) {
+    for (REGSAM view : ReadViews(root))
+        if (OpenForReading(root, view, path, key))
+            return true;
+    return false;
 }
 
 bool IsStringType(DWORD type) {
@@ -255,10 +272,18 @@ std::vector<std::string> Win32Hive::subkeys(const std::string& path) {
 }
 
 std::optional<std::string> Win32Hive::storedPath(const std::string& path) {
+    // The whole walk in one view: the parents of a key may be in both views and the key in one.
+    for (REGSAM view : ReadViews(root_))
+        if (std::optional<std::string> stored = storedPathInView(view, path))
+            return stored;
+    return std::nullopt;
+}
+
+std::optional<std::string> Win32Hive::storedPathInView(unsigned long view, const std::string& path) {
     std::string stored, walked;
     for (const std::string& part : SplitPath(path)) {
         Key key;
-        if (!OpenForReading(root_, fullPath(walked), key))
+        if (!OpenForReading(root_, REGSAM(view), fullPath(walked), key))
             return std::nullopt;
         const std::wstring wanted = Widen(part);
         const std::vector<std::wstring> names = SubkeyNames(key.get(), walked);
@@ -268,7 +293,8 @@ std::optional<std::string> Win32Hive::storedPath(const std::string& path) {
             return std::nullopt;
         walked = stored = stored.empty() ? text::Utf8FromWide(*match) : stored + "\\" + text::Utf8FromWide(*match);
     }
-    if (path.empty() && !keyExists(path))
+    Key key;
+    if (path.empty() && !OpenForReading(root_, REGSAM(view), fullPath(path), key))
         return std::nullopt;
     return stored;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A registry root as Windows keeps it, through advapi32: SkyMap Pro's keys and Orbitrove's own
-// both live in the real HKEY_CURRENT_USER; HKEY_LOCAL_MACHINE (the App Paths key) is read only.
+// both live in the real HKEY_CURRENT_USER; HKEY_LOCAL_MACHINE (the App Paths key) is read only,
+// from its 32-bit view first and its 64-bit view after it.
 // UTF-8 on this side, UTF-16 at the API.
 #include <string>
 
@@ -31,6 +32,8 @@ public:
 private:
     std::string fullPath(const std::string& path) const;
     void requireWritable(const std::string& path) const;
+    // storedPath walked in one registry view (a REGSAM flag).
+    std::optional<std::string> storedPathInView(unsigned long view, const std::string& path);
 
     RootKey root_;
     Access access_;
