@@ -178,7 +178,7 @@ void AppletWindow::buildPathPanel() {
     PanelLook look;
     look.edge = PanelEdge::Configuration;
     look.sections = {Place(12, 317, 257, 64)};
-    HWND panel = add(CreatePanel(hwnd_, L"download path configuration", {}, look), Control::FileConfigPanel,
+    HWND panel = add(CreatePanel(hwnd_, L"download path configuration", {}, look, ControlId(Control::FileConfigPanel)), Control::FileConfigPanel,
                      Place(113, 88, 281, 393), FontKind::None);
     ShowWindow(panel, SW_HIDE);
 
@@ -200,7 +200,7 @@ void AppletWindow::buildCataloguePanel() {
     PanelLook look;
     look.edge = PanelEdge::Configuration;
     look.sections = {Place(12, 12, 297, 92), Place(12, 112, 297, 92), Place(12, 212, 297, 138)};
-    HWND panel = add(CreatePanel(hwnd_, L"catalogue configuration", {}, look), Control::URLConfigPanel,
+    HWND panel = add(CreatePanel(hwnd_, L"catalogue configuration", {}, look, ControlId(Control::URLConfigPanel)), Control::URLConfigPanel,
                      Place(89, 88, 321, 393), FontKind::None);
     ShowWindow(panel, SW_HIDE);
 

@@ -133,11 +133,12 @@ const wchar_t* PanelClassName() {
 
 }  // namespace
 
-HWND CreatePanel(HWND parent, const std::wstring& name, const RECT& place, const PanelLook& look) {
+HWND CreatePanel(HWND parent, const std::wstring& name, const RECT& place, const PanelLook& look, int id) {
     return CreateWindowExW(WS_EX_CONTROLPARENT, PanelClassName(), name.c_str(),
                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, place.left, place.top,
-                           place.right - place.left, place.bottom - place.top, parent, nullptr,
-                           GetModuleHandleW(nullptr), const_cast<PanelLook*>(&look));
+                           place.right - place.left, place.bottom - place.top, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                           const_cast<PanelLook*>(&look));
 }
 
 }  // namespace orbitrove::winui

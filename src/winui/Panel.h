@@ -26,6 +26,7 @@ struct PanelLook {
     HFONT font = nullptr;  // the title's text
 };
 
-HWND CreatePanel(HWND parent, const std::wstring& name, const RECT& place, const PanelLook& look);
+// id: the control's id, for the two configuration panels; 0 for the others.
+HWND CreatePanel(HWND parent, const std::wstring& name, const RECT& place, const PanelLook& look, int id = 0);
 
 }  // namespace orbitrove::winui

@@ -2,7 +2,7 @@
 # Drives the applet's Win32 window, orbitrove.exe, under Wine on a private Xvfb display, in
 # $WINEPREFIX (a fresh prefix of its own):
 #
-#   applet_driver_check.sh ORBITROVE.exe DRIVER.exe
+#   applet_driver_check.sh ORBITROVE.exe DRIVER.exe APPLET_UNDER_TEST.exe
 #
 # One start at a time (one display, one prefix), each a run of the driver
 # (tests/windows/applet_driver.cpp), which starts the applet, finds its window by process id,
@@ -12,18 +12,22 @@
 #      saves the appearance (checked with `wine reg query`).
 #   2. a download path chosen in the tree: stored, and registered in SkyMap Pro's keys.
 #   3. a comet download against a scripted HTTP server: the file arrives whole.
-#   4. a download aborted from inside its transfer: the window idle again, the catalogue kept.
+#   4. an asteroid download over FTP: the archive arrives and is unpacked.
+#   5. an asteroid download aborted from inside its transfer: the window idle again, the
+#      catalogue of run 4 kept.
+# The asteroid runs start the window built with its FTP servers on loopback (APPLET_UNDER_TEST).
 # Exits non-zero naming every check that failed.
 set -euo pipefail
-applet=$1 driver=$2
+applet=$1 driver=$2 under_test=$3
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d;mscoree,mshtml="
 
 work=$(mktemp -d)
-xvfb_pid= server_pid=
+xvfb_pid= servers=()
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  local pid
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
   wineserver -k 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
   [ -n "${ORBITROVE_KEEP_WORK:-}" ] || rm -rf "$work"
@@ -56,16 +60,28 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 # SkyMap Pro v9, whose keys the applet registers its catalogues in.
 skymap='HKCU\Software\SkyMap Software\SkyMap Pro v9'
-wine reg add "$skymap\\AltAzGrid" /f >/dev/null 2>&1
+for sub in AltAzGrid Comet EarthSat Asteroid; do wine reg add "$skymap\\$sub" /f >/dev/null 2>&1; done
 
-# The scripted server: files from web/, and a reply that never ends.
-mkdir -p "$work/web" "$work/run"
+# The scripted servers, each holding its input open until this script ends: http from web/,
+# FTP from ftp/.
+# The system's python, which has Debian's pyftpdlib (python3-pyftpdlib).
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+start_server() {  # <mode> <folder>; sets port
+  mkfifo "$work/$1.in" "$work/$1.out"
+  "$python" "$here/applet_server.py" "$1" "$2" <"$work/$1.in" >"$work/$1.out" &
+  servers+=($!)
+  exec {hold}>"$work/$1.in"
+  read -r port <"$work/$1.out"
+}
+mkdir -p "$work/web" "$work/run" "$work/ftp/pub/MPCORB"
 python3 "$here/catalogue_samples.py" comet "$work/web/comets.txt" 20000
-mkfifo "$work/server.in" "$work/server.out"
-python3 "$here/applet_server.py" "$work/web" <"$work/server.in" >"$work/server.out" &
-server_pid=$!
-exec {hold}>"$work/server.in"
-read -r port <"$work/server.out"
+python3 "$here/catalogue_samples.py" skymap "$work/SkyMap.cat" 4000
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED).write(sys.argv[2], "SkyMap.cat")' \
+  "$work/ftp/pub/MPCORB/SkyMap.ZIP" "$work/SkyMap.cat"
+start_server ftp "$work/ftp"
+ftp_port=$port
+start_server http "$work/web"
 
 # sky.bmp in the applet's working folder: 100 x 100, one plain green.
 python3 - "$work/run/sky.bmp" <<'PY'
@@ -108,10 +124,17 @@ drive comet 'startup=Current Download Directory is set to:\nC:\Catalogues' downl
 expect "comet catalogue downloaded whole" cmp "$work/web/comets.txt" "$WINEPREFIX/drive_c/Catalogues/comet.cat"
 expect "comet log line" grep -q "^log: .* bytes downloaded (comet.cat)" "$work/comet.log"
 
-# 4. An abort from inside the transfer: the catalogue of run 3 stays.
-wine reg add 'HKCU\Software\Vantrell\Orbitrove\CometURL' /v current /d "http://127.0.0.1:$port/stall/comets.txt" /f >/dev/null 2>&1
-drive abort abort=CometLoad close
-expect "aborted download kept the catalogue" cmp "$work/web/comets.txt" "$WINEPREFIX/drive_c/Catalogues/comet.cat"
+# 4. An asteroid download over FTP, the archive unpacked beside it.
+export ORBITROVE_TEST_FTP_PORT=$ftp_port
+applet=$under_test
+wine reg add 'HKCU\Software\Vantrell\Orbitrove\Ast' /v type /d SkyMap.cat /f >/dev/null 2>&1
+drive asteroid download=AsteroidLoad close
+expect "asteroid catalogue unpacked" cmp "$work/SkyMap.cat" "$WINEPREFIX/drive_c/Catalogues/SkyMap.cat"
+
+# 5. An abort from inside the transfer of an archive that takes a minute: the catalogue stays.
+head -c $((16 << 20)) /dev/urandom >"$work/ftp/pub/MPCORB/SkyMap.ZIP"
+drive abort boxes=Error abort=AsteroidLoad close
+expect "aborted download kept the catalogue" cmp "$work/SkyMap.cat" "$WINEPREFIX/drive_c/Catalogues/SkyMap.cat"
 
 if [ ${#problems[@]} -gt 0 ]; then
   printf 'FAIL %s\n' "${problems[@]}"
