@@ -98,7 +98,7 @@ drive() {  # <name> <step>...: one start of the applet, run in the working folde
   local name=$1
   shift
   if (cd "$work/run" && wine "$driver" "$applet" "$@") >"$work/$name.log" 2>&1; then
-    echo "PASS driver $name"
+    echo "PASS driver $name ($(grep -c '^ok ' "$work/$name.log") checks)"
   else
     problems+=("driver $name: $(grep -E '^FAIL' "$work/$name.log" | head -n 5 | tr '\n' ' ')")
     sed 's/^/    /' "$work/$name.log"
