@@ -106,10 +106,9 @@ drive() {  # <name> <step>...: one start of the applet, run in the working folde
 }
 
 # 1. The first start.
-# The defaults the installer imports; the appearance is not among them, so the first start's
-# restore fails with its box.
+# The defaults the installer imports, the appearance among them: the first start shows no box.
 wine reg import "$here/../../data/orbitrove-defaults.reg" >/dev/null 2>&1
-drive first-start boxes=Orbitrove 'startup=PLEASE SET DOWNLOAD PATH' accessible about bitmap close
+drive first-start 'startup=PLEASE SET DOWNLOAD PATH' accessible about bitmap close
 expect "close saved the bitmap background" equals "$(reg_value 'HKCU\Software\Vantrell\Orbitrove\FC' st)" 0x1
 
 # 2. The download path chosen in the tree, registered with SkyMap Pro.
