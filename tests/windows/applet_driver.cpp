@@ -14,12 +14,17 @@
 //   path=<folder>      opens Download Path, selects the folder in the tree, presses CHANGE
 //   boxes=<caption>    a message box of that caption is expected and answered OK (any number);
 //                      its text is printed as "box: ..."
+//   measure=<Control>  as download=, timing the command, the longest wait for the window to
+//                      answer a message sent every 10 ms, and the applet's private memory
+//                      (idle and peak); printed as "measure: ..." (bench/windows)
 //   close              closes the window and waits for the process to end
 #include <windows.h>
 
 #include <commctrl.h>
 #include <oleacc.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -400,6 +405,40 @@ void StepDownload(const std::string& command, bool abort) {
     std::printf("log: %s\n", LastLine(LogText()).c_str());
 }
 
+double PrivateMiB(bool peak) {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+    return static_cast<double>(peak ? counters.PeakPagefileUsage : counters.PrivateUsage) / (1 << 20);
+}
+
+void StepMeasure(const std::string& command) {
+    const Control control = ByName(command);
+    Check(WaitFor(Idle), "idle before " + command);
+    const double idle = PrivateMiB(false);
+    const std::size_t logBefore = LogText().size();
+    const auto started = Clock::now();
+    Check(Press(Child(control)), "press " + command);
+    long long longest = 0;
+    const auto until = started + std::chrono::minutes(10);
+    // Waits for the end while timing how long the window takes to answer, a message every 10 ms.
+    while (Clock::now() < until) {
+        const auto sent = Clock::now();
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer);
+        longest = std::max<long long>(
+            longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
+        if (Idle() && LogText().size() > logBefore)
+            break;
+        Sleep(10);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    Check(Idle(), command + " ends with the window idle");
+    std::printf("log: %s\n", LastLine(LogText()).c_str());
+    std::printf("measure: seconds=%.2f longest_pause_ms=%lld private_mib_idle=%.1f private_mib_peak=%.1f\n", seconds,
+                longest, idle, PrivateMiB(true));
+}
+
 HTREEITEM TreeItemNamed(HWND tree, HTREEITEM parent, const std::wstring& name) {
     // The item's text is read through a buffer in the applet's own memory.
     HANDLE target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
@@ -535,6 +574,8 @@ int wmain(int argc, wchar_t** argv) {
             StepDownload(value, false);
         else if (name == "abort")
             StepDownload(value, true);
+        else if (name == "measure")
+            StepMeasure(value);
         else if (name == "path")
             StepPath(value);
         else if (name == "close")
