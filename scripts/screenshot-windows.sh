@@ -53,7 +53,12 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ -n "$geometry" ] || { echo "The Orbitrove window did not appear within 30 s." >&2; exit 1; }
-sleep 1  # the window's first paint
+# The pointer starts at the screen's centre, over a command that changes colour under it.
+xdotool mousemove 0 0 2>/dev/null || true
+sleep 1  # the window's first paint and the pointer's leave
+# Read again: the window is made at the screen's corner and centred before it is shown.
+geometry=$(xwininfo -root -tree | awk '/"Orbitrove"/ && / 500x500\+/ { print $(NF-1); exit }')
 mkdir -p "$(dirname "$output")"
-import -window root -crop "$geometry" +repage "$output"
+import -window root "$scratch/screen.png"
+convert "$scratch/screen.png" +repage -crop "$geometry" +repage "$output"
 echo "Screenshot saved to: $output"
