@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The applet's Win32 window under Wine: its HTTP download against orbitrove-update.exe fetching
 # the same file in the same run, the longest pause of its message loop during the transfer, and
-# its memory above idle.
+# its memory (working set) above idle.
 #
 #   bench/windows/applet_window_bench.sh [MiB]   # default 60 (the updater's TLE cap is 64 MiB)
 #
@@ -10,6 +10,7 @@
 # step measure=), which sends the window a message every 10 ms and times each answer; then
 # `orbitrove-update.exe --force satellite` fetches the same file into the same folder.
 set -euo pipefail
+export LC_ALL=C
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ORBITROVE_WINDOWS_BUILD_DIR:-$top/build-windows}
 mib=${1:-60}
@@ -52,7 +53,7 @@ server_pid=$!
 exec {hold}>"$work/server.in"
 read -r port <"$work/server.out"
 reg_add 'HKCU\Software\Vantrell\Orbitrove\SatelliteURL' /v current /d "http://127.0.0.1:$port/visual.tle"
-wineserver -p  # one wineserver for the whole run: neither side pays its start
+wineserver -p || true  # one wineserver for the whole run: neither side pays its start
 
 (cd "$work/run" && wine "$build/tests/windows/orbitrove_applet_driver.exe" "$build/orbitrove.exe" \
    measure=SatelliteLoad close) >"$work/window.log" 2>&1 || { cat "$work/window.log"; exit 1; }
@@ -64,10 +65,10 @@ started=$(date +%s.%N)
 wine "$build/orbitrove-update.exe" --force satellite >"$work/update.log" 2>&1 || { cat "$work/update.log"; exit 1; }
 updater=$(python3 -c "import sys; print(float(sys.argv[1]) - float(sys.argv[2]))" "$(date +%s.%N)" "$started")
 
-read -r window pause idle peak < <(sed -n 's/^measure: seconds=\([0-9.]*\) longest_pause_ms=\([0-9]*\) private_mib_idle=\([0-9.]*\) private_mib_peak=\([0-9.]*\)/\1 \2 \3 \4/p' "$work/window.log")
-printf 'window (Download SATELLITE data, %s MiB): %.2f s\n' "$mib" "$window"
+read -r whole window pause idle peak < <(sed -n 's/^measure: seconds=\([0-9.]*\) transfer_seconds=\([0-9.]*\) longest_pause_ms=\([0-9]*\) memory_mib_idle=\([0-9.]*\) memory_mib_peak=\([0-9.]*\)/\1 \2 \3 \4 \5/p' "$work/window.log" | tr -d '\r')
+printf 'window (Download SATELLITE data, %s MiB): %.2f s to the full bar, %.2f s with its 1 s hold\n' "$mib" "$window" "$whole"
 printf 'orbitrove-update.exe --force satellite:  %.2f s (process start included)\n' "$updater"
 printf 'ratio of speeds, window / updater:        %.2f (target at least 0.9)\n' "$(python3 -c "import sys; print(float(sys.argv[1]) / float(sys.argv[2]))" "$updater" "$window")"
 printf 'longest message-loop pause:               %s ms (target at most 50)\n' "$pause"
-printf 'private memory: idle %.1f MiB, peak %.1f MiB, %.1f MiB above idle (target at most 16)\n' \
+printf 'working set: idle %.1f MiB, peak %.1f MiB, %.1f MiB above idle (target at most 16)\n' \
   "$idle" "$peak" "$(python3 -c "import sys; print(float(sys.argv[1]) - float(sys.argv[2]))" "$peak" "$idle")"

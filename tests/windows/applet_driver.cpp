@@ -15,8 +15,8 @@
 //   boxes=<caption>    a message box of that caption is expected and answered OK (any number);
 //                      its text is printed as "box: ..."
 //   measure=<Control>  as download=, timing the command, the longest wait for the window to
-//                      answer a message sent every 10 ms, and the applet's private memory
-//                      (idle and peak); printed as "measure: ..." (bench/windows)
+//                      answer a message sent every 10 ms until the bar is full, and the
+//                      applet's working set (idle and peak); printed as "measure: ..." (bench/windows)
 //   close              closes the window and waits for the process to end
 #include <windows.h>
 
@@ -409,7 +409,8 @@ double PrivateMiB(bool peak) {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-    return static_cast<double>(peak ? counters.PeakPagefileUsage : counters.PrivateUsage) / (1 << 20);
+    // The working set: what Wine keeps of the private counters is not reliable.
+    return static_cast<double>(peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / (1 << 20);
 }
 
 void StepMeasure(const std::string& command) {
@@ -419,24 +420,38 @@ void StepMeasure(const std::string& command) {
     const std::size_t logBefore = LogText().size();
     const auto started = Clock::now();
     Check(Press(Child(control)), "press " + command);
-    long long longest = 0;
+    struct Ping {
+        Clock::time_point sent;
+        long long milliseconds;
+    };
+    std::vector<Ping> pings;
     const auto until = started + std::chrono::minutes(10);
-    // Waits for the end while timing how long the window takes to answer, a message every 10 ms.
+    // Waits for the end while timing how long the window takes to answer a message every 10 ms.
     while (Clock::now() < until) {
         const auto sent = Clock::now();
         DWORD_PTR answer = 0;
         SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer);
-        longest = std::max<long long>(
-            longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
+        pings.push_back({sent, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count()});
         if (Idle() && LogText().size() > logBefore)
             break;
         Sleep(10);
     }
+    // The transfer ends where the full bar's hold begins (the window's own rule, a second's sleep
+    // without events): the last answer that took most of a second. Pauses count before it.
+    auto hold = pings.end();
+    for (auto ping = pings.begin(); ping != pings.end(); ++ping)
+        if (ping->milliseconds >= 900)
+            hold = ping;
+    long long longest = 0;
+    for (auto ping = pings.begin(); ping != hold; ++ping)
+        longest = std::max(longest, ping->milliseconds);
+    const double transfer = std::chrono::duration<double>((hold != pings.end() ? hold->sent : Clock::now()) - started).count();
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     Check(Idle(), command + " ends with the window idle");
     std::printf("log: %s\n", LastLine(LogText()).c_str());
-    std::printf("measure: seconds=%.2f longest_pause_ms=%lld private_mib_idle=%.1f private_mib_peak=%.1f\n", seconds,
-                longest, idle, PrivateMiB(true));
+    std::printf("measure: seconds=%.2f transfer_seconds=%.2f longest_pause_ms=%lld memory_mib_idle=%.1f "
+                "memory_mib_peak=%.1f\n",
+                seconds, transfer, longest, idle, PrivateMiB(true));
 }
 
 HTREEITEM TreeItemNamed(HWND tree, HTREEITEM parent, const std::wstring& name) {
