@@ -323,12 +323,18 @@ void StepAccessible() {
         Check(reading.read && reading.name == expected.name, "accessible " + Narrow(expected.name),
               "name=\"" + Narrow(reading.name) + "\"");
     }
-    for (Control control : {Control::OutputMemo, Control::ProgressBar1, Control::PathDir, Control::CometURLEdit,
-                            Control::SatelliteURLEdit}) {
-        const Reading reading = Read(Child(control));
-        std::printf("read control %d: name=\"%s\" role=%ld\n", ControlId(control), Narrow(reading.name).c_str(),
-                    reading.role);
-        Check(reading.read, "accessible object of control " + std::to_string(ControlId(control)));
+    // Edits are named by the label before them; the bar and the tree by their window text.
+    const Expected named[] = {
+        {Control::OutputMemo, L"STATUS", 0},
+        {Control::CometURLEdit, L"COMET CATALOGUE URL", 0},
+        {Control::SatelliteURLEdit, L"SATELLITE CATALOGUE URL", 0},
+        {Control::ProgressBar1, L"transfer progress", 0},
+        {Control::PathDir, L"download directory", 0},
+    };
+    for (const Expected& expected : named) {
+        const Reading reading = Read(Child(expected.control));
+        Check(reading.read && reading.name == expected.name, "accessible " + Narrow(expected.name),
+              "name=\"" + Narrow(reading.name) + "\" role=" + std::to_string(reading.role));
     }
 }
 
