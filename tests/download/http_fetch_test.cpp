@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "FileContents.h"
@@ -176,7 +177,7 @@ TEST_F(HttpFetchTest, ErrorPageRunsTheProgressBeforeTheMessage) {
 TEST_F(HttpFetchTest, LocalFileFailuresKeepTheOldCatalogue) {
     struct Case {
         const char* name;
-        std::function<void()> arrange;
+        std::function<bool()> arrange;  // false: this system cannot arrange the case
         bool tmpStays;  // "tmp" is not ours to remove
     };
     const std::vector<Case> cases = {
@@ -185,11 +186,21 @@ TEST_F(HttpFetchTest, LocalFileFailuresKeepTheOldCatalogue) {
              stdfs::remove(download / "comet.cat");
              stdfs::create_directories(download / "comet.cat" / "keep");
              WriteFile(download / "comet.cat" / "keep" / "old", "old comets");
+             return true;
          },
          false},
         {"scratch cannot be created",
-         [&] { stdfs::create_directories(download / "tmp" / "inside"); }, true},
-        {"scratch name is a link", [&] { stdfs::create_symlink(store.dir() / "victim", download / "tmp"); }, true},
+         [&] { return stdfs::create_directories(download / "tmp" / "inside"); }, true},
+        {"scratch name is a link",
+         [&] {
+             std::error_code error;
+             stdfs::create_symlink(store.dir() / "victim", download / "tmp", error);
+             // Wine makes no symbolic links; every other failure is the test's own.
+             if (error && error != std::errc::function_not_supported)
+                 throw stdfs::filesystem_error("cannot make the link", error);
+             return !error;
+         },
+         true},
     };
     WriteFile(store.dir() / "victim", "not the server's");
     for (const Case& c : cases) {
@@ -197,7 +208,8 @@ TEST_F(HttpFetchTest, LocalFileFailuresKeepTheOldCatalogue) {
         stdfs::remove_all(download);
         stdfs::create_directories(download);
         WriteFile(download / "comet.cat", "old comets");
-        c.arrange();
+        if (!c.arrange())
+            continue;
         dialogs.shown.clear();
         log.setText("start");
         ScriptedHttpServer server({HttpReply::raw(HttpResponse(200, "OK", SampleBody(5000)))});
