@@ -7,6 +7,7 @@
 //   startup=<log>      the status log reads <log> once the window shows ("\n" for line breaks)
 //   accessible         every control's accessible name, role (and the commands' default action)
 //   about              the about box, its further-info window and back, by captions
+//   colour             "top colour" chosen red in the colour chooser
 //   bitmap             "Load Orbitrove bitmap" with a green sky.bmp in the working folder
 //   download=<Control>  presses the command (through its accessible object) and waits until the
 //                      window is idle again; then the log's last line is printed as "log: ..."
@@ -386,15 +387,34 @@ COLORREF BackgroundAt(int x, int y) {
 }
 
 void StepBitmap() {
-    // The top band of the first start's gradient is the top colour, blue.
-    Check(WaitFor([] { return BackgroundAt(3, 3) == RGB(0, 0, 255); }), "gradient's top band blue",
-          std::to_string(BackgroundAt(3, 3)));
     const std::size_t boxesBefore = boxesSeen.size();
     PostMenu(Control::LoadSkyMapBitMap1);
     // sky.bmp (the script's, one plain colour) tiles the whole window.
     Check(WaitFor([] { return BackgroundAt(3, 3) == RGB(0, 128, 0) && BackgroundAt(496, 496) == RGB(0, 128, 0); }),
           "sky.bmp tiles the background", std::to_string(BackgroundAt(3, 3)));
     Check(boxesSeen.size() == boxesBefore, "sky.bmp loaded without an error box");
+}
+
+// "top colour" from the menu: the colour chooser, found by its caption, given pure red in its
+// (hidden) red, green and blue fields and closed with OK; the top band turns red.
+void StepColour() {
+    // The top band of the first start's gradient is the top colour, blue.
+    Check(WaitFor([] { return BackgroundAt(3, 3) == RGB(0, 0, 255); }), "gradient's top band blue",
+          std::to_string(BackgroundAt(3, 3)));
+    PostMenu(Control::topcolour1);
+    HWND chooser = nullptr;
+    Check(WaitFor([&] { return (chooser = VisibleWindow(L"#32770", L"Color")) != nullptr; }), "colour chooser shown");
+    if (!chooser)
+        return;
+    const int fields[3] = {706, 707, 708};  // red, green, blue
+    const wchar_t* values[3] = {L"255", L"0", L"0"};
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(GetDlgItem(chooser, fields[i]), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(values[i]));
+    PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+    Check(WaitFor([] { return BackgroundAt(3, 3) == RGB(255, 0, 0); }), "top colour chosen: the top band red",
+          std::to_string(BackgroundAt(3, 3)));
+    // The bottom band keeps the bottom colour, purple.
+    Check(BackgroundAt(3, 496) == RGB(128, 0, 128), "bottom band still purple", std::to_string(BackgroundAt(3, 496)));
 }
 
 void StepDownload(const std::string& command, bool abort) {
@@ -589,6 +609,8 @@ int wmain(int argc, wchar_t** argv) {
             StepAccessible();
         else if (name == "about")
             StepAbout();
+        else if (name == "colour")
+            StepColour();
         else if (name == "bitmap")
             StepBitmap();
         else if (name == "download")

@@ -8,8 +8,8 @@
 # (tests/windows/applet_driver.cpp), which starts the applet, finds its window by process id,
 # acts through messages and accessibility and waits for final states:
 #   1. first start: the log asks for a download path; every control's accessible name and role;
-#      the about box and the further-info window; sky.bmp loaded from the menu; close, which
-#      saves the appearance (checked with `wine reg query`).
+#      the about box and the further-info window; the top colour chosen and sky.bmp loaded from
+#      the menu; close, which saves the appearance (checked with `wine reg query`).
 #   2. a download path chosen in the tree: stored, and registered in SkyMap Pro's keys.
 #   3. a comet download against a scripted HTTP server: the file arrives whole.
 #   4. an asteroid download over FTP: the archive arrives and is unpacked.
@@ -108,8 +108,9 @@ drive() {  # <name> <step>...: one start of the applet, run in the working folde
 # 1. The first start.
 # The defaults the installer imports, the appearance among them: the first start shows no box.
 wine reg import "$here/../../data/orbitrove-defaults.reg" >/dev/null 2>&1
-drive first-start 'startup=PLEASE SET DOWNLOAD PATH' accessible about bitmap close
+drive first-start 'startup=PLEASE SET DOWNLOAD PATH' accessible about colour bitmap close
 expect "close saved the bitmap background" equals "$(reg_value 'HKCU\Software\Vantrell\Orbitrove\FC' st)" 0x1
+expect "close saved the top colour" equals "$(reg_value 'HKCU\Software\Vantrell\Orbitrove\FC' tc)" 0xff
 
 # 2. The download path chosen in the tree, registered with SkyMap Pro.
 mkdir -p "$WINEPREFIX/drive_c/Catalogues"
