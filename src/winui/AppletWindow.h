@@ -111,8 +111,8 @@ private:
     HWND makeCommand(HWND parent, applet::Control control, const wchar_t* text, int left, int top, COLORREF hover,
                      const wchar_t* accessibleName, COLORREF background = kButtonFace);
     HWND makeHeader(HWND parent, const wchar_t* text, const RECT& logical);
-    HWND makeFloppyCheck(HWND parent, applet::Control control, const RECT& logical, const wchar_t* accessibleName);
-    HWND makeUrlEdit(HWND parent, applet::Control control, const RECT& logical, const wchar_t* accessibleName);
+    HWND makeFloppyCheck(HWND parent, applet::Control control, const RECT& logical);
+    HWND makeUrlEdit(HWND parent, applet::Control control, const RECT& logical);
     int textWidth(const wchar_t* text, FontKind font) const;
     void applyDpi(UINT dpi, const RECT* suggested);
     HFONT font(FontKind kind) const;

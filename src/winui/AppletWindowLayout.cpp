@@ -93,19 +93,19 @@ HWND AppletWindow::makeHeader(HWND parent, const wchar_t* text, const RECT& logi
     return addUnnamed(header, logical, FontKind::ArialBold);
 }
 
-HWND AppletWindow::makeFloppyCheck(HWND parent, Control control, const RECT& logical, const wchar_t* accessibleName) {
+// Standard controls are named to assistive tools by their own text (the boxes) or the label
+// before them (the edits).
+HWND AppletWindow::makeFloppyCheck(HWND parent, Control control, const RECT& logical) {
     HWND box = Standard(WC_BUTTONW, L"Floppy Copy", BS_CHECKBOX | WS_TABSTOP, 0, parent, ControlId(control));
     colours_[box] = {kTeal, kButtonFace};
-    (void)accessibleName;  // the standard control's name is its text
     return add(box, control, logical, FontKind::Window);
 }
 
-HWND AppletWindow::makeUrlEdit(HWND parent, Control control, const RECT& logical, const wchar_t* accessibleName) {
+HWND AppletWindow::makeUrlEdit(HWND parent, Control control, const RECT& logical) {
     HWND edit = Standard(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, 0, parent, ControlId(control));
     // A URL is stored as typed, however long.
     SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
     colours_[edit] = {kYellow, kFieldGrey};
-    (void)accessibleName;
     return add(edit, control, logical, FontKind::Window);
 }
 
@@ -205,14 +205,14 @@ void AppletWindow::buildCataloguePanel() {
     ShowWindow(panel, SW_HIDE);
 
     makeHeader(panel, L"COMET CATALOGUE URL", Place(24, 20, 273, 18));
-    makeUrlEdit(panel, Control::CometURLEdit, Place(24, 46, 273, 20), L"comet catalogue URL");
+    makeUrlEdit(panel, Control::CometURLEdit, Place(24, 46, 273, 20));
     makeCommand(panel, Control::ChangeCometURLBtn, L"CHANGE", 48, 78, kCommandBlue, L"change comet URL");
-    makeFloppyCheck(panel, Control::CometFloppyCheck, Place(180, 74, 110, 20), L"copy comets to floppy");
+    makeFloppyCheck(panel, Control::CometFloppyCheck, Place(180, 74, 110, 20));
 
     makeHeader(panel, L"SATELLITE CATALOGUE URL", Place(24, 120, 273, 18));
-    makeUrlEdit(panel, Control::SatelliteURLEdit, Place(24, 146, 273, 20), L"satellite catalogue URL");
+    makeUrlEdit(panel, Control::SatelliteURLEdit, Place(24, 146, 273, 20));
     makeCommand(panel, Control::ChangeSatelliteURLBTn, L"CHANGE", 48, 178, kCommandBlue, L"change satellite URL");
-    makeFloppyCheck(panel, Control::SatelliteFloppyCheck, Place(180, 174, 110, 20), L"copy satellites to floppy");
+    makeFloppyCheck(panel, Control::SatelliteFloppyCheck, Place(180, 174, 110, 20));
 
     makeHeader(panel, L"ASTEROID CATALOGUE TYPE", Place(24, 220, 273, 18));
     HWND group = Standard(WC_BUTTONW, L" Select Download ", BS_GROUPBOX, 0, panel, ControlId(Control::AsteroidRadioGroup));
@@ -228,8 +228,7 @@ void AppletWindow::buildCataloguePanel() {
     }
     setItemIndex(Control::AsteroidRadioGroup, 0);
     makeCommand(panel, Control::ChangeAsteroidBtn, L"CHANGE", 210, 262, kCommandBlue, L"change asteroid catalogue type");
-    HWND asteroidFloppy = makeFloppyCheck(panel, Control::AsteroidFloppyCheck, Place(190, 300, 110, 20),
-                                          L"copy asteroids to floppy");
+    HWND asteroidFloppy = makeFloppyCheck(panel, Control::AsteroidFloppyCheck, Place(190, 300, 110, 20));
     TOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

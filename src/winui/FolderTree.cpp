@@ -169,7 +169,6 @@ void AppletWindow::selectFolder(const std::string& directory) {
             return;  // a drive the tree does not offer
         throw std::runtime_error("The " + directory + " directory does not exist");
     }
-    HWND tree = controlWindow(Control::PathDir);
     for (std::size_t i = 1; i < parts.size(); ++i) {
         const bool atRoot = i == 1;
         loadFolder(item);
@@ -189,7 +188,6 @@ void AppletWindow::selectFolder(const std::string& directory) {
             return;  // there, but not a folder the tree lists
         break;  // gone: its nearest existing parent stands in
     }
-    (void)tree;
     selectItem(item);
 }
 

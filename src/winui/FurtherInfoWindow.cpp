@@ -70,7 +70,7 @@ FurtherInfoWindow::FurtherInfoWindow(HWND mainWindow, FurtherInfoLinks links)
         SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return label;
     };
-    heading_label_ = text(panel_, kHeadingId, L"Check out the following links", Place(43, 8, 267, 29), heading_.get(),
+    headingLabel_ = text(panel_, kHeadingId, L"Check out the following links", Place(43, 8, 267, 29), heading_.get(),
                           SS_CENTER | SS_CENTERIMAGE | SS_SUNKEN);
 
     struct Link {
@@ -184,7 +184,7 @@ LRESULT FurtherInfoWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CTLCOLORSTATIC: {
         HDC dc = reinterpret_cast<HDC>(wParam);
-        const bool heading = reinterpret_cast<HWND>(lParam) == heading_label_;
+        const bool heading = reinterpret_cast<HWND>(lParam) == headingLabel_;
         SetTextColor(dc, RGB(0, 0, 0));
         SetBkColor(dc, heading ? kOrange : kGreen);
         return reinterpret_cast<LRESULT>(heading ? orange_.get() : green_.get());

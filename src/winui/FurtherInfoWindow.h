@@ -44,7 +44,7 @@ private:
     std::array<HWND, 4> linkLabels_{};
     std::array<std::wstring, 4> targets_;
     HWND panel_ = nullptr;
-    HWND heading_label_ = nullptr;
+    HWND headingLabel_ = nullptr;
     bool blinkOn_ = false;
     bool done_ = true;
 };
