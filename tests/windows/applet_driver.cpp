@@ -4,6 +4,7 @@
 //   orbitrove_applet_driver <orbitrove.exe> <step>...
 //
 // Steps run in order on one start of the applet; each prints "ok <what>" or "FAIL <what>: why".
+//   size=<pixels>      the window is that many pixels square (500 at 96 dpi)
 //   startup=<log>      the status log reads <log> once the window shows ("\n" for line breaks)
 //   accessible         every control's accessible name, role (and the commands' default action)
 //   about              the about box, its further-info window and back, by captions
@@ -599,11 +600,14 @@ int wmain(int argc, wchar_t** argv) {
                 break;
             std::printf("started in %lld ms\n",
                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startedAt).count()));
+        }
+        if (name == "size") {
             RECT place{};
             GetWindowRect(mainWindow, &place);
-            Check(place.right - place.left == 500 && place.bottom - place.top == 500, "window 500 x 500 at 96 dpi");
-        }
-        if (name == "startup")
+            const long side = std::stol(value);
+            Check(place.right - place.left == side && place.bottom - place.top == side, "window " + value + " pixels square",
+                  std::to_string(place.right - place.left) + " x " + std::to_string(place.bottom - place.top));
+        } else if (name == "startup")
             Check(WaitFor([&] { return LogText() == Unescape(value); }), "start-up log", "log: " + Narrow(LogText()));
         else if (name == "accessible")
             StepAccessible();

@@ -12,6 +12,7 @@
 #      the menu; close, which saves the appearance (checked with `wine reg query`).
 #   2. a download path chosen in the tree: stored, and registered in SkyMap Pro's keys.
 #   3. a comet download against a scripted HTTP server: the file arrives whole.
+#   then one start at 144 dpi: the window scales to 750 x 750.
 #   4. an asteroid download over FTP: the archive arrives and is unpacked.
 #   5. an asteroid download aborted from inside its transfer: the window idle again, the
 #      catalogue of run 4 kept.
@@ -108,7 +109,7 @@ drive() {  # <name> <step>...: one start of the applet, run in the working folde
 # 1. The first start.
 # The defaults the installer imports, the appearance among them: the first start shows no box.
 wine reg import "$here/../../data/orbitrove-defaults.reg" >/dev/null 2>&1
-drive first-start 'startup=PLEASE SET DOWNLOAD PATH' accessible about colour bitmap close
+drive first-start size=500 'startup=PLEASE SET DOWNLOAD PATH' accessible about colour bitmap close
 expect "close saved the bitmap background" equals "$(reg_value 'HKCU\Software\Vantrell\Orbitrove\FC' st)" 0x1
 expect "close saved the top colour" equals "$(reg_value 'HKCU\Software\Vantrell\Orbitrove\FC' tc)" 0xff
 
@@ -123,6 +124,13 @@ wine reg add 'HKCU\Software\Vantrell\Orbitrove\CometURL' /v current /d "http://1
 drive comet 'startup=Current Download Directory is set to:\nC:\Catalogues' download=CometLoad close
 expect "comet catalogue downloaded whole" cmp "$work/web/comets.txt" "$WINEPREFIX/drive_c/Catalogues/comet.cat"
 expect "comet log line" grep -q "^log: .* bytes downloaded (comet.cat)" "$work/comet.log"
+
+# At 144 dpi the 500 x 500 layout scales by half again (fonts and places with it).
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+wineserver -k  # Wine reads the dpi when it starts
+drive dpi size=750 close
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+wineserver -k
 
 # 4. An asteroid download over FTP, the archive unpacked beside it.
 export ORBITROVE_TEST_FTP_PORT=$ftp_port
