@@ -19,6 +19,7 @@
 //   measure=<Control>  as download=, timing the command, the longest wait for the window to
 //                      answer a message sent every 10 ms until the bar is full, and the
 //                      applet's working set (idle and peak); printed as "measure: ..." (bench/windows)
+//   asteroid-type=<i>  chooses the asteroid type's radio item i in the catalogue panel, CHANGE
 //   close              closes the window and waits for the process to end
 #include <windows.h>
 
@@ -544,6 +545,35 @@ void StepPath(const std::string& folder) {
           "download path changed", "log: " + LastLine(LogText()));
 }
 
+// The asteroid type: the catalogue panel opened, the radio item chosen, CHANGE pressed.
+void StepAsteroidType(int index) {
+    Check(Press(Child(Control::URLConfig)), "press Catalog Configuration");
+    Check(WaitFor([] { return Shown(Control::URLConfigPanel); }), "catalogue panel shown");
+    struct Search {
+        int id;
+        HWND found;
+    } search{orbitrove::winui::RadioItemId(index), nullptr};
+    EnumChildWindows(
+        mainWindow,
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(hwnd) == s->id)
+                s->found = hwnd;
+            return s->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    HWND item = search.found;
+    Check(item != nullptr, "radio item " + std::to_string(index) + " found");
+    if (!item)
+        return;
+    PostMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(search.id, BN_CLICKED), reinterpret_cast<LPARAM>(item));
+    Check(WaitFor([&] { return SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED; }), "radio item chosen");
+    // A type other than the standard one hides the floppy box.
+    Check(WaitFor([&] { return (index == 0) == Shown(Control::AsteroidFloppyCheck); }), "floppy box follows the type");
+    Check(Press(Child(Control::ChangeAsteroidBtn)), "press CHANGE");
+    Check(WaitFor([] { return !Shown(Control::URLConfigPanel); }), "catalogue panel closed");
+}
+
 void StepClose() {
     PostMessageW(mainWindow, WM_CLOSE, 0, 0);
     Check(WaitFor([] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }), "close ends the applet");
@@ -625,6 +655,8 @@ int wmain(int argc, wchar_t** argv) {
             StepMeasure(value);
         else if (name == "path")
             StepPath(value);
+        else if (name == "asteroid-type")
+            StepAsteroidType(std::stoi(value));
         else if (name == "close")
             StepClose();
         else

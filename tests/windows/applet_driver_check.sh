@@ -11,7 +11,8 @@
 #      the about box and the further-info window; the top colour chosen and sky.bmp loaded from
 #      the menu; close, which saves the appearance (checked with `wine reg query`).
 #   2. a download path chosen in the tree: stored, and registered in SkyMap Pro's keys.
-#   3. a comet download against a scripted HTTP server: the file arrives whole.
+#   3. a comet and a satellite download against a scripted HTTP server: the files arrive whole;
+#      the asteroid type changed to MPCORB in the catalogue panel, stored and registered.
 #   then one start at 144 dpi: the window scales to 750 x 750.
 #   4. an asteroid download over FTP: the archive arrives and is unpacked.
 #   5. an asteroid download aborted from inside its transfer: the window idle again, the
@@ -77,6 +78,7 @@ start_server() {  # <mode> <folder>; sets port
 }
 mkdir -p "$work/web" "$work/run" "$work/ftp/pub/MPCORB"
 python3 "$here/catalogue_samples.py" comet "$work/web/comets.txt" 20000
+python3 "$here/catalogue_samples.py" tle "$work/web/visual.tle" 30000
 python3 "$here/catalogue_samples.py" skymap "$work/SkyMap.cat" 4000
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED).write(sys.argv[2], "SkyMap.cat")' \
   "$work/ftp/pub/MPCORB/SkyMap.ZIP" "$work/SkyMap.cat"
@@ -121,9 +123,11 @@ expect "comet catalogue registered in SkyMap Pro" grep -qi 'C:\\Catalogues' <(wi
 
 # 3. A comet download.
 wine reg add 'HKCU\Software\Vantrell\Orbitrove\CometURL' /v current /d "http://127.0.0.1:$port/comets.txt" /f >/dev/null 2>&1
-drive comet 'startup=Current Download Directory is set to:\nC:\Catalogues' download=CometLoad close
+wine reg add 'HKCU\Software\Vantrell\Orbitrove\SatelliteURL' /v current /d "http://127.0.0.1:$port/visual.tle" /f >/dev/null 2>&1
+drive comet 'startup=Current Download Directory is set to:\nC:\Catalogues' download=CometLoad download=SatelliteLoad close
 expect "comet catalogue downloaded whole" cmp "$work/web/comets.txt" "$WINEPREFIX/drive_c/Catalogues/comet.cat"
 expect "comet log line" grep -q "^log: .* bytes downloaded (comet.cat)" "$work/comet.log"
+expect "satellite catalogue downloaded whole" cmp "$work/web/visual.tle" "$WINEPREFIX/drive_c/Catalogues/satellite.tle"
 
 # At 144 dpi the 500 x 500 layout scales by half again (fonts and places with it).
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
@@ -131,6 +135,11 @@ wineserver -k  # Wine reads the dpi when it starts
 drive dpi size=750 close
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 wineserver -k
+
+# The asteroid type changed in the catalogue panel: stored, and registered with SkyMap Pro.
+drive asteroid-type asteroid-type=1 close
+expect "asteroid type stored" equals "$(reg_value 'HKCU\Software\Vantrell\Orbitrove\Ast' type)" MPCORB.DAT
+expect "MPCORB.DAT registered in SkyMap Pro" grep -qi 'MPCORB.DAT' <(wine reg query "$skymap\\Asteroid" 2>/dev/null | tr -d '\r')
 
 # 4. An asteroid download over FTP, the archive unpacked beside it.
 export ORBITROVE_TEST_FTP_PORT=$ftp_port
