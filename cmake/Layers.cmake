@@ -4,13 +4,14 @@
 # headers and those of the layers it links, below it; an include that goes upward, or a Qt
 # header below the UI, does not compile.
 #
-#   orbitrove_layer(<layer> [POSIX_ONLY]
+#   orbitrove_layer(<layer> [POSIX_ONLY | WINDOWS_ONLY]
 #                   [LINKS <targets below>...] [POSIX_LINKS <...>] [WINDOWS_LINKS <...>]
 #                   [PROGRAM <name> <source in the layer>])
 #
 # A layer with .cpp files is a static library; one of headers only is an INTERFACE library.
-# POSIX_ONLY: the layer is not built for Windows. PROGRAM: an executable made of that one source
-# (left out of the library) linked to the layer.
+# POSIX_ONLY: the layer is not built for Windows; WINDOWS_ONLY: only for Windows (the Win32
+# window). PROGRAM: an executable made of that one source (left out of the library) linked to
+# the layer.
 #
 # Platform code: a folder named posix/ or windows/, at any depth of a layer (fs/posix/,
 # update/cli/windows/), holds one platform's implementations. A layer's sources are its portable
@@ -41,8 +42,8 @@ function(orbitrove_platform_files folder out)
 endfunction()
 
 function(orbitrove_layer layer)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "POSIX_ONLY" "" "LINKS;POSIX_LINKS;WINDOWS_LINKS;PROGRAM")
-  if(arg_POSIX_ONLY AND WIN32)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "POSIX_ONLY;WINDOWS_ONLY" "" "LINKS;POSIX_LINKS;WINDOWS_LINKS;PROGRAM")
+  if((arg_POSIX_ONLY AND WIN32) OR (arg_WINDOWS_ONLY AND NOT WIN32))
     return()
   endif()
   set(target orbitrove_${layer})

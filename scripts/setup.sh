@@ -9,7 +9,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core fonts-liberation
   python3 python3-pyftpdlib zip unzip curl
   systemd
-  wine wine64
+  wine wine64 fonts-wine
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
   libcurl4-openssl-dev zlib1g-dev openssl nginx gzip
   dbus-daemon at-spi2-core python3-pyatspi libsystemd-dev

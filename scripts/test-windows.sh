@@ -88,6 +88,23 @@ end_to_end() {
     "$build/tests/windows/orbitrove_trust_ca.exe"
 }
 
+# The applet's Win32 window driven from outside under Wine and Xvfb, in a prefix of its own:
+# tests/windows/applet_driver_check.sh.
+if [[ applet_driver =~ $filter ]]; then
+  cp -a "$template" "$work/applet_driver"
+  if WINEPREFIX=$work/applet_driver "$top/tests/windows/applet_driver_check.sh" "$build/orbitrove.exe" \
+       "$build/tests/windows/orbitrove_applet_driver.exe" "$build/tests/windows/orbitrove_applet_under_test.exe" \
+       >"$work/applet_driver.log" 2>&1; then
+    echo "PASS applet_driver"
+  else
+    echo "FAIL applet_driver"
+    sed 's/^/    /' "$work/applet_driver.log"
+    failed+=(applet_driver)
+  fi
+  WINEPREFIX=$work/applet_driver wineserver -k 2>/dev/null || true
+  rm -rf "$work/applet_driver"
+fi
+
 # The installer with the shipped defaults and values that need escaping: silent installs and
 # uninstall, once around the real programs (the scheduled task the updater makes) and once around
 # a stand-in that logs its calls and can fail (ORBITROVE_INSTALLER_PROGRAM names another program
