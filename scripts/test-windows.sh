@@ -88,22 +88,12 @@ end_to_end() {
     "$build/tests/windows/orbitrove_trust_ca.exe"
 }
 
-# The applet's Win32 window driven from outside under Wine and Xvfb, in a prefix of its own:
+# The applet's Win32 window driven from outside under Wine and Xvfb, on a display of its own:
 # tests/windows/applet_driver_check.sh.
-if [[ applet_driver =~ $filter ]]; then
-  cp -a "$template" "$work/applet_driver"
-  if WINEPREFIX=$work/applet_driver "$top/tests/windows/applet_driver_check.sh" "$build/orbitrove.exe" \
-       "$build/tests/windows/orbitrove_applet_driver.exe" "$build/tests/windows/orbitrove_applet_under_test.exe" \
-       >"$work/applet_driver.log" 2>&1; then
-    echo "PASS applet_driver"
-  else
-    echo "FAIL applet_driver"
-    sed 's/^/    /' "$work/applet_driver.log"
-    failed+=(applet_driver)
-  fi
-  WINEPREFIX=$work/applet_driver wineserver -k 2>/dev/null || true
-  rm -rf "$work/applet_driver"
-fi
+applet_driver() {
+  "$top/tests/windows/applet_driver_check.sh" "$build/orbitrove.exe" \
+    "$build/tests/windows/orbitrove_applet_driver.exe" "$build/tests/windows/orbitrove_applet_under_test.exe"
+}
 
 # The installer with the shipped defaults and values that need escaping: silent installs and
 # uninstall, once around the real programs (the scheduled task the updater makes) and once around
@@ -122,6 +112,7 @@ check_installer() {  # <name> <applet> <program> [windowless program]
 
 # The longest first, so that the short ones fill the gaps.
 launch end_to_end end_to_end
+launch applet_driver applet_driver
 launch installer_real_program check_installer installer_real_program "$build/orbitrove.exe" "$build/orbitrove-update.exe" "$build/orbitrove-updatew.exe"
 launch installer check_installer installer "$build/tests/windows/orbitrove_standin.exe" "${ORBITROVE_INSTALLER_PROGRAM:-$build/tests/windows/orbitrove_standin.exe}"
 count=0
