@@ -92,7 +92,7 @@ end_to_end() {
 # tests/windows/applet_driver_check.sh.
 applet_driver() {
   "$top/tests/windows/applet_driver_check.sh" "$build/orbitrove.exe" \
-    "$build/tests/windows/orbitrove_applet_driver.exe" "$build/tests/windows/orbitrove_applet_under_test.exe"
+    "$build/tests/windows/orbitrove_applet_driver.exe" "$build/tests/windows/orbitrove_applet_loopback.exe"
 }
 
 # The installer with the shipped defaults and values that need escaping: silent installs and

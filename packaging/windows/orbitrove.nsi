@@ -113,9 +113,11 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${PUBLISHER}"
 ; program, so its entry may be in either registry view.
 Function SkymapDataFolder
   StrCpy $R0 ""
-  SetRegView 64
-  ReadRegStr $R1 HKLM "${SKYMAP_APP_PATHS}" ""
+  ; SkyMap32.exe's own installer is 32-bit and writes the 32-bit view: that one first, as the
+  ; programs read it.
   SetRegView 32
+  ReadRegStr $R1 HKLM "${SKYMAP_APP_PATHS}" ""
+  SetRegView 64
   ${If} $R1 == ""
     ReadRegStr $R1 HKLM "${SKYMAP_APP_PATHS}" ""
   ${EndIf}

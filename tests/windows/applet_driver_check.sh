@@ -2,7 +2,7 @@
 # Drives the applet's Win32 window, orbitrove.exe, under Wine on a private Xvfb display, in
 # $WINEPREFIX (a fresh prefix of its own):
 #
-#   applet_driver_check.sh ORBITROVE.exe DRIVER.exe APPLET_UNDER_TEST.exe
+#   applet_driver_check.sh ORBITROVE.exe DRIVER.exe APPLET_LOOPBACK.exe
 #
 # One start at a time (one display, one prefix), each a run of the driver
 # (tests/windows/applet_driver.cpp), which starts the applet, finds its window by process id,
@@ -17,10 +17,10 @@
 #   4. an asteroid download over FTP: the archive arrives and is unpacked.
 #   5. an asteroid download aborted from inside its transfer: the window idle again, the
 #      catalogue of run 4 kept.
-# The asteroid runs start the window built with its FTP servers on loopback (APPLET_UNDER_TEST).
+# The asteroid runs start the window built with its FTP servers on loopback (APPLET_LOOPBACK).
 # Exits non-zero naming every check that failed.
 set -euo pipefail
-applet=$1 driver=$2 under_test=$3
+applet=$1 driver=$2 loopback=$3
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d;mscoree,mshtml="
@@ -143,7 +143,7 @@ expect "MPCORB.DAT registered in SkyMap Pro" grep -qi 'MPCORB.DAT' <(wine reg qu
 
 # 4. An asteroid download over FTP, the archive unpacked beside it.
 export ORBITROVE_TEST_FTP_PORT=$ftp_port
-applet=$under_test
+applet=$loopback
 wine reg add 'HKCU\Software\Vantrell\Orbitrove\Ast' /v type /d SkyMap.cat /f >/dev/null 2>&1
 drive asteroid download=AsteroidLoad close
 expect "asteroid catalogue unpacked" cmp "$work/SkyMap.cat" "$WINEPREFIX/drive_c/Catalogues/SkyMap.cat"

@@ -69,11 +69,12 @@ shortcut_runs() {  # <lnk> <arguments after the program>
   equals "${target,,}" 'c:\windows\system32\cmd.exe' || return 1
   equals "$(sed -n 2p <<<"$shown")" "/c \"\"$local_app\\Programs\\Orbitrove\\orbitrove-update.exe\"$2 & pause\""
 }
-# The applet's shortcut opens it with no arguments and comes first in the Start menu's folder.
+# The applet's shortcut opens it with no arguments and comes first in the Start menu's folder,
+# which sorts by the names shown (without ".lnk").
 applet_shortcut_first() {
   local first shown
-  first=$(cd "$menu" && ls -1 -- *.lnk | LC_ALL=C sort -f | head -n 1)
-  equals "$first" "Orbitrove.lnk" || return 1
+  first=$(cd "$menu" && ls -1 -- *.lnk | sed 's/\.lnk$//' | LC_ALL=C sort -f | head -n 1)
+  equals "$first" "Orbitrove" || return 1
   shown=$(read_back shortcut "$menu/Orbitrove.lnk") || return 1
   equals "$(sed -n 1p <<<"$shown")" "$local_app\\Programs\\Orbitrove\\orbitrove.exe" &&
     equals "$(sed -n 2p <<<"$shown")" ""

@@ -1,0 +1,7 @@
+#include "SocketResets.h"
+
+namespace orbitrove::testing {
+
+bool ResetAlwaysSeenAsReset() { return true; }
+
+}  // namespace orbitrove::testing
