@@ -11,7 +11,8 @@
 #      the about box and the further-info window; the top colour chosen and sky.bmp loaded from
 #      the menu; close, which saves the appearance (checked with `wine reg query`).
 #   2. a download path chosen in the tree: stored, and registered in SkyMap Pro's keys.
-#   3. a comet and a satellite download against a scripted HTTP server: the files arrive whole;
+#   3. a comet download against a scripted HTTP server and a satellite one against nginx: the
+#      files arrive whole;
 #      the asteroid type changed to MPCORB in the catalogue panel, stored and registered.
 #   then one start at 144 dpi: the window scales to 750 x 750.
 #   4. an asteroid download over FTP: the archive arrives and is unpacked.
@@ -22,6 +23,7 @@
 set -euo pipefail
 applet=$1 driver=$2 loopback=$3
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/nginx_servers.sh"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d;mscoree,mshtml="
 
@@ -31,6 +33,7 @@ cleanup() {
   local pid
   for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
   wineserver -k 2>/dev/null || true
+  stop_nginx "$work/nginx"
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -85,6 +88,11 @@ python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_D
 start_server ftp "$work/ftp"
 ftp_port=$port
 start_server http "$work/web"
+# And nginx, a real server, for the satellite file.
+chmod 755 "$work"  # nginx's worker may run as another user
+mkdir -p "$work/nginx/web"
+cp "$work/web/visual.tle" "$work/nginx/web/"
+start_nginx "$work/nginx" "$here/applet_nginx.conf"
 
 # sky.bmp in the applet's working folder: 100 x 100, one plain green.
 python3 - "$work/run/sky.bmp" <<'PY'
@@ -121,9 +129,9 @@ drive path-change 'path=C:\Catalogues' close
 expect "download path stored" equals "$(reg_value 'HKCU\Software\Vantrell\Orbitrove\Path' setpath)" 'C:\Catalogues'
 expect "comet catalogue registered in SkyMap Pro" grep -qi 'C:\\Catalogues' <(wine reg query "$skymap" /s 2>/dev/null | tr -d '\r')
 
-# 3. A comet download.
+# 3. A comet download from the scripted server and a satellite one from nginx.
 wine reg add 'HKCU\Software\Vantrell\Orbitrove\CometURL' /v current /d "http://127.0.0.1:$port/comets.txt" /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Vantrell\Orbitrove\SatelliteURL' /v current /d "http://127.0.0.1:$port/visual.tle" /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Vantrell\Orbitrove\SatelliteURL' /v current /d "http://127.0.0.1:$(nginx_port 1)/visual.tle" /f >/dev/null 2>&1
 drive comet 'startup=Current Download Directory is set to:\nC:\Catalogues' download=CometLoad download=SatelliteLoad close
 expect "comet catalogue downloaded whole" cmp "$work/web/comets.txt" "$WINEPREFIX/drive_c/Catalogues/comet.cat"
 expect "comet log line" grep -q "^log: .* bytes downloaded (comet.cat)" "$work/comet.log"
