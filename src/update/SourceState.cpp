@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "settings/Registry.h"
 #include "text/Utf8.h"
@@ -131,9 +133,11 @@ void SaveSourceState(const settings::StoreLocations& locations, std::string_view
     settings::Registry registry(locations);
     if (!registry.openKey(StateKey(kindName), true))
         throw settings::RegistryError("Cannot open " + StateKey(kindName) + " for writing");
-    // Each write is a transaction flushed to the disk: values that did not change are left alone.
+    // Values that did not change are left alone; the others go in one change, flushed to the
+    // disk once rather than once a value.
+    std::vector<std::pair<std::string, std::string>> changed;
     ForEachField(state, [&](const char* name, const auto& field) {
-        const std::string text = Text(field);
+        std::string text = Text(field);
         bool same = false;
         try {
             same = registry.valueExists(name) && registry.readString(name) == text;
@@ -141,8 +145,9 @@ void SaveSourceState(const settings::StoreLocations& locations, std::string_view
             same = false;  // a damaged value is replaced
         }
         if (!same)
-            registry.writeString(name, text);
+            changed.emplace_back(name, std::move(text));
     });
+    registry.writeStrings(changed);
     registry.closeKey();
 }
 
