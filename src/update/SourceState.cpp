@@ -133,21 +133,11 @@ void SaveSourceState(const settings::StoreLocations& locations, std::string_view
     settings::Registry registry(locations);
     if (!registry.openKey(StateKey(kindName), true))
         throw settings::RegistryError("Cannot open " + StateKey(kindName) + " for writing");
-    // Values that did not change are left alone; the others go in one change, flushed to the
-    // disk once rather than once a value.
-    std::vector<std::pair<std::string, std::string>> changed;
-    ForEachField(state, [&](const char* name, const auto& field) {
-        std::string text = Text(field);
-        bool same = false;
-        try {
-            same = registry.valueExists(name) && registry.readString(name) == text;
-        } catch (const settings::RegistryError&) {
-            same = false;  // a damaged value is replaced
-        }
-        if (!same)
-            changed.emplace_back(name, std::move(text));
-    });
-    registry.writeStrings(changed);
+    // Every value in one change, flushed to the disk once: cheaper than reading each back to
+    // leave the unchanged ones alone.
+    std::vector<std::pair<std::string, std::string>> values;
+    ForEachField(state, [&](const char* name, const auto& field) { values.emplace_back(name, Text(field)); });
+    registry.writeStrings(values);
     registry.closeKey();
 }
 
