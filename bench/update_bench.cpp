@@ -1,10 +1,10 @@
 // orbitrove-update against the curl command line, both fetching from nginx over HTTPS on
 // loopback in the same run, each in a process of its own (wall time, best of the rounds):
-//   - a 256 MiB file written in RAM: throughput ratio (target: at least 0.9 x curl); then on
-//     the disk, also against curl followed by `sync FILE`;
-//   - peak memory (ru_maxrss) for a 16 MiB and a 256 MiB file (target: within 8 MiB);
+//   - a 64 MiB satellite catalogue (the kind's cap) written in RAM: throughput ratio (target: at
+//     least 0.9 x curl); then on the disk, also against curl followed by `sync FILE`;
+//   - peak memory (ru_maxrss) for a 16 MiB and a 64 MiB file (target: within 8 MiB);
 //   - a 64 MiB .gz source fetched and unpacked, against `curl | gzip -dc > file` (target: 0.8).
-//   update_bench [rounds] [ram]   (default 5 rounds; "ram": the 256 MiB file in RAM only)
+//   update_bench [rounds] [ram]   (default 5 rounds; "ram": the large file in RAM only)
 //   UPDATE_BENCH_WRAP="perf record -g -o FILE --" update_bench ...   runs the updater under a profiler
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -196,7 +196,10 @@ int main(int argc, char** argv) {
     const auto certificates = orbitrove::testing::MakeTestCertificates(store.dir());
     std::printf("preparing files ...\n");
     WriteElementSets(www / "16.bin", 16u << 20);
-    WriteElementSets(www / "256.bin", 256u << 20);
+    // Just under the satellite catalogue's cap of 64 MiB (kSatelliteCap; the last element set
+    // may pass the size asked for by a few bytes): the updater refuses a larger one.
+    constexpr std::size_t kLarge = (std::size_t{64} << 20) - 1024;
+    WriteElementSets(www / "large.bin", kLarge);
     if (!ramOnly) {
         WriteGzipSource(www, 64u << 20);
         std::printf(".gz source: %.1f MiB packed, %.1f MiB unpacked\n",
@@ -247,24 +250,24 @@ int main(int argc, char** argv) {
         places.push_back({"in RAM (/dev/shm)", ram});
     if (!ramOnly || ram.empty())
         places.push_back({"on the disk", downloads});
-    long peak16 = 0, peak256 = 0;
+    long peak16 = 0, peakLarge = 0;
     for (const Place& place : places) {
         store.setString(orbitrove::settings::keys::kPath, "setpath", place.downloads.string());
         const bool disk = place.downloads == downloads;
         std::vector<Measured> ours, theirs, theirsSynced;
         for (int round = 0; round < rounds; ++round) {
-            theirs.push_back(curl(disk ? curlOut : place.downloads, "256.bin"));
-            ours.push_back(updater("256.bin"));
+            theirs.push_back(curl(disk ? curlOut : place.downloads, "large.bin"));
+            ours.push_back(updater("large.bin"));
             if (disk)
-                theirsSynced.push_back(curlSynced(curlOut, "256.bin"));
-            peak256 = std::max(peak256, ours.back().peakKiB);
+                theirsSynced.push_back(curlSynced(curlOut, "large.bin"));
+            peakLarge = std::max(peakLarge, ours.back().peakKiB);
             peak16 = std::max(peak16, updater("16.bin").peakKiB);
             if (ours.back().status != 0 || theirs.back().status != 0)
                 std::printf("round %d: a fetch failed (orbitrove-update %d, curl %d)\n", round, ours.back().status,
                             theirs.back().status);
         }
-        const double mib = 256.0;
-        std::printf("\n256 MiB over https, files %s: orbitrove-update %.0f MiB/s, curl %.0f MiB/s, ratio %.2f%s\n",
+        const double mib = double(kLarge) / 1048576.0;
+        std::printf("\n%.0f MiB over https, files %s: orbitrove-update %.0f MiB/s, curl %.0f MiB/s, ratio %.2f%s\n", mib,
                     place.name, mib / Best(ours), mib / Best(theirs), Best(theirs) / Best(ours),
                     disk ? "" : " (target >= 0.90)");
         std::printf("  wall %.3f s against %.3f s; CPU (user + system) %.3f s against %.3f s\n", Best(ours),
@@ -280,8 +283,8 @@ int main(int argc, char** argv) {
     if (!ram.empty())
         stdfs::remove_all(ram);
     store.setString(orbitrove::settings::keys::kPath, "setpath", downloads.string());
-    std::printf("peak memory: 16 MiB file %.1f MiB, 256 MiB file %.1f MiB, difference %.1f MiB (target <= 8)\n",
-                peak16 / 1024.0, peak256 / 1024.0, std::abs(peak256 - peak16) / 1024.0);
+    std::printf("peak memory: 16 MiB file %.1f MiB, %zu MiB file %.1f MiB, difference %.1f MiB (target <= 8)\n",
+                peak16 / 1024.0, kLarge >> 20, peakLarge / 1024.0, std::abs(peakLarge - peak16) / 1024.0);
 
     if (ramOnly)
         return 0;

@@ -62,6 +62,12 @@ public:
     virtual std::optional<Value> value(const std::string& path, const std::string& name) = 0;
     // Sets a value in an existing key (HiveError when the key is missing or the store read-only).
     virtual void setValue(const std::string& path, const std::string& name, const Value& value) = 0;
+    // Several values of one key together: a store that flushes every change to the disk flushes
+    // once for all of them (all set, or none when it fails).
+    virtual void setValues(const std::string& path, const std::vector<NamedValue>& values) {
+        for (const NamedValue& named : values)
+            setValue(path, named.name, named.value);
+    }
     virtual bool deleteValue(const std::string& path, const std::string& name) = 0;
 
     // The key's values in the order they were first set; empty for a missing key.

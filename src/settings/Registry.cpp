@@ -121,6 +121,25 @@ void Registry::writeString(const std::string& name, const std::string& text) {
     Write(hive(), openPath_, name, value);
 }
 
+void Registry::writeStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+    if (values.empty())
+        return;
+    if (!open_)
+        SetFailed(values.front().first);
+    std::vector<NamedValue> named;
+    named.reserve(values.size());
+    for (const auto& [name, text] : values) {
+        Value value{ValueType::String, std::vector<std::uint8_t>(text.begin(), text.end())};
+        value.data.push_back(0);
+        named.push_back({name, std::move(value)});
+    }
+    try {
+        hive().setValues(openPath_, named);
+    } catch (const HiveError&) {
+        SetFailed(values.front().first);
+    }
+}
+
 void Registry::writeInteger(const std::string& name, std::int32_t number) {
     if (!open_)
         SetFailed(name);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/Hive.h"
@@ -56,6 +57,8 @@ public:
     std::int32_t readInteger(const std::string& name);
     bool readBool(const std::string& name);
     void writeString(const std::string& name, const std::string& text);
+    // Several string values (name, text) of the open key in one change: all written or none.
+    void writeStrings(const std::vector<std::pair<std::string, std::string>>& values);
     void writeInteger(const std::string& name, std::int32_t number);
     void writeBool(const std::string& name, bool flag);
 

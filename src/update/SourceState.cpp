@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "settings/Registry.h"
 #include "text/Utf8.h"
@@ -131,18 +133,11 @@ void SaveSourceState(const settings::StoreLocations& locations, std::string_view
     settings::Registry registry(locations);
     if (!registry.openKey(StateKey(kindName), true))
         throw settings::RegistryError("Cannot open " + StateKey(kindName) + " for writing");
-    // Each write is a transaction flushed to the disk: values that did not change are left alone.
-    ForEachField(state, [&](const char* name, const auto& field) {
-        const std::string text = Text(field);
-        bool same = false;
-        try {
-            same = registry.valueExists(name) && registry.readString(name) == text;
-        } catch (const settings::RegistryError&) {
-            same = false;  // a damaged value is replaced
-        }
-        if (!same)
-            registry.writeString(name, text);
-    });
+    // Every value in one change, flushed to the disk once: cheaper than reading each back to
+    // leave the unchanged ones alone.
+    std::vector<std::pair<std::string, std::string>> values;
+    ForEachField(state, [&](const char* name, const auto& field) { values.emplace_back(name, Text(field)); });
+    registry.writeStrings(values);
     registry.closeKey();
 }
 

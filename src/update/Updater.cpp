@@ -4,6 +4,7 @@
 
 #include "fs/Files.h"
 #include "fs/StagingFile.h"
+#include "update/BackgroundCheck.h"
 #include "update/CatalogueWriter.h"
 #include "update/Politeness.h"
 #include "update/SourceState.h"
@@ -26,10 +27,15 @@ struct Fetched {
     std::unique_ptr<fs::StagingFile> catalogue;
 };
 
-// The staging file the catalogue is written to, its check watching every written piece.
-std::unique_ptr<fs::StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched) {
+// The staging file the catalogue is written to, its check watching every written piece. A
+// streamed body is written on the pipeline's thread beside the transfer, which checks each piece
+// after writing it; a zip entry is extracted on this thread, so its check gets a thread of its own.
+std::unique_ptr<fs::StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched,
+                                               bool checkBeside) {
     auto file = std::make_unique<fs::StagingFile>(fs::StagingFile::NewBeside(target.directory, target.fileName));
     fetched.check = options.validate ? options.validate(target) : nullptr;
+    if (fetched.check && checkBeside)
+        fetched.check = std::make_unique<BackgroundCheck>(std::move(fetched.check));
     if (fetched.check)
         file->watch([check = fetched.check.get()](std::string& piece) { check->take(piece); });
     return file;
@@ -47,12 +53,12 @@ Fetched Fetch(const Target& target, const TransferRequest& request, const Update
         if (fetched.transfer.status != TransferStatus::Complete)
             return fetched;
         archive.close();
-        fetched.catalogue = CatalogueFile(target, options, fetched);
+        fetched.catalogue = CatalogueFile(target, options, fetched, true);
         ExtractZipEntry(archive.path(), target.fileName, *fetched.catalogue,
                         {cap, StopWhenRefused(fetched.check.get())});
         return fetched;
     }
-    fetched.catalogue = CatalogueFile(target, options, fetched);
+    fetched.catalogue = CatalogueFile(target, options, fetched, false);
     CatalogueWriter sink(*fetched.catalogue, target.packing, cap,
                          StopWhenRefused(fetched.check.get()));
     fetched.transfer = FetchOverHttp(request, options.network, sink, options.progress);

@@ -1,6 +1,5 @@
 #include "update/Validation.h"
 
-#include "update/BackgroundCheck.h"
 #include "update/Target.h"
 #include "validate/Validate.h"
 
@@ -36,7 +35,7 @@ private:
 }  // namespace
 
 std::unique_ptr<ContentCheck> CheckCatalogueFormat(const Target& target) {
-    return std::make_unique<BackgroundCheck>(std::make_unique<FormatCheck>(FormatOf(target)));
+    return std::make_unique<FormatCheck>(FormatOf(target));
 }
 
 }  // namespace orbitrove::update

@@ -88,6 +88,23 @@ TEST_F(SqliteHiveTest, ValuesKeepTheOrderTheyWereFirstSetIn) {
     EXPECT_EQ(Names(hive().values("K")), (std::vector<std::string>{"a", "", "c", "b"}));
 }
 
+// Several values in one change: new ones after the others, a rewrite in its place; a missing
+// key or a read-only store refuses the change and nothing is set.
+TEST_F(SqliteHiveTest, SeveralValuesSetTogether) {
+    SqliteHive h = hive();
+    h.createKey("K");
+    h.setValue("K", "a", Dword(1));
+    h.setValues("K", {{"b", Dword(2)}, {"A", Dword(3)}, {"c", Dword(4)}});
+    const auto values = hive().values("K");
+    EXPECT_EQ(Names(values), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(values[0].value, Dword(3));
+
+    EXPECT_THROW(h.setValues("Gone", {{"x", Dword(5)}}), HiveError);
+    EXPECT_FALSE(h.keyExists("Gone"));
+    EXPECT_THROW(hive(true).setValues("K", {{"d", Dword(6)}}), HiveError);
+    EXPECT_EQ(Names(hive().values("K")), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 // Any type number and bytes, where the registry would want text in string types.
 TEST_F(SqliteHiveTest, EveryTypeNumberAndByteRoundTrips) {
     SqliteHive h = hive();

@@ -32,6 +32,10 @@ void RoutedHive::setValue(const std::string& path, const std::string& name, cons
     route(path).setValue(path, name, value);
 }
 
+void RoutedHive::setValues(const std::string& path, const std::vector<NamedValue>& values) {
+    route(path).setValues(path, values);
+}
+
 bool RoutedHive::deleteValue(const std::string& path, const std::string& name) {
     return route(path).deleteValue(path, name);
 }

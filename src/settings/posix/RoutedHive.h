@@ -19,6 +19,7 @@ public:
     bool deleteKey(const std::string& path) override;
     std::optional<Value> value(const std::string& path, const std::string& name) override;
     void setValue(const std::string& path, const std::string& name, const Value& value) override;
+    void setValues(const std::string& path, const std::vector<NamedValue>& values) override;
     bool deleteValue(const std::string& path, const std::string& name) override;
     std::vector<NamedValue> values(const std::string& path) override;
     // Above the scope, the own store's subkeys and the scope's first component when it exists.

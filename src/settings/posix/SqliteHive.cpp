@@ -162,6 +162,15 @@ void SqliteHive::setValue(const std::string& path, const std::string& name, cons
     WriteStore(file_, writable_, [&](StoreTables& tables) { tables.setValue(path, name, value); });
 }
 
+void SqliteHive::setValues(const std::string& path, const std::vector<NamedValue>& values) {
+    if (values.empty())
+        return;
+    WriteStore(file_, writable_, [&](StoreTables& tables) {
+        for (const NamedValue& named : values)
+            tables.setValue(path, named.name, named.value);
+    });
+}
+
 bool SqliteHive::deleteValue(const std::string& path, const std::string& name) {
     if (!writable_)
         Fail(file_, "the store is read-only");

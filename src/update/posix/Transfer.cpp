@@ -198,7 +198,8 @@ Easy SetUpHandle(const TransferRequest& request, const NetworkOptions& options, 
         curl_easy_setopt(handle, CURLOPT_CAINFO, options.caFile.c_str());
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    // A large receive buffer means fewer reads per MiB over TLS; larger ones gain nothing more.
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
     SetCallbacks(handle, exchange);
     return easy;
 }
