@@ -15,24 +15,17 @@ case $output in /*) ;; *) output=$PWD/$output ;; esac
 "$top/scripts/build-windows.sh" orbitrove >/dev/null
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orbitrove-wine-shot.XXXXXX")
-xvfb_pid=
+source "$top/scripts/xvfb-display.sh"
 cleanup() {
   WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-display_number=
-read -r -t 10 display_number <&"$fd" || true
-exec {fd}<&-
-[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$display_number"
+xvfb_start 800x600x24 || exit 2
 
 wineboot -i >/dev/null 2>&1
 reg_add() { wine reg add "$@" /f >/dev/null 2>&1; }
