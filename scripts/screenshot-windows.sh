@@ -16,6 +16,7 @@ case $output in /*) ;; *) output=$PWD/$output ;; esac
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orbitrove-wine-shot.XXXXXX")
 source "$top/scripts/xvfb-display.sh"
+source "$top/scripts/wine-applet-prefix.sh"
 cleanup() {
   WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
   xvfb_stop
@@ -27,15 +28,8 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 
 xvfb_start 800x600x24 || exit 2
 
-wineboot -i >/dev/null 2>&1
-reg_add() { wine reg add "$@" /f >/dev/null 2>&1; }
-# Unmanaged windows (no window manager here) and Wine's own fonts for the glyphs.
-reg_add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
-cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-wine reg import "$top/data/orbitrove-defaults.reg" >/dev/null 2>&1
-mkdir -p "$WINEPREFIX/drive_c/Catalogues" "$scratch/cwd"
-reg_add 'HKCU\Software\Vantrell\Orbitrove\Path' /v setpath /d 'C:\Catalogues'
-for sub in AltAzGrid Comet EarthSat Asteroid; do reg_add "HKCU\\Software\\SkyMap Software\\SkyMap Pro v9\\$sub"; done
+provision_applet_prefix
+mkdir -p "$scratch/cwd"
 
 # An empty current directory: the applet reads nothing from where the script was started.
 (cd "$scratch/cwd" && wine "$build/orbitrove.exe") &

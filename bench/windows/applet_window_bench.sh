@@ -18,6 +18,7 @@ mib=${1:-60}
 
 work=$(mktemp -d)
 source "$top/scripts/xvfb-display.sh"
+source "$top/scripts/wine-applet-prefix.sh"
 server_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
@@ -32,14 +33,8 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
 
 xvfb_start || exit 1
 
-wineboot -i >/dev/null 2>&1
-reg_add() { wine reg add "$@" /f >/dev/null 2>&1; }
-reg_add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
-cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-wine reg import "$top/data/orbitrove-defaults.reg" >/dev/null 2>&1
-for sub in AltAzGrid Comet EarthSat Asteroid; do reg_add "HKCU\\Software\\SkyMap Software\\SkyMap Pro v9\\$sub"; done
-mkdir -p "$WINEPREFIX/drive_c/Catalogues" "$work/web" "$work/run"
-reg_add 'HKCU\Software\Vantrell\Orbitrove\Path' /v setpath /d 'C:\Catalogues'
+provision_applet_prefix
+mkdir -p "$work/web" "$work/run"
 reg_add 'HKCU\Software\Vantrell\Orbitrove\Updater' /v MinimumIntervalMinutes /t REG_DWORD /d 0
 
 python3 "$top/tests/windows/catalogue_samples.py" tle "$work/web/visual.tle" $((mib << 20))
