@@ -15,34 +15,21 @@ case $output in /*) ;; *) output=$PWD/$output ;; esac
 "$top/scripts/build-windows.sh" orbitrove >/dev/null
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orbitrove-wine-shot.XXXXXX")
-xvfb_pid=
+source "$top/scripts/xvfb-display.sh"
+source "$top/scripts/wine-applet-prefix.sh"
 cleanup() {
   WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-display_number=
-read -r -t 10 display_number <&"$fd" || true
-exec {fd}<&-
-[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$display_number"
+xvfb_start 800x600x24 || exit 2
 
-wineboot -i >/dev/null 2>&1
-reg_add() { wine reg add "$@" /f >/dev/null 2>&1; }
-# Unmanaged windows (no window manager here) and Wine's own fonts for the glyphs.
-reg_add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
-cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-wine reg import "$top/data/orbitrove-defaults.reg" >/dev/null 2>&1
-mkdir -p "$WINEPREFIX/drive_c/Catalogues" "$scratch/cwd"
-reg_add 'HKCU\Software\Vantrell\Orbitrove\Path' /v setpath /d 'C:\Catalogues'
-for sub in AltAzGrid Comet EarthSat Asteroid; do reg_add "HKCU\\Software\\SkyMap Software\\SkyMap Pro v9\\$sub"; done
+provision_applet_prefix
+mkdir -p "$scratch/cwd"
 
 # An empty current directory: the applet reads nothing from where the script was started.
 (cd "$scratch/cwd" && wine "$build/orbitrove.exe") &

@@ -17,23 +17,16 @@ case $output in /*) ;; *) output=$PWD/$output ;; esac
 wait_seconds=${ORBITROVE_SHOT_WAIT:-20}
 case ${ORBITROVE_SHOT_BOX:-} in /* | '') ;; *) ORBITROVE_SHOT_BOX=$PWD/$ORBITROVE_SHOT_BOX ;; esac
 
-xvfb_pid=
+source "$(dirname "$0")/xvfb-display.sh"
 program_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_stop
 }
 trap cleanup EXIT
 
 # A private display; -displayfd reports the number it took.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-display_number=
-read -r -t 10 display_number <&"$fd" || true
-exec {fd}<&-
-[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$display_number"
+xvfb_start 800x600x24 || exit 2
 unset WAYLAND_DISPLAY
 
 "$@" &

@@ -17,11 +17,13 @@ mib=${1:-60}
 "$top/scripts/build-windows.sh" orbitrove orbitrove-update orbitrove_applet_driver >/dev/null
 
 work=$(mktemp -d)
-xvfb_pid= server_pid=
+source "$top/scripts/xvfb-display.sh"
+source "$top/scripts/wine-applet-prefix.sh"
+server_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
   WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,21 +31,10 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 10 display_number <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
-exec {fd}<&-
-export DISPLAY=":$display_number"
+xvfb_start || exit 1
 
-wineboot -i >/dev/null 2>&1
-reg_add() { wine reg add "$@" /f >/dev/null 2>&1; }
-reg_add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
-cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-wine reg import "$top/data/orbitrove-defaults.reg" >/dev/null 2>&1
-for sub in AltAzGrid Comet EarthSat Asteroid; do reg_add "HKCU\\Software\\SkyMap Software\\SkyMap Pro v9\\$sub"; done
-mkdir -p "$WINEPREFIX/drive_c/Catalogues" "$work/web" "$work/run"
-reg_add 'HKCU\Software\Vantrell\Orbitrove\Path' /v setpath /d 'C:\Catalogues'
+provision_applet_prefix
+mkdir -p "$work/web" "$work/run"
 reg_add 'HKCU\Software\Vantrell\Orbitrove\Updater' /v MinimumIntervalMinutes /t REG_DWORD /d 0
 
 python3 "$top/tests/windows/catalogue_samples.py" tle "$work/web/visual.tle" $((mib << 20))

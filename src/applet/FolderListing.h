@@ -21,6 +21,15 @@ public:
     // The listed folders of a directory, in name order ignoring case; none when it cannot be read.
     std::vector<std::string> folders(const std::string& directory, bool atRoot) const;
 
+    // A path as the tree walks it: its top node's name ("/"; "C:") then its folders' names; none
+    // when no top could hold it (Linux: a relative path).
+    std::vector<std::string> pathParts(const std::string& directory) const;
+    // The directory a top of this name stands for ("/"; "C:\").
+    static std::string topPath(const std::string& top);
+    // Whether the tops are drives, each a part of the paths below it (Windows), or the one root
+    // "/" (Linux).
+    static bool topsAreDrives();
+
     // The mount table that listings made from now on read (Linux; default /proc/self/mounts;
     // empty: none). Tests give their own.
     static void setMountTable(const std::string& path);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "applet/FolderWalk.h"
+
 
 namespace orbitrove::ui {
 
@@ -162,34 +164,33 @@ void DirectoryTree::refresh() {
     }
 }
 
-void DirectoryTree::selectDirectory(const QString& path) {
-    if (path.isEmpty() || !path.startsWith(kRoot))
-        return;
-    if (topLevelItemCount() == 0)
-        build();
-    QTreeWidgetItem* item = topLevelItem(0);
-    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& name : names) {
-        const bool atRoot = item == topLevelItem(0);
-        load(item);
-        QTreeWidgetItem* child = childNamed(item, name);
-        const QFileInfo onDisk(ChildPath(pathOf(item), name));
-        if (!child && onDisk.isDir() && isListedName(name, atRoot)) {
-            // Created after this node was read.
-            addNewFolders(item);
-            child = childNamed(item, name);
-        }
-        if (child) {
-            item = child;
-            continue;
-        }
-        if (onDisk.isDir())
-            return;  // there, but not a folder the tree lists
-        if (atRoot)
-            throw std::runtime_error(("The " + path + " directory does not exist").toStdString());
-        break;  // gone: its nearest existing parent stands in
+// The tree's nodes as the walk (applet/FolderWalk.h) asks for them.
+class DirectoryTreeNodes : public applet::FolderNodes {
+public:
+    explicit DirectoryTreeNodes(DirectoryTree& tree) : tree_(tree) {}
+    Node top(const std::string& name) override {
+        if (name != kRoot.toStdString())
+            return nullptr;
+        if (tree_.topLevelItemCount() == 0)
+            tree_.build();
+        return tree_.topLevelItem(0);
     }
-    selectItem(item);
+    void open(Node node) override { tree_.load(Item(node)); }
+    Node child(Node node, const std::string& name) override {
+        return tree_.childNamed(Item(node), QString::fromStdString(name));
+    }
+    void addNewFolders(Node node) override { tree_.addNewFolders(Item(node)); }
+    std::string pathOf(Node node) const override { return DirectoryTree::pathOf(Item(node)).toStdString(); }
+
+private:
+    static QTreeWidgetItem* Item(Node node) { return static_cast<QTreeWidgetItem*>(node); }
+    DirectoryTree& tree_;
+};
+
+void DirectoryTree::selectDirectory(const QString& path) {
+    DirectoryTreeNodes nodes(*this);
+    if (auto* item = static_cast<QTreeWidgetItem*>(applet::FolderToSelect(nodes, listing_, path.toStdString())))
+        selectItem(item);
 }
 
 void DirectoryTree::selectItem(QTreeWidgetItem* item) {

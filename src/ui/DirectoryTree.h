@@ -40,6 +40,7 @@ public:
     bool isListedName(const QString& name, bool atRoot) const;
 
 private:
+    friend class DirectoryTreeNodes;
     void build();
     // Reads the node's folders the first time it is needed.
     void load(QTreeWidgetItem* item);

@@ -8,6 +8,7 @@
 
 #include "winui/Gdi.h"
 #include "winui/Modal.h"
+#include "winui/WindowClass.h"
 
 namespace orbitrove::winui {
 
@@ -140,15 +141,7 @@ std::vector<std::wstring> SystemInformation() {
 }
 
 void ShowAboutBox(HWND owner, const std::function<void()>& furtherInfo) {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = AboutProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = L"LMDAboutDlg1";
-        return RegisterClassExW(&windowClass) != 0;
-    }();
+    static const wchar_t* const registered = RegisterWindowClass(L"LMDAboutDlg1", AboutProc);
     (void)registered;
 
     AboutState state;

@@ -13,6 +13,7 @@
 #include "winui/AboutBox.h"
 #include "winui/FillBitmap.h"
 #include "winui/FurtherInfoWindow.h"
+#include "winui/WindowClass.h"
 
 namespace orbitrove::winui {
 
@@ -56,17 +57,9 @@ void AppletWindow::MemoLog::changed() {
 }
 
 AppletWindow::AppletWindow() {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = WindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-        windowClass.hbrBackground = CreateSolidBrush(RGB(144, 48, 96));
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
+    static const wchar_t* const registered =
+        RegisterWindowClass(kWindowClass, WindowProc, CreateSolidBrush(RGB(144, 48, 96)),
+                            LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
     (void)registered;
     // No border and no title bar; the caption names the taskbar button.
     hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_APPWINDOW, kWindowClass, L"Orbitrove",

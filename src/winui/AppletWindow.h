@@ -126,6 +126,7 @@ private:
     void showPanel(applet::Control panel, bool visible);
 
     // The folder tree (FolderTree.cpp).
+    friend class FolderTreeNodes;
     void loadFolder(HTREEITEM item);
     HTREEITEM childNamed(HTREEITEM parent, const std::wstring& name) const;
     void addNewFolders(HTREEITEM item);

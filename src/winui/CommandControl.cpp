@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "winui/Gdi.h"
+#include "winui/WindowClass.h"
 
 namespace orbitrove::winui {
 
@@ -376,16 +377,7 @@ LRESULT CALLBACK CommandProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 const wchar_t* CommandClassName() {
-    static const wchar_t* const name = [] {
-        WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = CommandProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = L"OrbitroveCommand";
-        RegisterClassExW(&windowClass);
-        return L"OrbitroveCommand";
-    }();
+    static const wchar_t* const name = RegisterWindowClass(L"OrbitroveCommand", CommandProc);
     return name;
 }
 

@@ -6,11 +6,13 @@
 
 #include <stdexcept>
 
+#include "applet/FolderWalk.h"
 #include "winui/AppletWindow.h"
 
 namespace orbitrove::winui {
 
 using applet::Control;
+using Node = applet::FolderNodes::Node;
 
 namespace {
 
@@ -27,11 +29,6 @@ std::string JoinFolder(const std::string& parent, const std::string& name) {
 bool SameName(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
-}
-
-bool IsDirectory(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::wstring ItemText(HWND tree, HTREEITEM item) {
@@ -142,53 +139,29 @@ void AppletWindow::refreshFolders() {
     }
 }
 
+// The tree's items as the walk (applet/FolderWalk.h) asks for them.
+class FolderTreeNodes : public applet::FolderNodes {
+public:
+    explicit FolderTreeNodes(AppletWindow& window) : window_(window) {}
+    Node top(const std::string& name) override { return window_.childNamed(nullptr, Wide(name)); }
+    void open(Node node) override { window_.loadFolder(Item(node)); }
+    Node child(Node node, const std::string& name) override { return window_.childNamed(Item(node), Wide(name)); }
+    void addNewFolders(Node node) override { window_.addNewFolders(Item(node)); }
+    std::string pathOf(Node node) const override { return window_.pathOf(Item(node)); }
+
+private:
+    static HTREEITEM Item(Node node) { return static_cast<HTREEITEM>(node); }
+    AppletWindow& window_;
+};
+
 void AppletWindow::selectFolder(const std::string& directory) {
     if (directory.empty())
         return;
     if (!listing_)
         refreshFolders();
-    // "C:\a\b" as the parts "C:", "a", "b".
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : directory) {
-        if (c == '\\' || c == '/') {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty())
-        parts.push_back(part);
-    if (parts.empty())
-        return;
-    HTREEITEM item = childNamed(nullptr, Wide(parts.front()));
-    if (!item) {
-        if (IsDirectory(parts.front() + "\\"))
-            return;  // a drive the tree does not offer
-        throw std::runtime_error("The " + directory + " directory does not exist");
-    }
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        const bool atRoot = i == 1;
-        loadFolder(item);
-        const std::wstring name = Wide(parts[i]);
-        const std::string onDisk = JoinFolder(pathOf(item), parts[i]);
-        HTREEITEM child = childNamed(item, name);
-        if (!child && IsDirectory(onDisk) && listing_->listed(parts[i], atRoot)) {
-            // Made after this folder was read.
-            addNewFolders(item);
-            child = childNamed(item, name);
-        }
-        if (child) {
-            item = child;
-            continue;
-        }
-        if (IsDirectory(onDisk))
-            return;  // there, but not a folder the tree lists
-        break;  // gone: its nearest existing parent stands in
-    }
-    selectItem(item);
+    FolderTreeNodes nodes(*this);
+    if (Node item = applet::FolderToSelect(nodes, *listing_, directory))
+        selectItem(static_cast<HTREEITEM>(item));
 }
 
 std::string AppletWindow::selectedFolder() const {

@@ -10,6 +10,7 @@
 #include "winui/CommandControl.h"
 #include "winui/Modal.h"
 #include "winui/Panel.h"
+#include "winui/WindowClass.h"
 
 namespace orbitrove::winui {
 
@@ -27,16 +28,7 @@ constexpr wchar_t kClass[] = L"TFormAbout2";
 
 FurtherInfoWindow::FurtherInfoWindow(HWND mainWindow, FurtherInfoLinks links)
     : mainWindow_(mainWindow), links_(std::move(links)) {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = WindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
-        windowClass.lpszClassName = kClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
+    static const wchar_t* const registered = RegisterWindowClass(kClass, WindowProc, GetSysColorBrush(COLOR_3DFACE));
     (void)registered;
     scale_.dpi = GetDpiForWindow(mainWindow);
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;

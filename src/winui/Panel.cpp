@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "winui/Gdi.h"
+#include "winui/WindowClass.h"
 
 namespace orbitrove::winui {
 
@@ -118,16 +119,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 const wchar_t* PanelClassName() {
-    static const wchar_t* const name = [] {
-        WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = PanelProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = L"OrbitrovePanel";
-        RegisterClassExW(&windowClass);
-        return L"OrbitrovePanel";
-    }();
+    static const wchar_t* const name = RegisterWindowClass(L"OrbitrovePanel", PanelProc);
     return name;
 }
 

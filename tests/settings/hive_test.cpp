@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HiveValues.h"
 #include "TempFolder.h"
 #include "settings/Hive.h"
 #include "settings/Stores.h"
@@ -27,14 +28,8 @@ std::string K(const std::string& path) { return path.empty() ? kBase : kBase + "
 
 Value Text(ValueType type, const std::string& utf8) { return Value{type, std::vector<std::uint8_t>(utf8.begin(), utf8.end())}; }
 Value Bytes(ValueType type, std::vector<std::uint8_t> data) { return Value{type, std::move(data)}; }
-Value Dword(std::uint8_t low) { return Value{ValueType::Dword, {low, 0, 0, 0}}; }
-
-std::vector<std::string> Names(const std::vector<NamedValue>& values) {
-    std::vector<std::string> names;
-    for (const auto& v : values)
-        names.push_back(v.name);
-    return names;
-}
+using orbitrove::testing::Dword;
+using orbitrove::testing::Names;
 
 class HiveTest : public ::testing::Test {
 protected:

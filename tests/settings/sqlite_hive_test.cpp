@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "HiveValues.h"
 #include "fakes/TempStore.h"
 
 namespace orbitrove::settings {
@@ -20,14 +21,8 @@ namespace {
 namespace stdfs = std::filesystem;
 using testing::TempStore;
 
-Value Dword(std::uint8_t low) { return Value{ValueType::Dword, {low, 0, 0, 0}}; }
-
-std::vector<std::string> Names(const std::vector<NamedValue>& values) {
-    std::vector<std::string> names;
-    for (const auto& v : values)
-        names.push_back(v.name);
-    return names;
-}
+using orbitrove::testing::Dword;
+using orbitrove::testing::Names;
 
 class SqliteHiveTest : public ::testing::Test {
 protected:

@@ -12,49 +12,18 @@
 #include <string>
 #include <thread>
 
-#include "RouteScript.h"
+#include "RouteTransferFixture.h"
 #include "update/Transfer.h"
 
 namespace orbitrove::update {
 namespace {
 
-const std::string kBody = [] {
-    std::string body;
-    for (int i = 0; i < 64; ++i)
-        body += "hello catalogue\n";
-    return body;
-}();
+const std::string& kBody = orbitrove::testing::kRouteBody;
+using orbitrove::testing::StringSink;
 const std::string kEtag = "\"v1\"";
 const std::string kModified = "Wed, 21 Oct 2026 07:28:00 GMT";
 
-struct StringSink : BodyWriter {
-    void write(const char* data, std::size_t size) override { body.append(data, size); }
-    void finish() override { finished = true; }
-    std::string body;
-    bool finished = false;
-};
-
-class TransferTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        base_ = orbitrove::testing::RouteScriptBase();
-        if (base_.empty())
-            GTEST_SKIP() << "no route script: python3 is missing, or under Wine ORBITROVE_TEST_HTTP_URL is not set "
-                            "(run through scripts/test-windows.sh)";
-        options.connectTimeoutSeconds = 10;
-        options.deadline = std::chrono::seconds(60);
-    }
-    std::string url(const std::string& path) const { return base_ + path; }
-    TransferResult fetch(const std::string& path, const TransferRequest& conditions = {}) {
-        TransferRequest request = conditions;
-        request.url = url(path);
-        return FetchOverHttp(request, options, sink);
-    }
-
-    std::string base_;
-    NetworkOptions options;
-    StringSink sink;
-};
+using TransferTest = orbitrove::testing::RouteTransferTest;
 
 TEST_F(TransferTest, FollowsTheServerHopByHop) {
     const struct {

@@ -28,36 +28,23 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d;mscoree,mshtml="
 
 work=$(mktemp -d)
-xvfb_pid= servers=()
+source "$here/../../scripts/xvfb-display.sh"
+source "$here/expect.sh"
+servers=()
 cleanup() {
   local pid
   for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
   wineserver -k 2>/dev/null || true
   stop_nginx "$work/nginx"
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-problems=()
-expect() {  # <description> <command...>
-  local what=$1
-  shift
-  "$@" >"$work/why" 2>&1 || problems+=("$what$(sed 's/^/: /' "$work/why" | head -n 3 | tr '\n' ' ')")
-}
-equals() { [ "$1" = "$2" ] || { echo "'$1', not '$2'"; return 1; }; }
 reg_value() {  # <key> <value>: the data as `wine reg query` prints it
   wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
 
-# A display of our own; -displayfd says which number it took.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-display_number=
-read -r -t 10 display_number <&"$fd" || true
-exec {fd}<&-
-[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display_number"
+xvfb_start || exit 1
 
 # Without a window manager every hidden or destroyed top-level window costs Wine 2 s unless its
 # windows are unmanaged; Wine's own fonts draw the captions' glyphs.

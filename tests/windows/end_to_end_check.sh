@@ -22,13 +22,7 @@ work=$(mktemp -d)
 chmod 755 "$work"
 web=$work/web
 trap 'stop_nginx "$web"; rm -rf "$work"' EXIT
-problems=()
-expect() {  # <description> <command...>
-  local what=$1
-  shift
-  "$@" >"$work/why" 2>&1 || problems+=("$what$(sed 's/^/: /' "$work/why" | head -n 3 | tr '\n' ' ')")
-}
-equals() { [ "$1" = "$2" ] || { echo "'$1', not '$2'"; return 1; }; }
+source "$here/expect.sh"
 same_file() { cmp -s "$1" "$2" || { echo "$1 differs from $2"; return 1; }; }
 
 # The catalogues: what the trusted servers give and, different, what the untrusted one would.

@@ -42,17 +42,10 @@ standin=0
 [ "$(basename "$program")" = orbitrove_standin.exe ] && standin=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-problems=()
-
-expect() {  # <description> <command...>
-  local what=$1
-  shift
-  "$@" >"$work/why" 2>&1 || problems+=("$what$(sed 's/^/: /' "$work/why" | head -n 3 | tr '\n' ' ')")
-}
+source "$here/expect.sh"
 reg_string() {  # <key> <name>: the string data reg query shows
   wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
-equals() { [ "$1" = "$2" ] || { echo "'$1', not '$2'"; return 1; }; }
 last_call() { [ "$standin" = 1 ] || return 0; equals "$(tail -n 1 "$log" 2>/dev/null | tr -d '\r')" "$1"; }
 task_present() {  # <yes|no>: with the real program; Wine 8 answers schtasks /query with nothing,
   [ "$standin" = 0 ] || return 0   # so there the task's file in its store is looked for

@@ -16,18 +16,13 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 : "${WINEPREFIX:=$(mktemp -d)/prefix}"
 export WINEPREFIX
 
-xvfb_pid=
+source "$(dirname "$0")/../../scripts/xvfb-display.sh"
 cleanup() {
   wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_stop
 }
 trap cleanup EXIT
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 10 display_number <&"$fd"
-exec {fd}<&-
-export DISPLAY=":$display_number"
+xvfb_start || exit 1
 [ -d "$WINEPREFIX" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
 
 # The window whose title starts with $1, once it is shown.

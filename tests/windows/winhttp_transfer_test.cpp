@@ -13,48 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "RouteTransferFixture.h"
 #include "update/Transfer.h"
 
 namespace {
 
 using namespace orbitrove::update;
 
-const std::string kBody = [] {
-    std::string body;
-    for (int i = 0; i < 64; ++i)
-        body += "hello catalogue\n";
-    return body;
-}();
-
-struct StringSink : BodyWriter {
-    void write(const char* data, std::size_t size) override { body.append(data, size); }
-    void finish() override { finished = true; }
-    std::string body;
-    bool finished = false;
-};
+const std::string& kBody = orbitrove::testing::kRouteBody;
+using orbitrove::testing::StringSink;
 
 // The route server (tests/windows/route_server.py) that scripts/test-windows.sh starts.
-class WinHttpTransferTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* base = std::getenv("ORBITROVE_TEST_HTTP_URL");
-        if (!base || !*base)
-            GTEST_SKIP() << "ORBITROVE_TEST_HTTP_URL is not set: run through scripts/test-windows.sh";
-        base_ = base;
-        options.connectTimeoutSeconds = 10;
-        options.deadline = std::chrono::seconds(60);
-    }
-    std::string url(const std::string& path) const { return base_ + path; }
-    TransferResult fetch(const std::string& path, const TransferRequest& conditions = {}) {
-        TransferRequest request = conditions;
-        request.url = url(path);
-        return FetchOverHttp(request, options, sink);
-    }
-
-    std::string base_;
-    NetworkOptions options;
-    StringSink sink;
-};
+using WinHttpTransferTest = orbitrove::testing::RouteTransferTest;
 
 TEST_F(WinHttpTransferTest, RefusesWhatItCannotFetch) {
     options.caFile = "C:\\ca.pem";

@@ -49,4 +49,22 @@ std::vector<std::string> FolderListing::folders(const std::string& directory, bo
     return names;
 }
 
+std::vector<std::string> FolderListing::pathParts(const std::string& directory) const {
+    if (directory.empty() || directory.front() != '/')
+        return {};
+    std::vector<std::string> parts{"/"};
+    std::size_t start = 1;
+    while (start <= directory.size()) {
+        const std::size_t end = std::min(directory.find('/', start), directory.size());
+        if (end > start)
+            parts.push_back(directory.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string FolderListing::topPath(const std::string& top) { return top; }
+
+bool FolderListing::topsAreDrives() { return false; }
+
 }  // namespace orbitrove::applet

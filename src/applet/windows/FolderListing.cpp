@@ -61,4 +61,26 @@ std::vector<std::string> FolderListing::folders(const std::string& directory, bo
     return names;
 }
 
+std::vector<std::string> FolderListing::pathParts(const std::string& directory) const {
+    // "C:\a\b" as "C:", "a", "b"; either separator.
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : directory) {
+        if (c == '\\' || c == '/') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+std::string FolderListing::topPath(const std::string& top) { return top + "\\"; }
+
+bool FolderListing::topsAreDrives() { return true; }
+
 }  // namespace orbitrove::applet
