@@ -20,7 +20,7 @@ struct ControlStep {
     bool operator==(const ControlStep&) const = default;
 };
 
-// The window as the frame changes it; the main window implements it.
+// The window as the frame changes it; the applet's presenter implements it for either view.
 class CommandControls {
 public:
     virtual ~CommandControls() = default;
