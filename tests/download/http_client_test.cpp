@@ -240,7 +240,10 @@ TEST_F(HttpClientTest, ResetMidBodyIsSocketLevelAndEndsTheTransfer) {
             server.signal();
     };
     HttpClient client = makeClient();
-    EXPECT_THROW(client.get(server.url("/")), HttpSocketError);
+    if (ResetAlwaysSeenAsReset())
+        EXPECT_THROW(client.get(server.url("/")), HttpSocketError);
+    else
+        EXPECT_THROW(client.get(server.url("/")), HttpError);
     expectOneTransfer(20000, body.size() - 5000);
 }
 

@@ -15,6 +15,7 @@
 #include "RecordingDialogs.h"
 #include "RecordingTransferEvents.h"
 #include "SmallTmpfs.h"
+#include "SocketResets.h"
 #include "ScriptedHttpServer.h"
 #include "TempStore.h"
 #include "download/HttpFetch.h"
@@ -46,6 +47,7 @@ using orbitrove::testing::HttpAction;
 using orbitrove::testing::HttpReply;
 using orbitrove::testing::HttpResponse;
 using orbitrove::testing::ReadFile;
+using orbitrove::testing::ResetAlwaysSeenAsReset;
 using orbitrove::testing::SampleBody;
 using orbitrove::testing::ScriptedHttpServer;
 using orbitrove::testing::WriteFile;
@@ -117,6 +119,7 @@ struct FailureCase {
     DialogKind box;
     std::string text;
     std::string logLine;  // "" for none
+    bool resetByThePeer = false;
 };
 
 TEST_F(HttpFetchTest, NetworkFailuresLeaveTheCatalogueAndReportTheirFamily) {
@@ -136,7 +139,7 @@ TEST_F(HttpFetchTest, NetworkFailuresLeaveTheCatalogueAndReportTheirFamily) {
         {"never answers", "comet", {HttpReply::silent()}, "", DialogKind::Error, kHostCannotBeReached,
          "Transfer of comet data aborted"},
         {"reset before the reply", "satellite", {HttpReply{HttpAction::reset()}}, "", DialogKind::Error,
-         kHostCannotBeReached, "Transfer of satellite data aborted"},
+         kHostCannotBeReached, "Transfer of satellite data aborted", true},
         {"refused", "comet", {}, refused, DialogKind::Error, kHostCannotBeReached, "Transfer of comet data aborted"},
         {"unresolvable", "satellite", {}, "http://orbitrove-test.invalid/sat.tle", DialogKind::Error,
          kHostCannotBeReached, "Transfer of satellite data aborted"},
@@ -152,10 +155,12 @@ TEST_F(HttpFetchTest, NetworkFailuresLeaveTheCatalogueAndReportTheirFamily) {
         ScriptedHttpServer server(c.replies);
         fetch(c.url.empty() ? server.url("/cat") : c.url, c.kind);
         ASSERT_EQ(shown().size(), 1u);
-        EXPECT_EQ(shown()[0].kind, c.box);
-        EXPECT_EQ(shown()[0].text, c.text);
+        // Where a reset may arrive as the end of the stream, it is reported as a server's fault.
+        const bool seenAsEnd = c.resetByThePeer && !ResetAlwaysSeenAsReset() && shown()[0].kind == DialogKind::Plain;
+        EXPECT_EQ(shown()[0].kind, seenAsEnd ? DialogKind::Plain : c.box);
+        EXPECT_EQ(shown()[0].text, seenAsEnd ? kUrlWrong : c.text);
         EXPECT_EQ(logWhileShown, "start");
-        EXPECT_EQ(log.text(), c.logLine.empty() ? "start" : "start\r\n" + c.logLine);
+        EXPECT_EQ(log.text(), c.logLine.empty() || seenAsEnd ? "start" : "start\r\n" + c.logLine);
         EXPECT_EQ(ReadFile(download / "comet.cat"), "old comets");
         EXPECT_EQ(ReadFile(download / "satellite.tle"), "old elements");
         EXPECT_FALSE(stdfs::exists(download / "tmp"));
