@@ -6,7 +6,8 @@
 # ~/.cache/orbitrove/mingw/<name>-<version>/ (or $ORBITROVE_MINGW_CACHE); zlib is Debian's
 # libz-mingw-w64-dev. No third-party source enters the repository.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# ccache told the tree's place, as for the Linux builds: a clone at another path hits the cache.
+source "$(dirname "$0")/build-env.sh"
 build=${ORBITROVE_WINDOWS_BUILD_DIR:-$top/build-windows}
 cache=${ORBITROVE_MINGW_CACHE:-$HOME/.cache/orbitrove/mingw}
 toolchain=$top/cmake/toolchain-mingw64.cmake
