@@ -76,7 +76,7 @@ mkdir -p "$cache"
 libzip=$(cached "libzip-$libzip_version" build_libzip)
 gtest=$(cached "googletest-$gtest_version" build_gtest)
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S "$top" -B "$build" "${orbitrove_cmake[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=${ORBITROVE_BUILD_TYPE:-RelWithDebInfo} \
   -DORBITROVE_MINGW_PREFIXES="$libzip;$gtest" "${launcher[@]}" >/dev/null
 targets=()
