@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
 # $ORBITROVE_SANITIZE_BUILD_DIR); clang when installed, so that the fuzz targets link libFuzzer.
-# Only the Qt-free core, its programs, tests and fuzz targets: the widget tests run in build/.
+# Only the Qt-free core, its programs, the tests of the code that reads outside input and the fuzz
+# targets: the rest of the tests run in build/.
 # Extra arguments name targets.
 set -euo pipefail
 source "$(dirname "$0")/build-env.sh"

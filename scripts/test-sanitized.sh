@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Qt-free core with AddressSanitizer and UndefinedBehaviorSanitizer
-# (scripts/build-sanitized.sh) and runs its tests and the fuzz targets there; non-zero on any
+# (scripts/build-sanitized.sh) and runs there the tests of the code that reads outside input
+# (tests/CMakeLists.txt lists them) and the fuzz targets; non-zero on any
 # failure or sanitizer report. Extra arguments go to ctest. Tests labelled no-sanitize
 # (peak-memory measurements) are left out.
 set -euo pipefail

@@ -9,13 +9,22 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORBITROVE_BUILD_DIR:-$top/build}
 times=()
-step() {  # <name> <command...>: runs it and notes its time
-  local name=$1 started=$SECONDS
+# The CPU time (user and system) of this script's finished children, in whole seconds; `times`
+# runs in this shell, since a subshell has children of its own.
+cpu_file=$(mktemp)
+cpu_seconds() {  # <variable>
+  times >"$cpu_file"
+  printf -v "$1" '%s' "$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } print int(s) }' "$cpu_file")"
+}
+step() {  # <name> <command...>: runs it and notes its wall and CPU time
+  local name=$1 started=$SECONDS before after
+  cpu_seconds before
   shift
   "$@"
-  times+=("$(printf '%-18s %4d s' "$name" $((SECONDS - started)))")
+  cpu_seconds after
+  times+=("$(printf '%-18s %4d s  (CPU %4d s)' "$name" $((SECONDS - started)) $((after - before)))")
 }
-report() { printf 'Time per step:\n'; printf '  %s\n' "${times[@]}"; }
+report() { printf 'Time per step:\n'; printf '  %s\n' "${times[@]}"; rm -f "$cpu_file"; }
 trap report EXIT
 step setup "$top/scripts/setup.sh"
 step build env ORBITROVE_BUILD_DIR="$build" "$top/scripts/build.sh"
