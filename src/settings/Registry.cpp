@@ -1,5 +1,8 @@
 #include "settings/Registry.h"
 
+#include <algorithm>
+#include <cctype>
+
 
 namespace orbitrove::settings {
 
@@ -64,18 +67,52 @@ bool Registry::openKey(const std::string& path, bool create) {
 void Registry::closeKey() {
     open_ = false;
     openPath_.clear();
+    copy_.reset();
+}
+
+void Registry::readAllValues() {
+    if (open_)
+        copy_ = hive().values(openPath_);
+}
+
+namespace {
+
+bool IsAscii(const std::string& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Names compare without regard to letter case, as in the store; ASCII names only here.
+bool SameAsciiName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+std::optional<Value> Registry::stored(const std::string& name) {
+    // A name beyond ASCII compares as the store folds it: asked of the store itself.
+    if (!copy_ || !IsAscii(name))
+        return hive().value(openPath_, name);
+    for (const NamedValue& named : *copy_)
+        if (IsAscii(named.name) && SameAsciiName(named.name, name))
+            return named.value;
+    return std::nullopt;
 }
 
 bool Registry::valueExists(const std::string& name) {
     if (!open_)
         return false;
-    return hive().value(openPath_, name).has_value();
+    return stored(name).has_value();
 }
 
 std::string Registry::readString(const std::string& name) {
     if (!open_)
         return {};
-    std::optional<Value> stored = hive().value(openPath_, name);
+    const std::optional<Value> stored = this->stored(name);
     if (!stored || stored->data.empty())
         return {};
     if (stored->type != ValueType::String && stored->type != ValueType::ExpandString)
@@ -87,7 +124,7 @@ std::string Registry::readString(const std::string& name) {
 std::int32_t Registry::readInteger(const std::string& name) {
     if (!open_)
         GetFailed(name);
-    std::optional<Value> stored = hive().value(openPath_, name);
+    const std::optional<Value> stored = this->stored(name);
     if (!stored || stored->data.size() > 4)
         GetFailed(name);
     if (stored->type != ValueType::Dword)
@@ -116,6 +153,7 @@ void Write(Hive& hive, const std::string& path, const std::string& name, const V
 void Registry::writeString(const std::string& name, const std::string& text) {
     if (!open_)
         SetFailed(name);
+    copy_.reset();
     Value value{ValueType::String, std::vector<std::uint8_t>(text.begin(), text.end())};
     value.data.push_back(0);
     Write(hive(), openPath_, name, value);
@@ -126,6 +164,7 @@ void Registry::writeStrings(const std::vector<std::pair<std::string, std::string
         return;
     if (!open_)
         SetFailed(values.front().first);
+    copy_.reset();
     std::vector<NamedValue> named;
     named.reserve(values.size());
     for (const auto& [name, text] : values) {
@@ -143,6 +182,7 @@ void Registry::writeStrings(const std::vector<std::pair<std::string, std::string
 void Registry::writeInteger(const std::string& name, std::int32_t number) {
     if (!open_)
         SetFailed(name);
+    copy_.reset();
     auto bits = static_cast<std::uint32_t>(number);
     Value value{ValueType::Dword, {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
                                    static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}};

@@ -2,6 +2,7 @@
 // The access object every handler makes for itself and releases before it returns.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -50,6 +51,11 @@ public:
     void closeKey();
     bool hasOpenKey() const { return open_; }
 
+    // Reads every value of the open key in one look at the store: the reads below then answer
+    // from that copy until the key is closed or written. For a caller that reads many values of
+    // one key at once (each read on its own would open the store again).
+    void readAllValues();
+
     bool valueExists(const std::string& name);
     // Empty, without error, when no key is open, the value is missing or its size is 0;
     // "Invalid data type" for a non-string; ends at the first NUL.
@@ -64,6 +70,8 @@ public:
 
 private:
     Hive& hive();
+    // The open key's value by name, from the copy readAllValues made when there is one.
+    std::optional<Value> stored(const std::string& name);
 
     StoreLocations locations_;
     RootKey root_ = RootKey::CurrentUser;
@@ -71,6 +79,7 @@ private:
     std::unique_ptr<Hive> hive_;
     bool open_ = false;
     std::string openPath_;
+    std::optional<std::vector<NamedValue>> copy_;  // the open key's values, read at once
 };
 
 }  // namespace orbitrove::settings

@@ -105,6 +105,7 @@ SourceState LoadSourceState(const settings::StoreLocations& locations, std::stri
     settings::Registry registry(locations);
     if (!registry.openKey(StateKey(kindName), false))
         return state;
+    registry.readAllValues();
     ForEachField(state, [&](const char* name, auto& field) {
         std::string text;
         try {

@@ -51,7 +51,10 @@ private:
             return registry_.hasOpenKey();
         registry_.closeKey();
         openKey_ = std::string(key);
-        return registry_.openKey(openKey_, false);
+        if (!registry_.openKey(openKey_, false))
+            return false;
+        registry_.readAllValues();
+        return true;
     }
 
     // The value as it is stored, for a message.

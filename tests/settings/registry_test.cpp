@@ -95,21 +95,48 @@ TEST_P(RegistryReads, GivesTheValueOrTheExactError) {
     if (c.stored)
         store.setRaw(RootKey::CurrentUser, kKey, kName, *c.stored);
 
+    // Value by value, and from the copy of the key's values read at once: the same answers.
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "all values read at once" : "each value read alone");
+        Registry registry(store.locations());
+        ASSERT_TRUE(registry.openKey(kKey, false));
+        if (atOnce)
+            registry.readAllValues();
+        EXPECT_EQ(registry.valueExists(kName), c.stored.has_value());
+
+        EXPECT_EQ(Capture<std::string>([&] { return registry.readString(kName); }), c.asString);
+
+        auto number = Capture<std::int32_t>([&] { return registry.readInteger(kName); });
+        auto flag = Capture<bool>([&] { return registry.readBool(kName); });
+        if (auto* error = std::get_if<Error>(&c.asInteger)) {
+            EXPECT_EQ(number, Outcome<std::int32_t>(*error));
+            EXPECT_EQ(flag, Outcome<bool>(*error));
+        } else {
+            EXPECT_EQ(number, Outcome<std::int32_t>(std::get<std::int32_t>(c.asInteger)));
+            EXPECT_EQ(flag, Outcome<bool>(std::get<std::int32_t>(c.asInteger) != 0));
+        }
+    }
+}
+
+// The copy answers names in any case, beyond ASCII too, and goes with a write or a close, so no
+// read gives a value older than this object's own write.
+TEST(RegistryReads, AllValuesReadAtOnceFollowTheKeysOwnWrites) {
+    TempStore store;
+    store.createKey(RootKey::CurrentUser, kKey);
+    store.setString(kKey, "SetPath", "old");
+    store.setString(kKey, "Sternwarte Zürich", "kept");
     Registry registry(store.locations());
     ASSERT_TRUE(registry.openKey(kKey, false));
-    EXPECT_EQ(registry.valueExists(kName), c.stored.has_value());
-
-    EXPECT_EQ(Capture<std::string>([&] { return registry.readString(kName); }), c.asString);
-
-    auto number = Capture<std::int32_t>([&] { return registry.readInteger(kName); });
-    auto flag = Capture<bool>([&] { return registry.readBool(kName); });
-    if (auto* error = std::get_if<Error>(&c.asInteger)) {
-        EXPECT_EQ(number, Outcome<std::int32_t>(*error));
-        EXPECT_EQ(flag, Outcome<bool>(*error));
-    } else {
-        EXPECT_EQ(number, Outcome<std::int32_t>(std::get<std::int32_t>(c.asInteger)));
-        EXPECT_EQ(flag, Outcome<bool>(std::get<std::int32_t>(c.asInteger) != 0));
-    }
+    registry.readAllValues();
+    EXPECT_EQ(registry.readString("SETPATH"), "old");
+    EXPECT_EQ(registry.readString("STERNWARTE ZÜRICH"), "kept");
+    registry.writeString("setpath", "new");
+    EXPECT_EQ(registry.readString("setpath"), "new");
+    registry.readAllValues();
+    store.setString(kKey, "setpath", "from another writer");
+    EXPECT_EQ(registry.readString("setpath"), "new");  // the copy, as read at once
+    ASSERT_TRUE(registry.openKey(kKey, false));
+    EXPECT_EQ(registry.readString("setpath"), "from another writer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegistryReads, ::testing::ValuesIn(kReadCases), [](const auto& info) {
