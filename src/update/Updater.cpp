@@ -27,14 +27,17 @@ struct Fetched {
     std::unique_ptr<fs::StagingFile> catalogue;
 };
 
-// The staging file the catalogue is written to, its check watching every written piece. A
-// streamed body is written on the pipeline's thread beside the transfer, which checks each piece
-// after writing it; a zip entry is extracted on this thread, so its check gets a thread of its own.
+// Where the catalogue's check runs: a streamed body is written on the pipeline's thread beside
+// the transfer, which checks each piece after writing it; a zip entry is extracted on this
+// thread, so its check gets a thread of its own.
+enum class CheckOn { WritingThread, OwnThread };
+
+// The staging file the catalogue is written to, its check watching every written piece.
 std::unique_ptr<fs::StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched,
-                                               bool checkBeside) {
+                                               CheckOn checkOn) {
     auto file = std::make_unique<fs::StagingFile>(fs::StagingFile::NewBeside(target.directory, target.fileName));
     fetched.check = options.validate ? options.validate(target) : nullptr;
-    if (fetched.check && checkBeside)
+    if (fetched.check && checkOn == CheckOn::OwnThread)
         fetched.check = std::make_unique<BackgroundCheck>(std::move(fetched.check));
     if (fetched.check)
         file->watch([check = fetched.check.get()](std::string& piece) { check->take(piece); });
@@ -53,12 +56,12 @@ Fetched Fetch(const Target& target, const TransferRequest& request, const Update
         if (fetched.transfer.status != TransferStatus::Complete)
             return fetched;
         archive.close();
-        fetched.catalogue = CatalogueFile(target, options, fetched, true);
+        fetched.catalogue = CatalogueFile(target, options, fetched, CheckOn::OwnThread);
         ExtractZipEntry(archive.path(), target.fileName, *fetched.catalogue,
                         {cap, StopWhenRefused(fetched.check.get())});
         return fetched;
     }
-    fetched.catalogue = CatalogueFile(target, options, fetched, false);
+    fetched.catalogue = CatalogueFile(target, options, fetched, CheckOn::WritingThread);
     CatalogueWriter sink(*fetched.catalogue, target.packing, cap,
                          StopWhenRefused(fetched.check.get()));
     fetched.transfer = FetchOverHttp(request, options.network, sink, options.progress);
