@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-
 namespace orbitrove::settings {
 
 namespace {
@@ -94,12 +93,19 @@ bool SameAsciiName(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::optional<Value> Registry::stored(const std::string& name) {
-    // A name beyond ASCII compares as the store folds it: asked of the store itself.
+    // Names beyond ASCII compare as the store folds them (the Kelvin sign as "k"): asked of the
+    // store itself.
     if (!copy_ || !IsAscii(name))
         return hive().value(openPath_, name);
-    for (const NamedValue& named : *copy_)
-        if (IsAscii(named.name) && SameAsciiName(named.name, name))
+    bool beyondAscii = false;
+    for (const NamedValue& named : *copy_) {
+        if (!IsAscii(named.name))
+            beyondAscii = true;
+        else if (SameAsciiName(named.name, name))
             return named.value;
+    }
+    if (beyondAscii)
+        return hive().value(openPath_, name);
     return std::nullopt;
 }
 

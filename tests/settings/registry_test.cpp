@@ -130,6 +130,13 @@ TEST(RegistryReads, AllValuesReadAtOnceFollowTheKeysOwnWrites) {
     registry.readAllValues();
     EXPECT_EQ(registry.readString("SETPATH"), "old");
     EXPECT_EQ(registry.readString("STERNWARTE ZÜRICH"), "kept");
+    // A name beyond ASCII that the store may fold to an ASCII one (the Kelvin sign): the copy
+    // answers as the store does.
+    store.setString(kKey, "\xE2\x84\xAAind", "folded");
+    registry.readAllValues();
+    Registry alone(store.locations());
+    ASSERT_TRUE(alone.openKey(kKey, false));
+    EXPECT_EQ(registry.readString("kind"), alone.readString("kind"));
     registry.writeString("setpath", "new");
     EXPECT_EQ(registry.readString("setpath"), "new");
     registry.readAllValues();
