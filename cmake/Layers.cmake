@@ -67,6 +67,15 @@ function(orbitrove_layer layer)
   endif()
   if(layer_sources)
     add_library(${target} STATIC ${layer_sources} ${layer_headers})
+    # Compiled in batches (a unity build): the layers' files share their heavy headers (Boost.Asio
+    # and Beast, the standard library), so each batch parses and instantiates them once. Names
+    # local to a file must therefore differ across its layer.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # Included by the batch, a file is no longer the one GCC compiles, so GCC takes every
+      # member of a type from the file's anonymous namespace for a leak into other files.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${links})
   else()

@@ -1,6 +1,7 @@
 #include "schedule/Policy.h"
 
 #include "schedule/DisplayTime.h"
+#include "text/Digits.h"
 
 #include <array>
 #include <cstdint>
@@ -14,14 +15,6 @@ using namespace std::chrono;
 namespace {
 
 
-bool IsDigits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
 
 // Callers pass at most nine digits (IsDigits and a size check first), so the value fits an int.
 int ToInt(std::string_view digits) {
@@ -45,7 +38,7 @@ std::optional<seconds> TimeOfDay(std::string_view text) {
     if (text.size() != 8 || text[2] != ':' || text[5] != ':')
         return std::nullopt;
     const std::string_view h = text.substr(0, 2), m = text.substr(3, 2), s = text.substr(6, 2);
-    if (!IsDigits(h) || !IsDigits(m) || !IsDigits(s))
+    if (!text::AllDigits(h) || !text::AllDigits(m) || !text::AllDigits(s))
         return std::nullopt;
     const int hh = ToInt(h), mm = ToInt(m), ss = ToInt(s);
     if (hh > 23 || mm > 59 || ss > 60)
@@ -54,7 +47,7 @@ std::optional<seconds> TimeOfDay(std::string_view text) {
 }
 
 std::optional<TimePoint> Compose(int y, unsigned mon, std::string_view day, std::string_view time) {
-    if (!IsDigits(day) || day.size() > 2)
+    if (!text::AllDigits(day) || day.size() > 2)
         return std::nullopt;
     const year_month_day date{year(y), month(mon), std::chrono::day(unsigned(ToInt(day)))};
     const std::optional<seconds> clock = TimeOfDay(time);
@@ -86,7 +79,7 @@ std::optional<TimePoint> ParseHttpDate(std::string_view text) {
         const std::optional<unsigned> mon = MonthNamed(words[2]);
         // Two digits (RFC 850) or four: a longer year is malformed, and is never read as a number.
         const std::string_view digits = words[3];
-        if (!mon || !IsDigits(digits) || (digits.size() != 2 && digits.size() != 4))
+        if (!mon || !text::AllDigits(digits) || (digits.size() != 2 && digits.size() != 4))
             return std::nullopt;
         int y = ToInt(digits);
         if (digits.size() == 2)
@@ -96,7 +89,7 @@ std::optional<TimePoint> ParseHttpDate(std::string_view text) {
     // asctime "Sun Nov  6 08:49:37 1994"
     if (words.size() == 5) {
         const std::optional<unsigned> mon = MonthNamed(words[1]);
-        if (!mon || !IsDigits(words[4]) || words[4].size() != 4)
+        if (!mon || !text::AllDigits(words[4]) || words[4].size() != 4)
             return std::nullopt;
         return Compose(ToInt(words[4]), *mon, words[2], words[3]);
     }
@@ -115,7 +108,7 @@ std::string_view TrimSpaces(std::string_view text) {
 
 std::optional<TimePoint> ParseRetryAfter(std::string_view value, TimePoint now) {
     value = TrimSpaces(value);
-    if (IsDigits(value)) {
+    if (text::AllDigits(value)) {
         if (value.size() > 9)
             return now + kLongestHold;
         return now + std::min(seconds(ToInt(value)), kLongestHold);
@@ -141,7 +134,7 @@ std::optional<TimePoint> ParseUtc(std::string_view text) {
     if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[19] != 'Z')
         return std::nullopt;
     const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
-    if (!IsDigits(y) || !IsDigits(m))
+    if (!text::AllDigits(y) || !text::AllDigits(m))
         return std::nullopt;
     const int mon = ToInt(m);
     if (mon < 1 || mon > 12)

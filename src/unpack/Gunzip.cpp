@@ -4,12 +4,7 @@
 
 namespace orbitrove::unpack {
 
-namespace {
-// Inflated in blocks of this size, so a highly packed input never needs more memory.
-constexpr std::size_t kBlock = 256 * 1024;
-}  // namespace
-
-GzipInflater::GzipInflater(Sink& out, std::uint64_t maxRatio) : out_(out), maxRatio_(maxRatio), block_(new char[kBlock]) {
+GzipInflater::GzipInflater(Sink& out, std::uint64_t maxRatio) : out_(out), maxRatio_(maxRatio), block_(new char[kUnpackBlock]) {
     // 16 + MAX_WBITS: a gzip wrapper, not zlib's own.
     if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK)
         throw UnpackError("Cannot start gzip decompression");
@@ -30,12 +25,12 @@ void GzipInflater::write(const char* data, std::size_t size) {
             memberEnded_ = false;
         }
         stream_.next_out = reinterpret_cast<Bytef*>(block_.get());
-        stream_.avail_out = kBlock;
+        stream_.avail_out = kUnpackBlock;
         const int result = inflate(&stream_, Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
             throw UnpackError(std::string("Damaged gzip data: ") + (stream_.msg ? stream_.msg : "inflate failed"));
         packed_ = packedBefore + (size - stream_.avail_in);
-        if (const std::size_t produced = kBlock - stream_.avail_out) {
+        if (const std::size_t produced = kUnpackBlock - stream_.avail_out) {
             CheckPackingRatio(maxRatio_, packed_, unpacked_ + produced);
             out_.write(block_.get(), produced);
             unpacked_ += produced;

@@ -35,6 +35,9 @@ inline constexpr std::uint64_t kDefaultMaxBytes = std::uint64_t{2} << 30;
 inline constexpr std::uint64_t kDefaultMaxRatio = 20;
 inline constexpr std::uint64_t kRatioAllowance = std::uint64_t{1} << 20;
 
+// Unpacked in blocks of this size, so a highly packed input never needs more memory.
+inline constexpr std::size_t kUnpackBlock = 256 * 1024;
+
 struct Limits {
     std::uint64_t maxBytes = kDefaultMaxBytes;
     // Asked before each piece is written; throws to end the unpacking at once (a check that has

@@ -11,8 +11,6 @@ namespace orbitrove::unpack {
 
 namespace {
 
-constexpr std::size_t kBlock = 256 * 1024;
-
 struct EntryCloser {
     void operator()(zip_file_t* entry) const { zip_fclose(entry); }
 };
@@ -97,7 +95,7 @@ void ZipArchive::extract(std::uint64_t index, Sink& out, const Limits& limits) {
     if (!entry)
         throw UnpackError(zip_strerror(archive_));
     BoundedSink bounded(out, limits);
-    std::vector<char> buffer(kBlock);
+    std::vector<char> buffer(kUnpackBlock);
     std::uint64_t total = 0;
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), buffer.data(), buffer.size());

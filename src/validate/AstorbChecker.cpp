@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kElementsEnd = 181;
 constexpr std::size_t kRecordLength = 266;
 
-constexpr NumberField kFields[] = {
+constexpr NumberField kAstorbFields[] = {
     {43, 47, "absolute magnitude H", -10, 40},
     {49, 53, "slope parameter G", -10, 10, true, true},
     {116, 125, "mean anomaly", 0, 360},
@@ -31,7 +31,7 @@ constexpr NumberField kFields[] = {
     {170, 181, "semimajor axis", 0, 1e6, true},
 };
 
-std::string CheckRecord(std::string_view text) {
+std::string CheckAstorbRecord(std::string_view text) {
     if (text.size() < kElementsEnd || text.size() > kRecordLength + 1)
         return "record is " + std::to_string(text.size()) + " characters long, not " + std::to_string(kRecordLength);
     const std::string_view number = Trim(Columns(text, 1, 6));
@@ -46,7 +46,7 @@ std::string CheckRecord(std::string_view text) {
     const int day = (epoch[6] - '0') * 10 + (epoch[7] - '0');
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return "epoch " + std::string(epoch) + " is not a calendar date (columns 107-114)";
-    for (const NumberField& field : kFields)
+    for (const NumberField& field : kAstorbFields)
         if (!FieldIsSound(text, field))
             return FieldComplaint(text, field);
     return {};
@@ -57,7 +57,7 @@ public:
     void line(std::string_view text, std::uint64_t number) override {
         if (IsBlank(text))
             return;
-        if (std::string why = CheckRecord(text); !why.empty())
+        if (std::string why = CheckAstorbRecord(text); !why.empty())
             return reject(number, why);
         accept();
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/Digits.h"
 #include "text/PrintSafe.h"
 
 namespace orbitrove::validate {
@@ -35,14 +36,7 @@ inline bool IsBlank(std::string_view text) { return Trim(text).empty(); }
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-inline bool AllDigits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (!IsDigit(c))
-            return false;
-    return true;
-}
+using text::AllDigits;
 
 inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
                                           1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21};

@@ -14,7 +14,7 @@ namespace {
 // follows is judged as records, so a page of text fails line by line.
 constexpr std::uint64_t kMaxHeaderLines = 100;
 
-constexpr NumberField kFields[] = {
+constexpr NumberField kMpcorbFields[] = {
     {9, 13, "absolute magnitude H", -10, 40, true, true},
     {15, 19, "slope parameter G", -10, 10, true, true},
     {27, 35, "mean anomaly", 0, 360},
@@ -36,14 +36,14 @@ bool IsPackedEpoch(std::string_view epoch) {
            ((day >= '1' && day <= '9') || (day >= 'A' && day <= 'V'));
 }
 
-std::string CheckRecord(std::string_view text) {
+std::string CheckMpcorbRecord(std::string_view text) {
     if (text.size() < 103)
         return "record is " + std::to_string(text.size()) + " characters long; the orbit ends at column 103";
     if (IsBlank(Columns(text, 1, 7)))
         return "no designation in columns 1-7";
     if (!IsPackedEpoch(Columns(text, 21, 25)))
         return "epoch " + Quoted(Columns(text, 21, 25)) + " is not a packed date (columns 21-25)";
-    for (const NumberField& field : kFields)
+    for (const NumberField& field : kMpcorbFields)
         if (!FieldIsSound(text, field))
             return FieldComplaint(text, field);
     return {};
@@ -59,7 +59,7 @@ public:
                 inHeader_ = false;
                 return;
             }
-            std::string why = CheckRecord(text);
+            std::string why = CheckMpcorbRecord(text);
             if (!why.empty() && number <= kMaxHeaderLines)
                 return;  // header text
             inHeader_ = false;
@@ -67,7 +67,7 @@ public:
                 return reject(number, why);
             return accept();
         }
-        if (std::string why = CheckRecord(text); !why.empty())
+        if (std::string why = CheckMpcorbRecord(text); !why.empty())
             return reject(number, why);
         accept();
     }

@@ -21,7 +21,6 @@ using applet::Control;
 
 namespace {
 
-constexpr int kSide = 500;
 constexpr wchar_t kWindowClass[] = L"TMainForm";
 constexpr UINT_PTR kMemoSubclass = 1;
 
@@ -63,7 +62,7 @@ AppletWindow::AppletWindow() {
     (void)registered;
     // No border and no title bar; the caption names the taskbar button.
     hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_APPWINDOW, kWindowClass, L"Orbitrove",
-                            WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU, 0, 0, kSide, kSide, nullptr,
+                            WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU, 0, 0, kWindowSide, kWindowSide, nullptr,
                             nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd_)
         throw std::runtime_error("The main window could not be created");
@@ -98,7 +97,7 @@ void AppletWindow::applyDpi(UINT dpi, const RECT* suggested) {
         if (child.font != FontKind::None)
             SendMessageW(child.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font(child.font)), TRUE);
     }
-    const int side = scale_(kSide);
+    const int side = scale_(kWindowSide);
     if (suggested)
         SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, side, side, SWP_NOZORDER | SWP_NOACTIVATE);
     else
@@ -113,7 +112,7 @@ void AppletWindow::show(int showCommand) {
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& work = monitor.rcMonitor;
-    const int side = scale_(kSide);
+    const int side = scale_(kWindowSide);
     SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - side) / 2,
                  work.top + (work.bottom - work.top - side) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd_, showCommand);

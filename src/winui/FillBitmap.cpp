@@ -14,8 +14,6 @@ namespace orbitrove::winui {
 
 namespace {
 
-constexpr int kSide = 500;
-
 std::uint32_t LittleEndian(const std::vector<char>& bytes, std::size_t at, int size) {
     std::uint32_t value = 0;
     for (int i = size - 1; i >= 0; --i)
@@ -27,14 +25,14 @@ std::uint32_t LittleEndian(const std::vector<char>& bytes, std::size_t at, int s
 
 Bitmap StarChartBitmap() {
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kSide, -kSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWindowSide, -kWindowSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     Bitmap chart(CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     const HGDIOBJ oldBitmap = SelectObject(dc, chart.get());
-    const RECT all{0, 0, kSide, kSide};
+    const RECT all{0, 0, kWindowSide, kWindowSide};
     FillSolid(dc, all, RGB(0, 0, 0));
 
     // The rim of the chart, then declination circles and hour lines, faint.
@@ -42,7 +40,7 @@ Bitmap StarChartBitmap() {
     GdiObject<HPEN> grid(CreatePen(PS_SOLID, 1, RGB(30, 40, 80)));
     const HGDIOBJ oldPen = SelectObject(dc, grid.get());
     const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    constexpr int centre = kSide / 2, radius = 236;
+    constexpr int centre = kWindowSide / 2, radius = 236;
     for (int ring = 1; ring <= 3; ++ring) {
         const int r = radius * ring / 4;
         Ellipse(dc, centre - r, centre - r, centre + r, centre + r);

@@ -6,6 +6,9 @@
 
 namespace orbitrove::winui {
 
+// The window is a square of this side, in pixels at 96 dpi; the chart fills it.
+inline constexpr int kWindowSide = 500;
+
 // A 500 x 500 chart of the sky, 24 bits per pixel: figures inside a circle, on black. The same
 // picture every time.
 Bitmap StarChartBitmap();

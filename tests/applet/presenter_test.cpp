@@ -11,7 +11,7 @@
 #include "settings/AppSettings.h"
 
 namespace orbitrove::applet {
-namespace {
+namespace presenter_test {
 
 using ports::DialogKind;
 using testing::FakeView;
@@ -175,5 +175,5 @@ TEST_F(PresenterTest, BitmapAndColourItemsFollowTheBackgroundKind) {
     EXPECT_EQ(presenter.backgroundFill().bottomColour, 0x123456u);
 }
 
-}  // namespace
+}  // namespace presenter_test
 }  // namespace orbitrove::applet

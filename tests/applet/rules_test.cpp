@@ -11,7 +11,7 @@
 #include "applet/posix/MountTable.h"
 
 namespace orbitrove::applet {
-namespace {
+namespace rules_test {
 
 TEST(ProgressFractionTest, ShowsWhatTheTransferReached) {
     struct Case {
@@ -113,5 +113,5 @@ TEST(FolderListingTest, MountTableLeavesOutRamAndRemovableMedia) {
     EXPECT_TRUE(listing.folders((base / "missing").string(), false).empty());
 }
 
-}  // namespace
+}  // namespace rules_test
 }  // namespace orbitrove::applet

@@ -23,7 +23,7 @@
 #include "host/SkymapHost.h"
 
 namespace orbitrove::download {
-namespace {
+namespace asteroid_fetch_test {
 
 using namespace std::chrono_literals;
 namespace stdfs = std::filesystem;
@@ -525,5 +525,5 @@ TEST_F(AsteroidFetchTest, LocalFileThatCannotBeCreatedEscapes) {
     EXPECT_EQ(commands().back(), "SIZE SkyMap.ZIP");  // no PORT, no RETR
 }
 
-}  // namespace
+}  // namespace asteroid_fetch_test
 }  // namespace orbitrove::download

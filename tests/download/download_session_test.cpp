@@ -15,7 +15,7 @@
 #include "settings/AppSettings.h"
 
 namespace orbitrove::download {
-namespace {
+namespace download_session_test {
 
 using namespace std::chrono_literals;
 
@@ -112,5 +112,5 @@ TEST_F(DownloadSessionTest, MissingDirectoryWarnsBetweenLockAndUnlock) {
     EXPECT_EQ(controls.steps, std::vector<ControlStep>(AbortWithoutConnectionPlan().begin(), AbortWithoutConnectionPlan().end()));
 }
 
-}  // namespace
+}  // namespace download_session_test
 }  // namespace orbitrove::download

@@ -17,7 +17,7 @@
 #include "download/net/FtpClient.h"
 
 namespace orbitrove::download::net {
-namespace {
+namespace ftp_client_test {
 
 using namespace std::chrono_literals;
 using testing::FtpTransfer;
@@ -384,5 +384,5 @@ TEST_F(FtpClientTest, AbortOutsideARetrievalOnlySendsAbor) {
     EXPECT_EQ(transcript(), expected);
 }
 
-}  // namespace
+}  // namespace ftp_client_test
 }  // namespace orbitrove::download::net

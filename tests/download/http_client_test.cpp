@@ -15,7 +15,7 @@
 #include "download/net/HttpClient.h"
 #include "ports/Pump.h"
 
-namespace {
+namespace http_client_test {
 
 using namespace std::chrono_literals;
 using orbitrove::download::net::NetTimeouts;
@@ -330,4 +330,4 @@ TEST_F(HttpClientTest, BodyOverTheLimitEndsTheFetch) {
     }
 }
 
-}  // namespace
+}  // namespace http_client_test

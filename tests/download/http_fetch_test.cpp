@@ -24,7 +24,7 @@
 #include "ports/StatusLog.h"
 #include "settings/AppSettings.h"
 
-namespace {
+namespace http_fetch_test {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
@@ -399,4 +399,4 @@ TEST_F(HttpFetchTest, UrlCheckFetchesAnHttpUrl) {
     EXPECT_EQ(ReadFile(download / "comet.cat"), "C/2023 A3");
 }
 
-}  // namespace
+}  // namespace http_fetch_test

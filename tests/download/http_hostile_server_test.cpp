@@ -12,7 +12,7 @@
 #include "download/net/HttpClient.h"
 #include "ports/Pump.h"
 
-namespace {
+namespace http_hostile_server_test {
 
 using namespace std::chrono_literals;
 using orbitrove::download::net::HttpClient;
@@ -113,4 +113,4 @@ TEST_F(HttpHostileServerTest, ABodyThatDripsBelowTheSpeedFloorFails) {
     EXPECT_EQ(client.get(fast.url("/")), SampleBody(100000));
 }
 
-}  // namespace
+}  // namespace http_hostile_server_test

@@ -10,7 +10,7 @@
 #include "download/net/HttpReplyReader.h"
 #include "download/net/NetErrors.h"
 
-namespace {
+namespace reply_readers_test {
 
 using orbitrove::download::net::FtpError;
 using orbitrove::download::net::FtpReplyReader;
@@ -90,4 +90,4 @@ TEST(HttpReplyReader, FailsOnCutAndOversizedReplies) {
         EXPECT_EQ(HttpBody(reply, 4096).rfind("error: ", 0), 0u) << reply.substr(0, 60);
 }
 
-}  // namespace
+}  // namespace reply_readers_test

@@ -8,7 +8,7 @@
 
 #include "download/WhilePumping.h"
 
-namespace {
+namespace while_pumping_test {
 
 using namespace std::chrono_literals;
 using orbitrove::download::RunWhilePumping;
@@ -31,4 +31,4 @@ TEST(RunWhilePumping, WhatTheWorkThrowsReachesTheCaller) {
     EXPECT_THROW(RunWhilePumping(pump, [] { throw std::runtime_error("disk full"); }), std::runtime_error);
 }
 
-}  // namespace
+}  // namespace while_pumping_test

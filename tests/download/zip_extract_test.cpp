@@ -17,7 +17,7 @@ using orbitrove::download::ExtractArchive;
 using orbitrove::testing::RecordingDialogs;
 using orbitrove::testing::TempStore;
 
-namespace {
+namespace zip_extract_test {
 
 // A symbolic link's file type in the Unix mode a zip entry carries (S_IFLNK on Linux).
 constexpr zip_uint32_t kUnixSymlinkMode = 0120000;
@@ -271,4 +271,4 @@ TEST_F(ZipExtractTest, ManyFailedEntriesShareOneBox) {
     EXPECT_EQ(text.substr(text.size() - 17), "\r\n... and 15 more");
 }
 
-}  // namespace
+}  // namespace zip_extract_test

@@ -15,7 +15,7 @@
 #include "fs/Paths.h"
 #include "fs/StagingFile.h"
 
-namespace {
+namespace files_test {
 
 namespace stdfs = std::filesystem;
 using orbitrove::fs::FileError;
@@ -126,4 +126,4 @@ TEST(CopyFileReplacing, ReplacesTheDestinationWholeOrNotAtAll) {
     EXPECT_EQ(std::distance(stdfs::directory_iterator(disk.dir()), stdfs::directory_iterator()), 1);
 }
 
-}  // namespace
+}  // namespace files_test

@@ -2,7 +2,7 @@
 
 #include "fs/Paths.h"
 
-namespace {
+namespace paths_test {
 
 TEST(JoinPath, DirectorySeparatorAndName) {
     struct Case {
@@ -18,4 +18,4 @@ TEST(JoinPath, DirectorySeparatorAndName) {
         EXPECT_EQ(orbitrove::fs::JoinPath(c.directory, "comet.cat"), c.expected) << c.directory;
 }
 
-}  // namespace
+}  // namespace paths_test

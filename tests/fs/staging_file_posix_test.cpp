@@ -17,7 +17,7 @@
 #include "fs/Files.h"
 #include "fs/StagingFile.h"
 
-namespace {
+namespace staging_file_posix_test {
 
 namespace stdfs = std::filesystem;
 using orbitrove::fs::FileError;
@@ -98,4 +98,4 @@ TEST(StagingFilePosix, SweepLeavesLinksAndFolders) {
     EXPECT_TRUE(stdfs::is_directory(sub));
 }
 
-}  // namespace
+}  // namespace staging_file_posix_test

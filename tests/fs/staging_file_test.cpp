@@ -17,7 +17,7 @@
 #include "fs/Files.h"
 #include "fs/StagingFile.h"
 
-namespace {
+namespace staging_file_test {
 
 namespace stdfs = std::filesystem;
 using orbitrove::fs::FileError;
@@ -216,4 +216,4 @@ TEST_F(StagingFileTest, SweepRemovesOnlyOldStagingFilesOfThatTarget) {
     EXPECT_EQ(orbitrove::fs::SweepStaleStaging(Utf8(dir / "missing"), "comet.cat", std::chrono::hours(1)), 0u);
 }
 
-}  // namespace
+}  // namespace staging_file_test

@@ -17,7 +17,7 @@
 #include "settings/Registry.h"
 
 namespace orbitrove::host {
-namespace {
+namespace skymap_host_test {
 
 using ports::DialogKind;
 using settings::RootKey;
@@ -476,5 +476,5 @@ TEST(AsteroidTypes, ExactNamesOnly) {
     EXPECT_EQ(AsteroidTypeForIndex(-1), "");
 }
 
-}  // namespace
+}  // namespace skymap_host_test
 }  // namespace orbitrove::host

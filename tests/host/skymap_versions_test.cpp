@@ -11,7 +11,7 @@
 #include "host/SkymapVersions.h"
 
 namespace orbitrove::host {
-namespace {
+namespace skymap_versions_test {
 
 using settings::RootKey;
 using testing::TempStore;
@@ -133,5 +133,5 @@ TEST(VersionNumber, DigitsOfThePlainDecimalOnly) {
     EXPECT_FALSE(VersionBelow("12", "11"));
 }
 
-}  // namespace
+}  // namespace skymap_versions_test
 }  // namespace orbitrove::host

@@ -12,7 +12,7 @@
 #include "host/posix/WinePaths.h"
 
 namespace orbitrove::host {
-namespace {
+namespace wine_paths_test {
 
 namespace stdfs = std::filesystem;
 
@@ -99,5 +99,5 @@ TEST_F(WinePaths, HostPathsTranslateOnlyWithAPrefixInUse) {
     EXPECT_THROW(ToHostPath(store_.locations().winePrefix, "/tmp/comet.cat"), HostPathError);
 }
 
-}  // namespace
+}  // namespace wine_paths_test
 }  // namespace orbitrove::host

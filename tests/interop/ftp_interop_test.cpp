@@ -18,7 +18,7 @@
 #include "download/net/FtpClient.h"
 
 namespace orbitrove::download {
-namespace {
+namespace ftp_interop_test {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
@@ -110,5 +110,5 @@ TEST(FtpInterop, FetchesAndExtractsFromPyftpdlibInActiveMode) {
     }
 }
 
-}  // namespace
+}  // namespace ftp_interop_test
 }  // namespace orbitrove::download

@@ -26,7 +26,7 @@
 #include "ports/Pump.h"
 #include "ports/StatusLog.h"
 
-namespace {
+namespace http_interop_test {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
@@ -154,4 +154,4 @@ TEST_F(HttpInteropTest, MissingFileIsAProtocolFailureAfterItsErrorPage) {
     EXPECT_EQ(events.events.back(), "end");
 }
 
-}  // namespace
+}  // namespace http_interop_test

@@ -19,7 +19,7 @@
 #include "update/cli/Run.h"
 
 namespace orbitrove::update {
-namespace {
+namespace updater_nginx_test {
 
 namespace stdfs = std::filesystem;
 using testing::ReadFile;
@@ -88,5 +88,5 @@ TEST_F(UpdaterAgainstNginx, GzipSourceUnpacked) {
     EXPECT_TRUE(ReadFile(downloads_ / "MPCORB.DAT") == ReadFile(served_ / "MPCORB.DAT"));
 }
 
-}  // namespace
+}  // namespace updater_nginx_test
 }  // namespace orbitrove::update

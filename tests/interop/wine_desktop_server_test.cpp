@@ -33,7 +33,7 @@
 #include "settings/posix/WineServer.h"
 
 namespace orbitrove::testing {
-namespace {
+namespace wine_desktop_server_test {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
@@ -213,5 +213,5 @@ TEST_F(WineDesktopServer, AStoppedServerEndsTheCallAtItsDeadline) {
     ::kill(server, SIGCONT);
 }
 
-}  // namespace
+}  // namespace wine_desktop_server_test
 }  // namespace orbitrove::testing

@@ -17,7 +17,7 @@
 #include "settings/posix/WineServer.h"
 
 namespace orbitrove::testing {
-namespace {
+namespace wine_prefix_test {
 
 namespace stdfs = std::filesystem;
 using settings::RootKey;
@@ -195,5 +195,5 @@ TEST_F(WinePrefixInterop, WritesReachARunningWineserverAndSurviveItsEnd) {
     expectRegistered(downloads, "C:\\catalogues");
 }
 
-}  // namespace
+}  // namespace wine_prefix_test
 }  // namespace orbitrove::testing

@@ -16,7 +16,7 @@
 #include "RegText.h"
 
 namespace orbitrove::testing {
-namespace {
+namespace wine_reg_test {
 
 using namespace std::string_literals;
 
@@ -374,5 +374,5 @@ TEST_F(WineReg, UserRegWrittenDirectlyKeepsWhatWineKeeps) {
     }
 }
 
-}  // namespace
+}  // namespace wine_reg_test
 }  // namespace orbitrove::testing

@@ -4,7 +4,7 @@
 
 #include "schedule/LockTaking.h"
 
-namespace {
+namespace lock_taking_test {
 
 using namespace orbitrove::schedule;
 
@@ -34,4 +34,4 @@ TEST(HolderNote, ReadsBackAsItsHolder) {
               "another run (process 4242) has held the lock since 2026-12-16T08:00:00Z");
 }
 
-}  // namespace
+}  // namespace lock_taking_test

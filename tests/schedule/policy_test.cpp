@@ -7,7 +7,7 @@
 #include "schedule/DisplayTime.h"
 #include "schedule/Policy.h"
 
-namespace {
+namespace policy_test {
 
 using namespace orbitrove::schedule;
 using namespace std::chrono;
@@ -160,4 +160,4 @@ TEST(Utc, RoundTripsAndRefusesOtherText) {
         EXPECT_FALSE(ParseUtc(text)) << text;
 }
 
-}  // namespace
+}  // namespace policy_test

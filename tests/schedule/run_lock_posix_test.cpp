@@ -17,7 +17,7 @@
 #include "schedule/LockTaking.h"
 #include "schedule/RunLock.h"
 
-namespace {
+namespace run_lock_posix_test {
 
 using namespace orbitrove::schedule;
 namespace stdfs = std::filesystem;
@@ -147,4 +147,4 @@ TEST(LockPathBeside, SameDirectoryAsTheState) {
     EXPECT_EQ(LockPathBeside("/state.db"), "/orbitrove-update.lock");
 }
 
-}  // namespace
+}  // namespace run_lock_posix_test

@@ -15,7 +15,7 @@
 #include "TempFolder.h"
 #include "schedule/RunLock.h"
 
-namespace {
+namespace run_lock_test {
 
 using namespace orbitrove::schedule;
 namespace stdfs = std::filesystem;
@@ -134,4 +134,4 @@ TEST_F(RunLockTest, APlantedNameIsNeverWrittenThrough) {
     EXPECT_EQ(ReadFile(victim), "keep\n");
 }
 
-}  // namespace
+}  // namespace run_lock_test

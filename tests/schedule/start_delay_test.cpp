@@ -5,7 +5,7 @@
 
 #include "schedule/StartDelay.h"
 
-namespace {
+namespace start_delay_test {
 
 using namespace orbitrove::schedule;
 using std::chrono::seconds;
@@ -40,4 +40,4 @@ TEST(DelayStart, SystemRandomStaysWithinTheMaximumAndVaries) {
         EXPECT_TRUE(seen[s]) << s << " s never drawn in 2000 draws";
 }
 
-}  // namespace
+}  // namespace start_delay_test

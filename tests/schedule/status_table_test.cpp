@@ -6,7 +6,7 @@
 #include "schedule/DisplayTime.h"
 #include "schedule/StatusTable.h"
 
-namespace {
+namespace status_table_test {
 
 using namespace orbitrove::schedule;
 
@@ -102,4 +102,4 @@ TEST(StatusTable, NumbersAPersonReads) {
     EXPECT_EQ(HumanSize(5ull << 40), "5.0 TiB");
 }
 
-}  // namespace
+}  // namespace status_table_test

@@ -5,7 +5,7 @@
 
 #include "schedule/TaskXml.h"
 
-namespace {
+namespace task_xml_test {
 
 using namespace orbitrove::schedule;
 using std::chrono::hours;
@@ -65,4 +65,4 @@ TEST(XmlEscaped, WhitespaceControlsAsReferencesAndOthersRefused) {
     EXPECT_TRUE(HasXmlForbiddenCharacters(std::string("C:\\a\0.exe", 8)));
 }
 
-}  // namespace
+}  // namespace task_xml_test

@@ -14,7 +14,7 @@
 #include "fs/Files.h"
 #include "schedule/posix/TimerFiles.h"
 
-namespace {
+namespace timer_files_test {
 
 using namespace orbitrove::schedule;
 namespace stdfs = std::filesystem;
@@ -339,4 +339,4 @@ TEST(SystemCommandRunner, ExitStatusOrMinusOne) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }
 
-}  // namespace
+}  // namespace timer_files_test

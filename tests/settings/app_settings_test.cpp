@@ -15,7 +15,7 @@
 #include "settings/Registry.h"
 
 namespace orbitrove::settings {
-namespace {
+namespace app_settings_test {
 
 using testing::TempStore;
 using catalog::Kind;
@@ -304,5 +304,5 @@ TEST(ReadAsteroidType, CreatesTheKeyOnlyWhenAsked) {
     EXPECT_EQ(RegistryErrorOf([&] { ReadAsteroidType(store.locations(), false); }), "Invalid data type for 'type'");
 }
 
-}  // namespace
+}  // namespace app_settings_test
 }  // namespace orbitrove::settings

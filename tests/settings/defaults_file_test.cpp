@@ -11,7 +11,7 @@
 #include "settings/AppSettings.h"
 
 namespace orbitrove::settings {
-namespace {
+namespace defaults_file_test {
 
 using catalog::Kind;
 
@@ -66,5 +66,5 @@ TEST_F(DefaultsFile, ValuesAlreadyPresentAreKept) {
     EXPECT_EQ(store_.dword(keys::kFC, values::kTopColour), 16711680u);
 }
 
-}  // namespace
+}  // namespace defaults_file_test
 }  // namespace orbitrove::settings

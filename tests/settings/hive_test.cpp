@@ -17,7 +17,7 @@
 #include "settings/Stores.h"
 
 namespace orbitrove::settings {
-namespace {
+namespace hive_test {
 
 using namespace std::string_literals;
 
@@ -172,5 +172,5 @@ TEST_F(HiveTest, AReadOnlyStoreReadsButRefusesEveryWrite) {
     EXPECT_FALSE(hive->keyExists(K("Key\\New")));
 }
 
-}  // namespace
+}  // namespace hive_test
 }  // namespace orbitrove::settings

@@ -16,7 +16,7 @@
 #include "fakes/TempStore.h"
 
 namespace orbitrove::settings {
-namespace {
+namespace registry_test {
 
 using testing::TempStore;
 using Bytes = std::vector<std::uint8_t>;
@@ -410,5 +410,5 @@ TEST(RegistryKeys, SecondObjectWritesAtOnceWhileTheFirstHoldsTheKey) {
     EXPECT_EQ(store.dword("Software\\Vantrell\\Orbitrove\\FD", "AstSave"), 1u);
 }
 
-}  // namespace
+}  // namespace registry_test
 }  // namespace orbitrove::settings

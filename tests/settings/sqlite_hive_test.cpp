@@ -16,7 +16,7 @@
 #include "fakes/TempStore.h"
 
 namespace orbitrove::settings {
-namespace {
+namespace sqlite_hive_test {
 
 namespace stdfs = std::filesystem;
 using testing::TempStore;
@@ -219,5 +219,5 @@ TEST(FoldCase, LowersAsciiAndOtherLettersAndKeepsTheRest) {
     EXPECT_EQ(FoldCase("\xFF\xC3"), "\xFF\xC3");  // not UTF-8: left as it is
 }
 
-}  // namespace
+}  // namespace sqlite_hive_test
 }  // namespace orbitrove::settings

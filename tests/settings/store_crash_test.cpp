@@ -14,7 +14,7 @@
 #include "settings/posix/SqliteHive.h"
 
 namespace orbitrove::settings {
-namespace {
+namespace store_crash_test {
 
 using testing::TempStore;
 
@@ -120,5 +120,5 @@ TEST(StoreCrash, KilledWriterLeavesEveryCommittedValue) {
     std::cout << "writers killed with a journal in place: " << hotJournals << " of 3\n";
 }
 
-}  // namespace
+}  // namespace store_crash_test
 }  // namespace orbitrove::settings

@@ -9,7 +9,7 @@
 #include "settings/Stores.h"
 
 namespace orbitrove::settings {
-namespace {
+namespace store_locations_test {
 
 TEST(RootNames, ShortAndLongFormsInAnyCase) {
     const std::map<std::string, std::optional<RootKey>> cases = {
@@ -105,5 +105,5 @@ TEST(OpenHive, OpensEachRootsOwnFileAndHonoursReadOnly) {
     EXPECT_THROW(machine->createKey("Other"), HiveError);
 }
 
-}  // namespace
+}  // namespace store_locations_test
 }  // namespace orbitrove::settings

@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 namespace orbitrove::settings {
-namespace {
+namespace wine_prefix_test {
 
 namespace stdfs = std::filesystem;
 using testing::TempStore;
@@ -236,5 +236,5 @@ TEST(WineServerDetection, AnythingButALockFileAtItsNameSendsTheRegistryThroughWi
     EXPECT_EQ(Read(victim), "keep\n");
 }
 
-}  // namespace
+}  // namespace wine_prefix_test
 }  // namespace orbitrove::settings

@@ -8,7 +8,7 @@
 #include "settings/posix/WineRegistryText.h"
 
 namespace orbitrove::settings {
-namespace {
+namespace wine_registry_text_test {
 
 using namespace std::string_literals;
 
@@ -278,5 +278,5 @@ TEST(WineRegistryText, NamesTheLineAndFaultOfABadValue) {
     }
 }
 
-}  // namespace
+}  // namespace wine_registry_text_test
 }  // namespace orbitrove::settings

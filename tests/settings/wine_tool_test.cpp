@@ -18,7 +18,7 @@
 #include "settings/posix/WineTool.h"
 
 namespace orbitrove::settings {
-namespace {
+namespace wine_tool_test {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
@@ -123,5 +123,5 @@ TEST(WineTool, TheInterruptionFlagEndsACallInProgress) {
     EXPECT_EQ(RunWineTool(store.dir(), {"reg"}, calls).ended, "was interrupted");
 }
 
-}  // namespace
+}  // namespace wine_tool_test
 }  // namespace orbitrove::settings

@@ -7,7 +7,7 @@
 #include "text/PrintSafe.h"
 
 namespace orbitrove::text {
-namespace {
+namespace print_safe_test {
 
 // Each of these, hidden in a server's text, changes how the line around it reads.
 TEST(PrintableText, LayoutControlsBecomeEscapesInTextAndJson) {
@@ -63,5 +63,5 @@ TEST(Excerpt, CutsALongFieldToItsFirstCharactersAndAnEllipsis) {
     }
 }
 
-}  // namespace
+}  // namespace print_safe_test
 }  // namespace orbitrove::text

@@ -7,7 +7,7 @@
 #include "text/Utf8.h"
 
 namespace orbitrove::text {
-namespace {
+namespace utf8_test {
 
 TEST(Utf8, EncodesAndDecodesBackAtEveryLengthBoundary) {
     struct Case {
@@ -53,5 +53,5 @@ TEST(Utf8, RejectsEverySequenceThatIsNotWellFormed) {
     }
 }
 
-}  // namespace
+}  // namespace utf8_test
 }  // namespace orbitrove::text

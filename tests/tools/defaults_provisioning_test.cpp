@@ -11,7 +11,7 @@
 #include "TempStore.h"
 
 namespace orbitrove::regtool {
-namespace {
+namespace defaults_provisioning_test {
 
 using settings::RootKey;
 
@@ -84,5 +84,5 @@ TEST_F(FirstStart, FailuresAreReportedAndWriteNothing) {
     EXPECT_NE(errors_.str().find("Access is denied"), std::string::npos) << errors_.str();
 }
 
-}  // namespace
+}  // namespace defaults_provisioning_test
 }  // namespace orbitrove::regtool

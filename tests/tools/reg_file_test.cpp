@@ -9,7 +9,7 @@
 #include "RegValues.h"
 
 namespace orbitrove::regtool {
-namespace {
+namespace reg_file_test {
 
 using namespace std::string_literals;
 
@@ -354,5 +354,5 @@ TEST(RegValues, FormatsQueryData) {
     EXPECT_EQ(TypeName(static_cast<ValueType>(0x20)), "REG_UNKNOWN");
 }
 
-}  // namespace
+}  // namespace reg_file_test
 }  // namespace orbitrove::regtool

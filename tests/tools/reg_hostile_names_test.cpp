@@ -8,7 +8,7 @@
 #include "RegToolHarness.h"
 
 namespace orbitrove::testing {
-namespace {
+namespace reg_hostile_names_test {
 
 using settings::RootKey;
 using settings::Value;
@@ -130,5 +130,5 @@ TEST_F(RegHostileNames, QueryEscapesWhatWouldDriveTheTerminal) {
     }
 }
 
-}  // namespace
+}  // namespace reg_hostile_names_test
 }  // namespace orbitrove::testing

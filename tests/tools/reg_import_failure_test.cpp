@@ -10,7 +10,7 @@
 #include "RegToolHarness.h"
 
 namespace orbitrove::testing {
-namespace {
+namespace reg_import_failure_test {
 
 using settings::RootKey;
 
@@ -105,5 +105,5 @@ TEST(RegImportFailure, FullDiskPartWayChangesNeitherStore) {
     EXPECT_EQ(stores.store().string("Software\\U", "u"), "after");
 }
 
-}  // namespace
+}  // namespace reg_import_failure_test
 }  // namespace orbitrove::testing

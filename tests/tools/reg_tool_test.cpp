@@ -12,7 +12,7 @@
 #include "SmallTmpfs.h"
 
 namespace orbitrove::testing {
-namespace {
+namespace reg_tool_test {
 
 using namespace std::string_literals;
 
@@ -374,5 +374,5 @@ TEST_F(RegTool, HelpNamesEveryCommandAndTheKeepFlag) {
     EXPECT_NE(none.err.find("add KEY"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace reg_tool_test
 }  // namespace orbitrove::testing

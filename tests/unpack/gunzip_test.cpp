@@ -9,7 +9,7 @@
 #include "unpack/Gunzip.h"
 
 namespace orbitrove::unpack::testing {
-namespace {
+namespace gunzip_test {
 
 std::string Text(std::size_t size) {
     std::string text;
@@ -141,5 +141,5 @@ TEST(BoundedSink, TakesExactlyTheCapAndAsksTheStopBeforeEachPiece) {
     EXPECT_EQ(asked, 4);
 }
 
-}  // namespace
+}  // namespace gunzip_test
 }  // namespace orbitrove::unpack::testing

@@ -11,7 +11,7 @@
 #include "unpack/ZipArchive.h"
 
 namespace orbitrove::unpack::testing {
-namespace {
+namespace zip_archive_test {
 
 namespace stdfs = std::filesystem;
 
@@ -101,5 +101,5 @@ TEST_F(ZipArchiveTest, NoArchiveIsAnUnpackError) {
     EXPECT_THROW(ZipArchive{(store.dir() / "missing.zip").string()}, UnpackError);
 }
 
-}  // namespace
+}  // namespace zip_archive_test
 }  // namespace orbitrove::unpack::testing

@@ -8,7 +8,7 @@
 #include "update/BackgroundCheck.h"
 
 namespace orbitrove::update {
-namespace {
+namespace background_check_test {
 
 class RecordingCheck : public ContentCheck {
 public:
@@ -98,5 +98,5 @@ TEST(BackgroundCheck, ARefusalIsSeenBeforeTheEndAndEndsTheChecking) {
     EXPECT_EQ(fed, 1);
 }
 
-}  // namespace
+}  // namespace background_check_test
 }  // namespace orbitrove::update

@@ -11,7 +11,7 @@
 #include "update/Updater.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace bounded_output_test {
 
 using catalog::AsteroidForm;
 using catalog::Packing;
@@ -135,5 +135,5 @@ TEST_F(BoundedOutput, ARefusedBodyEndsTheTransferEarly) {
     EXPECT_EQ(strayFiles(), std::vector<std::string>{});
 }
 
-}  // namespace
+}  // namespace bounded_output_test
 }  // namespace orbitrove::update::testing

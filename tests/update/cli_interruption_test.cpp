@@ -16,7 +16,10 @@
 extern char** environ;
 
 namespace orbitrove::update::testing {
-namespace {
+namespace cli_interruption_test {
+
+// This file's runs of the updater, as a suite of their own.
+using InterruptionRun = UpdaterFixture;
 
 constexpr int kEventLimitMs = 30'000;  // how long a test waits for an event before failing
 
@@ -151,7 +154,7 @@ TEST_P(Interruption, WhileWaitingForTheLockEndsTheWait) {
 INSTANTIATE_TEST_SUITE_P(Signals, Interruption, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
 
-TEST_F(UpdaterFixture, ALockHeldPastTheBoundIsGivenUpOn) {
+TEST_F(InterruptionRun, ALockHeldPastTheBoundIsGivenUpOn) {
     setSource(catalog::Kind::Comet, https_->url("/c"));
     auto holder = schedule::RunLock::Take(schedule::LockPathBeside(store_.locations().currentUser.string()),
                                           schedule::WhenBusy::Fail);
@@ -171,7 +174,7 @@ TEST_F(UpdaterFixture, ALockHeldPastTheBoundIsGivenUpOn) {
 
 // SIGTERM in the timer run's start delay (systemd stopping the service before it fetched) ends
 // the run as any interruption does, and the log keeps it as interrupted: no fetch, exit 1.
-TEST_F(UpdaterFixture, SigtermDuringTheStartDelayIsAnInterruptedRun) {
+TEST_F(InterruptionRun, SigtermDuringTheStartDelayIsAnInterruptedRun) {
     setSource(catalog::Kind::Comet, https_->url("/c"));
     std::string error;
     const auto options = cli::ParseOptions({"comet", "--from-timer"}, error);
@@ -187,5 +190,5 @@ TEST_F(UpdaterFixture, SigtermDuringTheStartDelayIsAnInterruptedRun) {
     EXPECT_NE(log.find("orbitrove-update: interrupted\n"), std::string::npos) << log;
 }
 
-}  // namespace
+}  // namespace cli_interruption_test
 }  // namespace orbitrove::update::testing

@@ -21,7 +21,10 @@
 extern char** environ;
 
 namespace orbitrove::update::testing {
-namespace {
+namespace cli_notify_test {
+
+// This file's runs of the updater, as a suite of their own.
+using NotifyingRun = UpdaterFixture;
 
 using cli::Notification;
 using cli::NotificationFor;
@@ -253,7 +256,7 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST_F(UpdaterFixture, ANewFailureAndTheRunReachTheDesktop) {
+TEST_F(NotifyingRun, ANewFailureAndTheRunReachTheDesktop) {
     PrivateSessionBus bus;
     if (bus.address().empty())
         GTEST_SKIP() << "no dbus-daemon here to run a private session bus";
@@ -283,7 +286,7 @@ TEST_F(UpdaterFixture, ANewFailureAndTheRunReachTheDesktop) {
     EXPECT_EQ(service.calls().size(), 2u);
 }
 
-TEST_F(UpdaterFixture, WithoutASessionBusARunSaysNothingOfIt) {
+TEST_F(NotifyingRun, WithoutASessionBusARunSaysNothingOfIt) {
     SessionBusAddress session("unix:path=" + (store_.dir() / "no-bus").string());
     setSource(catalog::Kind::Comet, https_->url("/missing"));
     const RunResult result = run({"comet", "--notify"});
@@ -321,7 +324,7 @@ TEST(SessionBusNotifications, EscapeMarkupOnlyForAServiceThatReadsIt) {
 // A bus that takes the connection and never answers (the kernel queues it; nobody reads) holds
 // a notification up to the deadline, connecting and authenticating included, and the run's later
 // notifications not at all.
-TEST_F(UpdaterFixture, ASilentSessionBusHoldsNoRunUp) {
+TEST_F(NotifyingRun, ASilentSessionBusHoldsNoRunUp) {
     const stdfs::path socketPath = store_.dir() / "silent-bus";
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
@@ -346,7 +349,7 @@ public:
     std::vector<Notification> sent;
 };
 
-TEST_F(UpdaterFixture, TheDesktopActionAlwaysEndsWithNews) {
+TEST_F(NotifyingRun, TheDesktopActionAlwaysEndsWithNews) {
     setSource(catalog::Kind::Comet, https_->url("/c"));
     const auto runWith = [&](cli::RunServices services, std::vector<Notification>& sent) {
         auto recorder = std::make_shared<RecordingSender>();
@@ -425,5 +428,5 @@ TEST(RunNotification, UpToDateOnlyWhenEveryCatalogueIs) {
     stdfs::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace cli_notify_test
 }  // namespace orbitrove::update::testing

@@ -7,7 +7,10 @@
 #include "update/UpdaterSettings.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace cli_settings_test {
+
+// This file's runs of the updater, as a suite of their own.
+using SettingsRun = UpdaterFixture;
 
 class UpdaterSettingsRead : public UpdaterFixture {
 protected:
@@ -86,7 +89,7 @@ TEST_F(UpdaterSettingsRead, ARunWithABadLimitFetchesNothing) {
     EXPECT_EQ(https_->requests().size(), 0u);
 }
 
-TEST_F(UpdaterFixture, DownloadDirIsStoredOnlyWhenItIsAFolder) {
+TEST_F(SettingsRun, DownloadDirIsStoredOnlyWhenItIsAFolder) {
     const stdfs::path other = store_.dir() / "elsewhere";
     stdfs::create_directories(other);
     const RunResult stored = run({"--download-dir", other.string()}, false);
@@ -104,7 +107,7 @@ TEST_F(UpdaterFixture, DownloadDirIsStoredOnlyWhenItIsAFolder) {
 }
 
 // The folder is stored as an absolute path: a timer's run and SkyMap Pro start elsewhere.
-TEST_F(UpdaterFixture, DownloadDirIsStoredAsAnAbsolutePath) {
+TEST_F(SettingsRun, DownloadDirIsStoredAsAnAbsolutePath) {
     const stdfs::path folder = store_.dir() / "catalogues";
     stdfs::create_directories(folder);
     const std::string relative = stdfs::relative(folder, stdfs::current_path()).string();
@@ -118,7 +121,7 @@ TEST_F(UpdaterFixture, DownloadDirIsStoredAsAnAbsolutePath) {
 
 // The minimum interval spaces the fetches of one file: a new folder gets its catalogues at once,
 // and then waits like the old one.
-TEST_F(UpdaterFixture, AChangedFolderMakesItsMissingCataloguesDueAtOnce) {
+TEST_F(SettingsRun, AChangedFolderMakesItsMissingCataloguesDueAtOnce) {
     https_->setRoutes("{\"/c\": {\"body\": \"" + JsonText(Comets(1)) + "\"}}");
     setSource(catalog::Kind::Comet, https_->url("/c"));
     ASSERT_EQ(run({"comet"}).status, 0);
@@ -133,5 +136,5 @@ TEST_F(UpdaterFixture, AChangedFolderMakesItsMissingCataloguesDueAtOnce) {
     EXPECT_NE(run({"comet"}).out.find("not due"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace cli_settings_test
 }  // namespace orbitrove::update::testing

@@ -13,7 +13,7 @@
 #include "update/Transfer.h"
 
 namespace orbitrove::update {
-namespace {
+namespace fetch_limits_test {
 
 using orbitrove::testing::HttpAction;
 using orbitrove::testing::HttpReply;
@@ -193,5 +193,5 @@ TEST_P(ReplyValidators, StoredOnesAreSentOnlyWhenClean) {
 INSTANTIATE_TEST_SUITE_P(Values, ReplyValidators, ::testing::ValuesIn(kValidators),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace fetch_limits_test
 }  // namespace orbitrove::update

@@ -5,7 +5,10 @@
 #include <cstdio>
 
 namespace orbitrove::update::testing {
-namespace {
+namespace full_disk_test {
+
+// This file's runs of the updater, as a suite of their own.
+using FullDiskRun = UpdaterFixture;
 
 std::string Capture(const std::string& command, int& status) {
     std::string output;
@@ -17,7 +20,7 @@ std::string Capture(const std::string& command, int& status) {
     return output;
 }
 
-TEST_F(UpdaterFixture, FullDiskKeepsTheOldFile) {
+TEST_F(FullDiskRun, FullDiskKeepsTheOldFile) {
     int probe = 0;
     Capture("unshare -r -m true 2>/dev/null", probe);
     if (probe != 0)
@@ -48,5 +51,5 @@ TEST_F(UpdaterFixture, FullDiskKeepsTheOldFile) {
     EXPECT_NE(output.find("status 1\nold comets\ncomet.cat\n"), std::string::npos) << output;
 }
 
-}  // namespace
+}  // namespace full_disk_test
 }  // namespace orbitrove::update::testing

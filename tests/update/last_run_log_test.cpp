@@ -6,7 +6,7 @@
 #include "update/cli/LastRunLog.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace last_run_log_test {
 
 class LastRunLog : public UpdaterFixture {
 protected:
@@ -80,5 +80,5 @@ TEST(LastRunText, ShowsTheLogIndentedAndSafeToPrint) {
               "Last scheduled run:\n  Scheduled run of X\n  bad \\x1B[2J line\n");
 }
 
-}  // namespace
+}  // namespace last_run_log_test
 }  // namespace orbitrove::update::testing

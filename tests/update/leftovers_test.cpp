@@ -12,7 +12,10 @@
 #include "SampleCatalogues.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace leftovers_test {
+
+// This file's runs of the updater, as a suite of their own.
+using LeftoversRun = UpdaterFixture;
 
 void Backdate(const stdfs::path& path, std::chrono::seconds age) {
     const auto when = std::chrono::system_clock::now() - age;
@@ -21,7 +24,7 @@ void Backdate(const stdfs::path& path, std::chrono::seconds age) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
-TEST_F(UpdaterFixture, ARunSweepsWhatAKilledRunLeftAndNothingElse) {
+TEST_F(LeftoversRun, ARunSweepsWhatAKilledRunLeftAndNothingElse) {
     https_->setRoutes("{\"/c\": {\"body\": \"" + JsonText(Comets(1)) + "\"}}");
     setSource(catalog::Kind::Comet, https_->url("/c"));
     const auto old = std::chrono::hours(1);  // past the default deadline of 30 minutes
@@ -52,5 +55,5 @@ TEST_F(UpdaterFixture, ARunSweepsWhatAKilledRunLeftAndNothingElse) {
     EXPECT_EQ(std::set<std::string>(stray.begin(), stray.end()), kept);
 }
 
-}  // namespace
+}  // namespace leftovers_test
 }  // namespace orbitrove::update::testing

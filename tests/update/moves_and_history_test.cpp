@@ -11,7 +11,7 @@
 #include "update/Updater.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace moves_and_history_test {
 
 constexpr const char* kStateKey = "Software\\Vantrell\\Orbitrove\\Updater\\comet";
 const std::string kOld = "old comets\n";
@@ -379,5 +379,5 @@ TEST_F(CometRuns, StopRequestKeepsTheRememberedMove) {
     EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), Comets(1));
 }
 
-}  // namespace
+}  // namespace moves_and_history_test
 }  // namespace orbitrove::update::testing

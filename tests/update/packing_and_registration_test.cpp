@@ -8,7 +8,10 @@
 #include "host/SkymapHost.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace packing_and_registration_test {
+
+// This file's runs of the updater, as a suite of their own.
+using PackingRun = UpdaterFixture;
 
 using catalog::AsteroidForm;
 
@@ -122,7 +125,7 @@ TEST_P(Packing, UnpacksIntoTheFormsFileOrKeepsTheOld) {
 INSTANTIATE_TEST_SUITE_P(Sources, Packing, ::testing::ValuesIn(kPackings),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UpdaterFixture, FtpMirrorStillServes) {
+TEST_F(PackingRun, FtpMirrorStillServes) {
     if (!orbitrove::testing::PyFtpServer::Available())
         GTEST_SKIP() << orbitrove::testing::PyFtpServer::kMissing;
     const stdfs::path mirror = store_.dir() / "mirror";
@@ -203,7 +206,7 @@ TEST_F(WithSkymapPro, AnUpdateRegistersOnlyTheCatalogueItPutInPlace) {
     EXPECT_EQ(registered(host::kAsteroidKey, host::kCatalogValue), "C:\\old\\SkyMap.cat");
 }
 
-TEST_F(UpdaterFixture, WithoutSkymapProTheUpdateStillSucceedsWithAWarningLine) {
+TEST_F(PackingRun, WithoutSkymapProTheUpdateStillSucceedsWithAWarningLine) {
     https_->setRoutes("{\"/c\": {\"body\": \"" + JsonText(Comets(1)) + "\"}}");
     setSource(catalog::Kind::Comet, https_->url("/c"));
     const RunResult result = run({"comet"});
@@ -214,5 +217,5 @@ TEST_F(UpdaterFixture, WithoutSkymapProTheUpdateStillSucceedsWithAWarningLine) {
     EXPECT_EQ(run({"comet", "--quiet", "--force"}).err, "");
 }
 
-}  // namespace
+}  // namespace packing_and_registration_test
 }  // namespace orbitrove::update::testing

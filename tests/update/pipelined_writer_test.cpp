@@ -12,7 +12,7 @@
 #include "update/PipelinedWriter.h"
 
 namespace orbitrove::update {
-namespace {
+namespace pipelined_writer_test {
 
 class RecordingWriter : public BodyWriter {
 public:
@@ -115,5 +115,5 @@ TEST(PipelinedWriter, AnAbandonedTransferDropsWhatIsQueued) {
     EXPECT_EQ(inner.finished, 0);
 }
 
-}  // namespace
+}  // namespace pipelined_writer_test
 }  // namespace orbitrove::update

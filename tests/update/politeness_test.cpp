@@ -11,7 +11,7 @@
 #include "settings/Stores.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace politeness_test {
 
 constexpr const char* kSatelliteState = "Software\\Vantrell\\Orbitrove\\Updater\\satellite";
 
@@ -245,5 +245,5 @@ TEST_F(Politeness, RunsTakeTurnsAndOnlyOneFetches) {
     EXPECT_EQ(strayFiles(), std::vector<std::string>{});
 }
 
-}  // namespace
+}  // namespace politeness_test
 }  // namespace orbitrove::update::testing

@@ -5,7 +5,7 @@
 
 #include "update/cli/ProgressBar.h"
 
-namespace {
+namespace progress_bar_test {
 
 using orbitrove::update::cli::ProgressBar;
 using orbitrove::update::cli::TerminalTraits;
@@ -43,4 +43,4 @@ TEST(ProgressBar, WithoutTerminalControlsItBlanksWithSpaces) {
     EXPECT_NE(text.find("\r" + std::string(10, ' ')), std::string::npos);
 }
 
-}  // namespace
+}  // namespace progress_bar_test

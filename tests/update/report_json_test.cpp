@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace orbitrove::update::cli {
-namespace {
+namespace report_json_test {
 
 TEST(ReportJson, EscapesWhatWouldBreakTheLine) {
     UpdateReport report;
@@ -125,5 +125,5 @@ TEST(ReportLine, SaysWhetherAnOldFileWasKept) {
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace report_json_test
 }  // namespace orbitrove::update::cli

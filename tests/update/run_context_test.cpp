@@ -8,7 +8,7 @@
 #include "update/cli/HostBackend.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace run_context_test {
 
 constexpr const char* kStateKey = "Software\\Vantrell\\Orbitrove\\Updater\\comet";
 
@@ -73,5 +73,5 @@ TEST_F(RunContext, TheWinePrefixChosenGoesIntoTheLocationsGiven) {
     EXPECT_EQ(locations.currentUser, store_.locations().currentUser);
 }
 
-}  // namespace
+}  // namespace run_context_test
 }  // namespace orbitrove::update::testing

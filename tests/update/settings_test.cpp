@@ -15,7 +15,7 @@
 #include "update/cli/Run.h"
 
 namespace orbitrove::update {
-namespace {
+namespace settings_test {
 
 namespace stdfs = std::filesystem;
 using catalog::AsteroidForm;
@@ -134,5 +134,5 @@ TEST(CommandLine, UsageErrors) {
     }
 }
 
-}  // namespace
+}  // namespace settings_test
 }  // namespace orbitrove::update

@@ -7,7 +7,7 @@
 #include "update/UpdaterSettings.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace skymap_key_test {
 
 const std::string kV9 = "SkyMap Pro v9";
 const std::string kV10 = "SkyMap Pro v10";
@@ -198,5 +198,5 @@ TEST_F(SkymapKey, StatusWithAWrongSettingShowsTheTableAndTheFault) {
         << result.err;
 }
 
-}  // namespace
+}  // namespace skymap_key_test
 }  // namespace orbitrove::update::testing

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 namespace orbitrove::update::testing {
-namespace {
+namespace source_state_test {
+
+// This file's runs of the updater, as a suite of their own.
+using SourceStateRun = UpdaterFixture;
 
 constexpr const char* kStateKey = "Software\\Vantrell\\Orbitrove\\Updater\\comet";
 constexpr const char* kLastModified = "Tue, 15 Dec 2026 06:00:00 GMT";
@@ -18,7 +21,7 @@ struct timespec ModificationTime(const stdfs::path& path) {
     return info.st_mtim;
 }
 
-TEST_F(UpdaterFixture, UnchangedSourceCostsA304AndLeavesTheFileAlone) {
+TEST_F(SourceStateRun, UnchangedSourceCostsA304AndLeavesTheFileAlone) {
     https_->setRoutes(R"({"/c": {"body": ")" + kCometsJson + R"(", "etag": "\"v1\"", "last_modified": ")" +
                       std::string(kLastModified) + "\"}}");
     setSource(catalog::Kind::Comet, https_->url("/c"));
@@ -50,7 +53,7 @@ TEST_F(UpdaterFixture, UnchangedSourceCostsA304AndLeavesTheFileAlone) {
 
 // A validator goes back to the server in the next request: one with a line break or another
 // control byte inside would add a header line of the server's choosing, so it is not stored.
-TEST_F(UpdaterFixture, OnlyCleanValidatorsAreStored) {
+TEST_F(SourceStateRun, OnlyCleanValidatorsAreStored) {
     const struct {
         std::string etag, lastModified;
         bool kept;
@@ -71,7 +74,7 @@ TEST_F(UpdaterFixture, OnlyCleanValidatorsAreStored) {
     }
 }
 
-TEST_F(UpdaterFixture, NoValidatorsSentWhenTheFileIsGone) {
+TEST_F(SourceStateRun, NoValidatorsSentWhenTheFileIsGone) {
     https_->setRoutes(R"({"/c": {"body": ")" + kCometsJson + R"(", "etag": "\"v1\""}})");
     setSource(catalog::Kind::Comet, https_->url("/c"));
     setMinimumInterval(0);
@@ -82,7 +85,7 @@ TEST_F(UpdaterFixture, NoValidatorsSentWhenTheFileIsGone) {
     EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), kComets);
 }
 
-TEST_F(UpdaterFixture, PermanentRedirectIsRememberedAndTheSettingKept) {
+TEST_F(SourceStateRun, PermanentRedirectIsRememberedAndTheSettingKept) {
     https_->setRoutes(R"({"/old": {"status": 301, "location": ")" + https_->url("/new") +
                       R"("}, "/new": {"body": ")" + kCometsJson + R"("}})");
     setSource(catalog::Kind::Comet, https_->url("/old"));
@@ -105,7 +108,7 @@ TEST_F(UpdaterFixture, PermanentRedirectIsRememberedAndTheSettingKept) {
     EXPECT_EQ(ReadFile(downloads_ / "comet.cat"), Comets(2));
 }
 
-TEST_F(UpdaterFixture, TemporaryRedirectIsNotRemembered) {
+TEST_F(SourceStateRun, TemporaryRedirectIsNotRemembered) {
     https_->setRoutes(R"({"/old": {"status": 302, "location": ")" + https_->url("/new") +
                       R"("}, "/new": {"body": ")" + kCometsJson + R"("}})");
     setSource(catalog::Kind::Comet, https_->url("/old"));
@@ -113,5 +116,5 @@ TEST_F(UpdaterFixture, TemporaryRedirectIsNotRemembered) {
     EXPECT_EQ(store_.string(kStateKey, "movedTo"), "");
 }
 
-}  // namespace
+}  // namespace source_state_test
 }  // namespace orbitrove::update::testing

@@ -10,7 +10,7 @@
 #include "update/SourceState.h"
 
 namespace orbitrove::update {
-namespace {
+namespace state_text_test {
 
 TEST(StateText, IsSavedAsValidUtf8WhateverTheServerSent) {
     // A file of its own on Linux; on Windows the stores are the registry and this path is unused.
@@ -33,5 +33,5 @@ TEST(StateText, IsSavedAsValidUtf8WhateverTheServerSent) {
     std::filesystem::remove(locations.currentUser);
 }
 
-}  // namespace
+}  // namespace state_text_test
 }  // namespace orbitrove::update

@@ -15,7 +15,7 @@
 #include "update/cli/Run.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace timer_install_test {
 
 namespace stdfs = std::filesystem;
 using orbitrove::testing::ReadFile;
@@ -128,5 +128,5 @@ TEST_F(TimerInstall, TheCrontabLineIsALineOfItsOwn) {
     EXPECT_EQ(installed.out.find("\\x0A"), std::string::npos) << installed.out;
 }
 
-}  // namespace
+}  // namespace timer_install_test
 }  // namespace orbitrove::update::testing

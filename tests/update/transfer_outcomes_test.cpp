@@ -10,7 +10,10 @@
 #include <functional>
 
 namespace orbitrove::update::testing {
-namespace {
+namespace transfer_outcomes_test {
+
+// This file's runs of the updater, as a suite of their own.
+using OutcomeRun = UpdaterFixture;
 
 struct OutcomeCase {
     const char* name;
@@ -139,7 +142,7 @@ TEST_P(TransferOutcomes, LeaveTheRightFileAndReportIt) {
 INSTANTIATE_TEST_SUITE_P(Sources, TransferOutcomes, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UpdaterFixture, SentRequestNamesOrbitroveAndItsVersion) {
+TEST_F(OutcomeRun, SentRequestNamesOrbitroveAndItsVersion) {
     https_->setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\""));
     setSource(catalog::Kind::Comet, https_->url("/c"));
     ASSERT_EQ(run({"comet"}).status, 0);
@@ -148,5 +151,5 @@ TEST_F(UpdaterFixture, SentRequestNamesOrbitroveAndItsVersion) {
         << https_->requests()[0];
 }
 
-}  // namespace
+}  // namespace transfer_outcomes_test
 }  // namespace orbitrove::update::testing

@@ -16,7 +16,7 @@
 #include "update/Transfer.h"
 
 namespace orbitrove::update {
-namespace {
+namespace transfer_test {
 
 const std::string& kBody = orbitrove::testing::kRouteBody;
 using orbitrove::testing::StringSink;
@@ -218,5 +218,5 @@ TEST_F(TransferTest, ASinkFailureEndsTheTransferWithItsReason) {
     EXPECT_EQ(result.reason, "No space left on device");
 }
 
-}  // namespace
+}  // namespace transfer_test
 }  // namespace orbitrove::update

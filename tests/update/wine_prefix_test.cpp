@@ -8,7 +8,7 @@
 #include "update/cli/HostBackend.h"
 
 namespace orbitrove::update::testing {
-namespace {
+namespace wine_prefix_test {
 
 const std::string kUserReg =
     "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n"
@@ -87,5 +87,5 @@ TEST_F(UpdaterWinePrefix, NamedPrefixWithoutSkymapProIsMentionedAndTheOwnStoreUs
     EXPECT_NE(note.str().find("holds no SkyMap Pro settings"), std::string::npos) << note.str();
 }
 
-}  // namespace
+}  // namespace wine_prefix_test
 }  // namespace orbitrove::update::testing

@@ -5,7 +5,7 @@
 
 #include "validate/Fields.h"
 
-namespace {
+namespace fields_test {
 
 using orbitrove::validate::Decimal;
 
@@ -30,4 +30,4 @@ TEST(Decimal, RefusesWhatIsNoPlainNumber) {
         EXPECT_FALSE(Decimal(text)) << '"' << text << '"';
 }
 
-}  // namespace
+}  // namespace fields_test

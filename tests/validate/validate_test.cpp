@@ -9,7 +9,7 @@
 #include "Fixtures.h"
 #include "validate/Validate.h"
 
-namespace {
+namespace validate_test {
 
 using namespace orbitrove::validate;
 using namespace orbitrove::validate::fixtures;
@@ -283,4 +283,4 @@ TEST(ValidateStream, ReadsToTheEndAndReportsAStreamThatBreaks) {
     EXPECT_EQ(failed.reason, "ASTORB.DAT: the input could not be read to its end");
 }
 
-}  // namespace
+}  // namespace validate_test

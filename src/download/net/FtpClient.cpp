@@ -18,6 +18,7 @@
 #include "download/net/SlicedIo.h"
 #include "download/net/TransferScope.h"
 #include "fs/StagingFile.h"
+#include "text/Digits.h"
 
 namespace orbitrove::download::net {
 
@@ -39,10 +40,6 @@ struct Completion {
     error_code error;
     std::size_t bytes = 0;
 };
-
-bool IsDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::chrono::milliseconds Left(Clock::time_point deadline) {
     return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
@@ -450,7 +447,7 @@ std::int64_t FtpClient::size(const std::string& fileName) {
     std::string number = reply.lastLine.substr(blank + 1);
     while (!number.empty() && (number.back() == ' ' || number.back() == '\t'))
         number.pop_back();
-    if (!IsDigits(number) || number.size() > 18)
+    if (!text::AllDigits(number) || number.size() > 18)
         return -1;
     return std::stoll(number);
 }

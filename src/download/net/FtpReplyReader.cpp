@@ -3,16 +3,9 @@
 #include <algorithm>
 
 #include "download/net/NetErrors.h"
+#include "text/Digits.h"
 
 namespace orbitrove::download::net {
-
-namespace {
-
-bool IsDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
 
 std::optional<FtpReply> FtpReplyReader::next() {
     std::size_t position = 0;
@@ -32,7 +25,7 @@ std::optional<FtpReply> FtpReplyReader::next() {
         if (!reply) {
             if (line.empty())
                 continue;
-            const bool wellFormed = line.size() >= 3 && IsDigits(std::string_view(line).substr(0, 3)) &&
+            const bool wellFormed = line.size() >= 3 && text::AllDigits(std::string_view(line).substr(0, 3)) &&
                                     (line.size() == 3 || line[3] == ' ' || line[3] == '-');
             if (!wellFormed)
                 throw FtpError("Malformed reply: " + line.substr(0, 200));
