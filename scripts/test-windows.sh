@@ -120,7 +120,7 @@ while IFS= read -r exe; do
   name=$(basename "$exe" .exe)
   [[ $name =~ $filter ]] && count=$((count + 1))
   launch "$name" run_program "$exe"
-done < <(find "$build/tests/windows" -maxdepth 1 -name '*_test.exe' | sort)
+done < <(find "$build/tests/windows" -maxdepth 1 \( -name '*_test.exe' -o -name '*_tests.exe' \) | sort)
 for pid in "${checks[@]}"; do wait "$pid" || true; done
 
 failed=()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; the Windows programs are
-# cross-built and tested under Wine (build-windows/) beside the Linux tests; then the tests of the
-# code that reads outside input run again built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/; ORBITROVE_SANITIZE=0 skips that half); then the Debian package is checked (as
-# root). Non-zero on any failure.
+# cross-built and tested under Wine (build-windows/) beside the Linux tests and, after those, the
+# tests of the code that reads outside input, run again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/; ORBITROVE_SANITIZE=0 skips that half); then the Debian
+# package is checked (as root). Non-zero on any failure.
 # The Linux tree is built twice in all: the package is made from build/, which is configured with
 # the packaging flags. Each step's time is printed at the end, so a slow one is seen.
 set -euo pipefail
@@ -31,8 +31,8 @@ trap report EXIT
 step setup "$top/scripts/setup.sh"
 step build env ORBITROVE_BUILD_DIR="$build" "$top/scripts/build.sh"
 # The Windows programs, cross-built (ORBITROVE_WINDOWS=0 skips them) and then run under Wine
-# beside the Linux tests: both mostly wait on servers, Wine and time limits, so the two take little
-# more than the longer alone. The Windows tests' output follows the Linux tests'.
+# beside the Linux tests and the sanitized half: the Windows tests mostly wait on Wine, servers and
+# time limits, so the cores they leave compile and run the rest. Their output follows the others'.
 windows_pid=
 if [ "${ORBITROVE_WINDOWS:-1}" != 0 ]; then
   step windows-build "$top/scripts/build-windows.sh"
@@ -50,6 +50,10 @@ fi
 tests_status=0
 step tests bash -c 'cd "$1" && shift && ctest --output-on-failure -j "$(nproc)" "$@"' _ "$build" "$@" ||
   tests_status=$?
+sanitized_status=0
+if [ "$tests_status" = 0 ] && [ "${ORBITROVE_SANITIZE:-1}" != 0 ]; then
+  step sanitized "$top/scripts/test-sanitized.sh" "$@" || sanitized_status=$?
+fi
 if [ -n "$windows_pid" ]; then
   windows_status=0
   wait "$windows_pid" || windows_status=$?
@@ -59,5 +63,5 @@ if [ -n "$windows_pid" ]; then
   [ "$windows_status" = 0 ] || exit "$windows_status"
 fi
 [ "$tests_status" = 0 ] || exit "$tests_status"
-[ "${ORBITROVE_SANITIZE:-1}" = 0 ] || step sanitized "$top/scripts/test-sanitized.sh" "$@"
+[ "$sanitized_status" = 0 ] || exit "$sanitized_status"
 step package env ORBITROVE_BUILD_DIR="$build" "$top/scripts/package-check.sh"

@@ -49,7 +49,7 @@ TEST(Utf8, RejectsEverySequenceThatIsNotWellFormed) {
     };
     for (const auto& text : bad) {
         char32_t cp = 0;
-        EXPECT_EQ(DecodeUtf8(text, 0, cp), 0u) << testing::PrintToString(text);
+        EXPECT_EQ(DecodeUtf8(text, 0, cp), 0u) << ::testing::PrintToString(text);
     }
 }
 

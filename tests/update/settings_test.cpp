@@ -41,8 +41,8 @@ protected:
                              std::string(catalog::Info(*form).type));
         return ResolveTarget(ReadUpdaterSettings(store_.locations()), kind, dialogs_).url;
     }
-    testing::TempStore store_;
-    testing::RecordingDialogs dialogs_;
+    orbitrove::testing::TempStore store_;
+    orbitrove::testing::RecordingDialogs dialogs_;
     stdfs::path downloads_;
 };
 
@@ -95,7 +95,7 @@ TEST_F(Settings, MissingDownloadDirectoryIsASettingsError) {
 
 TEST_F(Settings, UnreadableStoreIsNamedNotTakenForAMissingDirectory) {
     const stdfs::path file = store_.locations().currentUser;
-    testing::WriteFile(file, std::string(4096, '\x5a'));
+    orbitrove::testing::WriteFile(file, std::string(4096, '\x5a'));
     try {
         ResolveTarget(ReadUpdaterSettings(store_.locations()), Kind::Comet, dialogs_);
         ADD_FAILURE() << "a damaged store gave a target";
