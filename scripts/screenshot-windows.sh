@@ -19,6 +19,7 @@ source "$top/scripts/xvfb-display.sh"
 source "$top/scripts/wine-applet-prefix.sh"
 cleanup() {
   WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$scratch/prefix wineserver -w 2>/dev/null || true
   xvfb_stop
   rm -rf "$scratch"
 }

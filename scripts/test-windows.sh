@@ -73,7 +73,10 @@ launch() {  # <name> <function> [arguments...]
     prefix=$work/$name
     cp -a "$template" "$prefix"
     if WINEPREFIX=$prefix "$@" >"$work/$name.log" 2>&1; then status=PASS; else status=FAIL; fi
+    # The server ends before its prefix goes: Wine finds a prefix's server by the folder's device
+    # and inode, and one left behind would serve (and fail) the next prefix given that inode.
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
     rm -rf "$prefix"
     echo "$status" >"$work/$name.status"
   ) &

@@ -23,6 +23,7 @@ server_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
   WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$work/prefix wineserver -w 2>/dev/null || true
   xvfb_stop
   rm -rf "$work"
 }

@@ -26,7 +26,7 @@ work=$(mktemp -d)
 chmod 755 "$work"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
-trap 'stop_nginx "$work/web"; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'stop_nginx "$work/web"; wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$work"' EXIT
 x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -static -o "$work/winhttp_get.exe" "$here/winhttp_get.cpp" -lwinhttp
 
 mkdir -p "$work/web/files"

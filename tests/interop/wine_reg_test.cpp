@@ -201,7 +201,10 @@ protected:
     static void TearDownTestSuite() {
         if (dir_.empty())
             return;
+        // Gone before its folder: a server left behind would serve the next prefix that gets the
+        // folder's inode (Wine finds a prefix's server by device and inode), and fail it.
         RunProcess({"wineserver", "-k"}, environment(), std::chrono::seconds(60));
+        RunProcess({"wineserver", "-w"}, environment(), std::chrono::seconds(60));
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
         dir_.clear();
