@@ -10,11 +10,14 @@
 
 #include "RecordingDialogs.h"
 #include "TempStore.h"
+#include "support/UiTest.h"
 #include "ui/AboutBox.h"
 #include "ui/BevelPanel.h"
 #include "ui/FormAbout2.h"
 #include "ui/MainForm.h"
 #include "support/FindControl.h"
+
+namespace tst_about {
 
 using namespace orbitrove;
 
@@ -200,5 +203,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAbout)
+ORBITROVE_UI_TEST(TestAbout)
+
+}  // namespace tst_about
 #include "tst_about.moc"

@@ -9,12 +9,15 @@
 
 #include "support/FindControl.h"
 #include "support/MainFormFixture.h"
+#include "support/UiTest.h"
 #include "ui/CaptionButton.h"
 #include "ui/DirectoryTree.h"
 #include "ui/HoverLabel.h"
 #include "ui/RadioGroup.h"
 #include "ui/StatusMemo.h"
 #include "ui/TransferProgressBar.h"
+
+namespace tst_accessibility {
 
 using namespace orbitrove;
 using testing::Control;
@@ -132,5 +135,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccessibility)
+ORBITROVE_UI_TEST(TestAccessibility)
+
+}  // namespace tst_accessibility
 #include "tst_accessibility.moc"

@@ -15,12 +15,15 @@
 #include "RecordingDialogs.h"
 #include "TempStore.h"
 #include "settings/AppSettings.h"
+#include "support/UiTest.h"
 #include "ui/BasicColourDialog.h"
 #include "ui/MainForm.h"
 #include "ui/StarChart.h"
 #include "ui/StatusMemo.h"
 #include "support/FindControl.h"
 #include "support/MainFormFixture.h"
+
+namespace tst_appearance {
 
 using namespace orbitrove;
 namespace keys = orbitrove::settings::keys;
@@ -417,5 +420,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppearance)
+ORBITROVE_UI_TEST(TestAppearance)
+
+}  // namespace tst_appearance
 #include "tst_appearance.moc"

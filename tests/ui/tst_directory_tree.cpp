@@ -5,7 +5,10 @@
 #include <QtTest>
 #include <stdexcept>
 
+#include "support/UiTest.h"
 #include "ui/DirectoryTree.h"
+
+namespace tst_directory_tree {
 
 using orbitrove::ui::DirectoryTree;
 
@@ -205,5 +208,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDirectoryTree)
+ORBITROVE_UI_TEST(TestDirectoryTree)
+
+}  // namespace tst_directory_tree
 #include "tst_directory_tree.moc"

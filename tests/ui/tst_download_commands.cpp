@@ -14,10 +14,13 @@
 #include "fs/Paths.h"
 #include "support/FindControl.h"
 #include "support/MainFormFixture.h"
+#include "support/UiTest.h"
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
 #include "ui/StatusMemo.h"
 #include "ui/TransferProgressBar.h"
+
+namespace tst_download_commands {
 
 using namespace orbitrove;
 using namespace std::chrono_literals;
@@ -323,5 +326,7 @@ void TestDownloadCommands::transferOfUnknownLength() {
         QCOMPARE(ftpServer.dataSent(), body.size());
 }
 
-QTEST_MAIN(TestDownloadCommands)
+ORBITROVE_UI_TEST(TestDownloadCommands)
+
+}  // namespace tst_download_commands
 #include "tst_download_commands.moc"

@@ -13,10 +13,13 @@
 #include "settings/AppSettings.h"
 #include "support/FindControl.h"
 #include "support/MainFormFixture.h"
+#include "support/UiTest.h"
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
 #include "ui/StatusMemo.h"
 #include "ui/TransferProgressBar.h"
+
+namespace tst_download_frame {
 
 using namespace orbitrove;
 using namespace std::chrono_literals;
@@ -112,7 +115,9 @@ QString LockedStates(Cmd command) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Cmd)
+}  // namespace tst_download_frame
+Q_DECLARE_METATYPE(tst_download_frame::Cmd)
+namespace tst_download_frame {
 
 class TestDownloadFrame : public QObject {
     Q_OBJECT
@@ -375,5 +380,7 @@ void TestDownloadFrame::statusLogKeepsItsTextAndShowsLines() {
     QCOMPARE(shown->lastBlock().text(), QString("12345 bytes downloaded (comet.cat)"));
 }
 
-QTEST_MAIN(TestDownloadFrame)
+ORBITROVE_UI_TEST(TestDownloadFrame)
+
+}  // namespace tst_download_frame
 #include "tst_download_frame.moc"

@@ -9,11 +9,14 @@
 #include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
 #include "fs/Paths.h"
+#include "support/UiTest.h"
 #include "ui/BasicColourDialog.h"
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
 #include "ui/StatusMemo.h"
 #include "support/FindControl.h"
+
+namespace tst_lifecycle {
 
 using namespace orbitrove;
 using ports::DialogKind;
@@ -285,5 +288,7 @@ void TestLifecycle::escapedErrorsGetTheApplicationBox() {
     QVERIFY(form.isVisible());
 }
 
-QTEST_MAIN(TestLifecycle)
+ORBITROVE_UI_TEST(TestLifecycle)
+
+}  // namespace tst_lifecycle
 #include "tst_lifecycle.moc"

@@ -9,11 +9,14 @@
 
 #include "RecordingDialogs.h"
 #include "TempStore.h"
+#include "support/UiTest.h"
 #include "ui/CaptionButton.h"
 #include "ui/HoverLabel.h"
 #include "ui/MainForm.h"
 #include "ui/WindowOutline.h"
 #include "support/FindControl.h"
+
+namespace tst_main_window_look {
 
 using namespace orbitrove;
 
@@ -188,5 +191,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowLook)
+ORBITROVE_UI_TEST(TestMainWindowLook)
+
+}  // namespace tst_main_window_look
 #include "tst_main_window_look.moc"

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "support/UiTest.h"
 #include "ui/MessageDialogs.h"
 
 using namespace orbitrove;
@@ -15,6 +16,8 @@ using ports::DialogResult;
 
 Q_DECLARE_METATYPE(DialogKind)
 Q_DECLARE_METATYPE(QMessageBox::Icon)
+
+namespace tst_message_dialogs {
 
 namespace {
 
@@ -99,5 +102,7 @@ void TestMessageDialogs::cancelIsReported() {
     QCOMPARE(result, DialogResult::Cancel);
 }
 
-QTEST_MAIN(TestMessageDialogs)
+ORBITROVE_UI_TEST(TestMessageDialogs)
+
+}  // namespace tst_message_dialogs
 #include "tst_message_dialogs.moc"

@@ -14,6 +14,7 @@
 #include "TempStore.h"
 #include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
+#include "support/UiTest.h"
 #include "ui/CaptionButton.h"
 #include "ui/DirectoryTree.h"
 #include "ui/HoverLabel.h"
@@ -21,6 +22,8 @@
 #include "ui/RadioGroup.h"
 #include "ui/StatusMemo.h"
 #include "support/FindControl.h"
+
+namespace tst_panels {
 
 using namespace orbitrove;
 namespace keys = settings::keys;
@@ -633,5 +636,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPanels)
+ORBITROVE_UI_TEST(TestPanels)
+
+}  // namespace tst_panels
 #include "tst_panels.moc"

@@ -4,7 +4,10 @@
 #include <QtTest>
 #include <vector>
 
+#include "support/UiTest.h"
 #include "ui/TransferProgressBar.h"
+
+namespace tst_progress_bar {
 
 using orbitrove::ui::TransferProgressBar;
 
@@ -60,5 +63,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProgressBar)
+ORBITROVE_UI_TEST(TestProgressBar)
+
+}  // namespace tst_progress_bar
 #include "tst_progress_bar.moc"

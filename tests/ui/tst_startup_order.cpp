@@ -7,9 +7,12 @@
 #include "TempStore.h"
 #include "host/SkymapHost.h"
 #include "settings/AppSettings.h"
+#include "support/UiTest.h"
 #include "ui/MainForm.h"
 #include "ui/StatusMemo.h"
 #include "support/FindControl.h"
+
+namespace tst_startup_order {
 
 using namespace orbitrove;
 namespace keys = settings::keys;
@@ -114,5 +117,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartupOrder)
+ORBITROVE_UI_TEST(TestStartupOrder)
+
+}  // namespace tst_startup_order
 #include "tst_startup_order.moc"
