@@ -37,13 +37,16 @@ report() {
 trap report EXIT
 step setup "$top/scripts/setup.sh"
 step build env ORBITROVE_BUILD_DIR="$build" "$top/scripts/build.sh"
-# The sanitized build compiles from here on at the lowest priority, in its own session (so that it
-# can be ended as a whole), in the CPU time that the Windows build and the tests leave free; the
-# sanitized tests wait for it. Its output is not shown: the sanitized step builds once more, which
-# is quick and shows any error.
+# The sanitized build compiles from here on at the lowest priority, in the CPU time that the
+# Windows build and the tests leave free; the sanitized tests wait for it. It stays in this session
+# (the kernel shares the CPU between sessions before it looks at priorities), in a process group
+# of its own (job control), so that it can be ended as a whole. Its output is not shown: the
+# sanitized step builds once more, which is quick and shows any error.
 if [ "${ORBITROVE_SANITIZE:-1}" != 0 ]; then
-  setsid nice -n 19 "$top/scripts/build-sanitized.sh" >/dev/null 2>&1 &
+  set -m
+  nice -n 19 "$top/scripts/build-sanitized.sh" >/dev/null 2>&1 &
   sanitized_build_pid=$!
+  set +m
 fi
 # The Windows programs, cross-built (ORBITROVE_WINDOWS=0 skips them) and then run under Wine
 # beside the Linux tests and the sanitized half: the Windows tests mostly wait on Wine, servers and
