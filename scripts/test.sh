@@ -2,8 +2,8 @@
 # Installs what is missing, builds everything and runs every test; the Windows programs are
 # cross-built and tested under Wine (build-windows/) beside the Linux tests and, after those, the
 # tests of the code that reads outside input, run again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/, compiled in the background from the first build on;
-# ORBITROVE_SANITIZE=0 skips that half); then the Debian package is checked (as root). Non-zero on any failure.
+# UndefinedBehaviorSanitizer (build-asan/; ORBITROVE_SANITIZE=0 skips that half); then the Debian
+# package is checked (as root). Non-zero on any failure.
 # The Linux tree is built twice in all: the package is made from build/, which is configured with
 # the packaging flags. Each step's time is printed at the end, so a slow one is seen.
 set -euo pipefail
@@ -26,28 +26,10 @@ step() {  # <name> <command...>: runs it and notes its wall and CPU time; its st
   times+=("$(printf '%-18s %4d s  (CPU %4d s)' "$name" $((SECONDS - started)) $((after - before)))")
   return $status
 }
-sanitized_build_pid=
-report() {
-  # A failure ends the run: the sanitized build's background compile ends with it.
-  [ -z "$sanitized_build_pid" ] || kill -- -"$sanitized_build_pid" 2>/dev/null || true
-  printf 'Time per step:\n'
-  printf '  %s\n' "${times[@]}"
-  rm -f "$cpu_file"
-}
+report() { printf 'Time per step:\n'; printf '  %s\n' "${times[@]}"; rm -f "$cpu_file"; }
 trap report EXIT
 step setup "$top/scripts/setup.sh"
 step build env ORBITROVE_BUILD_DIR="$build" "$top/scripts/build.sh"
-# The sanitized build compiles from here on at the lowest priority, in the CPU time that the
-# Windows build and the tests leave free; the sanitized tests wait for it. It stays in this session
-# (the kernel shares the CPU between sessions before it looks at priorities), in a process group
-# of its own (job control), so that it can be ended as a whole. Its output is not shown: the
-# sanitized step builds once more, which is quick and shows any error.
-if [ "${ORBITROVE_SANITIZE:-1}" != 0 ]; then
-  set -m
-  nice -n 19 "$top/scripts/build-sanitized.sh" >/dev/null 2>&1 &
-  sanitized_build_pid=$!
-  set +m
-fi
 # The Windows programs, cross-built (ORBITROVE_WINDOWS=0 skips them) and then run under Wine
 # beside the Linux tests and the sanitized half: the Windows tests mostly wait on Wine, servers and
 # time limits, so the cores they leave compile and run the rest. Their output follows the others'.
@@ -66,12 +48,12 @@ if [ "${ORBITROVE_WINDOWS:-1}" != 0 ]; then
   windows_pid=$!
 fi
 tests_status=0
-step tests bash -c 'cd "$1" && shift && ctest --output-on-failure -j "$(nproc)" "$@"' _ "$build" "$@" ||
+# Two tests per core: most of them wait on servers, Wine and their time limits (they used less
+# than a third of two cores with one per core).
+step tests bash -c 'cd "$1" && shift && ctest --output-on-failure -j "$((2 * $(nproc)))" "$@"' _ "$build" "$@" ||
   tests_status=$?
 sanitized_status=0
-if [ "$tests_status" = 0 ] && [ -n "$sanitized_build_pid" ]; then
-  step sanitized-build-rest wait "$sanitized_build_pid" || true
-  sanitized_build_pid=
+if [ "$tests_status" = 0 ] && [ "${ORBITROVE_SANITIZE:-1}" != 0 ]; then
   step sanitized "$top/scripts/test-sanitized.sh" "$@" || sanitized_status=$?
 fi
 if [ -n "$windows_pid" ]; then
