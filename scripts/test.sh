@@ -48,9 +48,7 @@ if [ "${ORBITROVE_WINDOWS:-1}" != 0 ]; then
   windows_pid=$!
 fi
 tests_status=0
-# Two tests per core: most of them wait on servers, Wine and their time limits (they used less
-# than a third of two cores with one per core).
-step tests bash -c 'cd "$1" && shift && ctest --output-on-failure -j "$((2 * $(nproc)))" "$@"' _ "$build" "$@" ||
+step tests bash -c 'cd "$1" && shift && ctest --output-on-failure -j "$(nproc)" "$@"' _ "$build" "$@" ||
   tests_status=$?
 sanitized_status=0
 if [ "$tests_status" = 0 ] && [ "${ORBITROVE_SANITIZE:-1}" != 0 ]; then
