@@ -14,9 +14,7 @@ using namespace std::chrono;
 
 namespace {
 
-
-
-// Callers pass at most nine digits (IsDigits and a size check first), so the value fits an int.
+// Callers pass at most nine digits (AllDigits and a size check first), so the value fits an int.
 int ToInt(std::string_view digits) {
     int value = 0;
     for (char c : digits.substr(0, 9))

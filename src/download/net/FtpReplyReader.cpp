@@ -1,7 +1,5 @@
 #include "download/net/FtpReplyReader.h"
 
-#include <algorithm>
-
 #include "download/net/NetErrors.h"
 #include "text/Digits.h"
 
