@@ -196,6 +196,7 @@ int main(int argc, char** argv) {
     const auto certificates = orbitrove::testing::MakeTestCertificates(store.dir());
     std::printf("preparing files ...\n");
     WriteElementSets(www / "16.bin", 16u << 20);
+    WriteElementSets(www / "small.bin", 64u << 10);
     // Just under the satellite catalogue's cap of 64 MiB (kSatelliteCap; the last element set
     // may pass the size asked for by a few bytes): the updater refuses a larger one.
     constexpr std::size_t kLarge = (std::size_t{64} << 20) - 1024;
@@ -254,8 +255,10 @@ int main(int argc, char** argv) {
     for (const Place& place : places) {
         store.setString(orbitrove::settings::keys::kPath, "setpath", place.downloads.string());
         const bool disk = place.downloads == downloads;
-        std::vector<Measured> ours, theirs, theirsSynced;
+        std::vector<Measured> ours, theirs, theirsSynced, oursSmall, theirsSmall;
         for (int round = 0; round < rounds; ++round) {
+            theirsSmall.push_back(curl(disk ? curlOut : place.downloads, "small.bin"));
+            oursSmall.push_back(updater("small.bin"));
             theirs.push_back(curl(disk ? curlOut : place.downloads, "large.bin"));
             ours.push_back(updater("large.bin"));
             if (disk)
@@ -276,6 +279,9 @@ int main(int argc, char** argv) {
                     "pair %.2f\n",
                     MedianWall(ours), MedianWall(theirs), MedianCpu(ours), MedianCpu(theirs),
                     MedianRatio(ours, theirs));
+        std::printf("  a 64 KiB file (what a run costs besides the bytes): wall %.1f ms against %.1f ms, CPU %.1f ms "
+                    "against %.1f ms\n",
+                    Best(oursSmall) * 1e3, Best(theirsSmall) * 1e3, BestCpu(oursSmall) * 1e3, BestCpu(theirsSmall) * 1e3);
         if (disk)
             std::printf("  against curl and then `sync FILE`: %.3f s, ratio %.2f\n", Best(theirsSynced),
                         Best(theirsSynced) / Best(ours));
