@@ -51,6 +51,33 @@ TEST_F(SqliteHiveTest, MissingFileReadsEmptyAndIsMadeByTheFirstWrite) {
     EXPECT_EQ(hive().value("", "ROOT VALUE"), Dword(7));
 }
 
+// The connection a hive keeps between calls never shows a stale store: another writer's change,
+// a store renamed over its name and a removed store are all seen by the next call.
+TEST_F(SqliteHiveTest, EachCallSeesTheStoreNowUnderItsName) {
+    SqliteHive kept = hive();
+    kept.createKey("Software");
+    kept.setValue("Software", "v", Dword(1));
+    EXPECT_EQ(kept.value("Software", "v"), Dword(1));
+
+    hive().setValue("Software", "v", Dword(2));
+    EXPECT_EQ(kept.value("Software", "v"), Dword(2));
+
+    const stdfs::path other = file().parent_path() / "other.db";
+    SqliteHive replacement(other, false);
+    replacement.createKey("Software");
+    replacement.setValue("Software", "v", Dword(3));
+    stdfs::rename(other, file());
+    EXPECT_EQ(kept.value("Software", "v"), Dword(3));
+    kept.setValue("Software", "w", Dword(4));
+    EXPECT_EQ(hive().value("Software", "w"), Dword(4));
+
+    stdfs::remove(file());
+    EXPECT_FALSE(kept.keyExists("Software"));
+    kept.createKey("Software");
+    kept.setValue("Software", "v", Dword(5));
+    EXPECT_EQ(hive().value("Software", "v"), Dword(5));
+}
+
 // Stray separators name the same key, and the root key is never deleted nor created in a
 // read-only store.
 TEST_F(SqliteHiveTest, PathsAreNormalisedAndTheRootStays) {

@@ -1,6 +1,7 @@
 #include "settings/posix/SqliteHive.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,50 +69,85 @@ namespace {
 
 bool Writable(const stdfs::path& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
 
+}  // namespace
+
+struct SqliteHive::Connection {
+    Connection(const stdfs::path& file, int flags) : db(file, flags), tables(db, "main", file) {}
+    Database db;
+    StoreTables tables;
+    bool writable = false;
+    dev_t device = 0;
+    ino_t inode = 0;  // 0: no file's, so never reused
+};
+
+SqliteHive::Connection& SqliteHive::connect(bool forWriting, bool create) {
+    struct stat named {};
+    const bool exists = ::stat(file_.c_str(), &named) == 0;
+    if (connection_ && exists && connection_->device == named.st_dev && connection_->inode == named.st_ino &&
+        (connection_->writable || !forWriting))
+        return *connection_;
+    connection_.reset();
+    const bool writable = forWriting || permitted_;
+    auto made = std::make_unique<Connection>(
+        file_, writable ? SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) : SQLITE_OPEN_READONLY);
+    made->writable = writable;
+    // Kept for the file under the name only when that did not change while it was opened (or it
+    // was made by the opening); else the next call opens anew.
+    struct stat opened {};
+    if (::stat(file_.c_str(), &opened) == 0 &&
+        (!exists || (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino))) {
+        made->device = opened.st_dev;
+        made->inode = opened.st_ino;
+    }
+    connection_ = std::move(made);
+    return *connection_;
+}
+
 // Runs a read in one transaction so that its queries see one state. A missing file or a file
 // without the tables yet reads as an empty store: fallback is the result then.
 template <class Result, class Read>
-Result ReadStore(const stdfs::path& file, bool permitted, Result fallback, Read read) {
+Result SqliteHive::readStore(Result fallback, Read read) {
     std::error_code error;
-    const stdfs::file_status status = stdfs::status(file, error);
+    const stdfs::file_status status = stdfs::status(file_, error);
     if (!stdfs::exists(status)) {
         if (error && status.type() != stdfs::file_type::not_found)
-            Fail(file, error.message());
+            Fail(file_, error.message());
+        connection_.reset();
         return fallback;
     }
     // SQLite says only "unable to open database file" for both.
     if (stdfs::is_directory(status))
-        Fail(file, "a folder stands where the store file should be");
-    if (::access(file.c_str(), R_OK) != 0)
-        Fail(file, std::strerror(errno));
-    Database db(file, permitted ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
-    StoreTables tables(db, "main", file);
-    return InTransaction(db, "BEGIN", [&]() -> Result { return tables.hasTables() ? read(tables) : std::move(fallback); });
+        Fail(file_, "a folder stands where the store file should be");
+    if (::access(file_.c_str(), R_OK) != 0)
+        Fail(file_, std::strerror(errno));
+    Connection& connection = connect(false, false);
+    return InTransaction(connection.db, "BEGIN", [&]() -> Result {
+        return connection.tables.hasTables() ? read(connection.tables) : std::move(fallback);
+    });
 }
 
 // Runs a change in one write transaction, creating the file and its folders when needed.
 template <class Change>
-auto WriteStore(const stdfs::path& file, bool writable, Change change) {
-    if (!writable)
-        Fail(file, "the store is read-only");
+auto SqliteHive::writeStore(Change change) {
+    if (!writable_)
+        Fail(file_, "the store is read-only");
     std::error_code error;
-    stdfs::create_directories(file.parent_path(), error);
+    stdfs::create_directories(file_.parent_path(), error);
     if (error)
-        Fail(file, error.message());
-    Database db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    StoreTables tables(db, "main", file);
+        Fail(file_, error.message());
+    Connection& connection = connect(true, true);
     // IMMEDIATE takes the write lock up front, so a busy store is waited for (busy timeout)
     // instead of failing half-way through the change.
-    return InTransaction(db, "BEGIN IMMEDIATE", [&] {
-        tables.ensureTables();
-        return change(tables);
+    return InTransaction(connection.db, "BEGIN IMMEDIATE", [&] {
+        connection.tables.ensureTables();
+        return change(connection.tables);
     });
 }
 
-}  // namespace
-
 SqliteHive::SqliteHive(std::filesystem::path file, bool readOnly)
     : file_(std::move(file)), permitted_(MayWrite(file_)), writable_(!readOnly && permitted_) {}
+
+SqliteHive::~SqliteHive() = default;
 
 bool SqliteHive::MayWrite(const std::filesystem::path& file) {
     std::error_code error;
@@ -131,7 +167,7 @@ bool SqliteHive::MayWrite(const std::filesystem::path& file) {
 
 bool SqliteHive::keyExists(const std::string& path) {
     bool root = sqlite::FoldedPath(path).empty();
-    return ReadStore(file_, permitted_, root, [&](StoreTables& tables) { return tables.keyExists(path); });
+    return readStore(root, [&](StoreTables& tables) { return tables.keyExists(path); });
 }
 
 void SqliteHive::createKey(const std::string& path) {
@@ -140,7 +176,7 @@ void SqliteHive::createKey(const std::string& path) {
             Fail(file_, "the store is read-only");
         return;  // the root key always exists
     }
-    WriteStore(file_, writable_, [&](StoreTables& tables) { tables.createKey(path); });
+    writeStore([&](StoreTables& tables) { tables.createKey(path); });
 }
 
 bool SqliteHive::deleteKey(const std::string& path) {
@@ -150,22 +186,22 @@ bool SqliteHive::deleteKey(const std::string& path) {
         Fail(file_, "the store is read-only");
     if (!keyExists(path))
         return false;  // no need to create the file for nothing
-    return WriteStore(file_, writable_, [&](StoreTables& tables) { return tables.deleteKey(path); });
+    return writeStore([&](StoreTables& tables) { return tables.deleteKey(path); });
 }
 
 std::optional<Value> SqliteHive::value(const std::string& path, const std::string& name) {
-    return ReadStore(file_, permitted_, std::optional<Value>(),
+    return readStore(std::optional<Value>(),
                      [&](StoreTables& tables) { return tables.value(path, name); });
 }
 
 void SqliteHive::setValue(const std::string& path, const std::string& name, const Value& value) {
-    WriteStore(file_, writable_, [&](StoreTables& tables) { tables.setValue(path, name, value); });
+    writeStore([&](StoreTables& tables) { tables.setValue(path, name, value); });
 }
 
 void SqliteHive::setValues(const std::string& path, const std::vector<NamedValue>& values) {
     if (values.empty())
         return;
-    WriteStore(file_, writable_, [&](StoreTables& tables) {
+    writeStore([&](StoreTables& tables) {
         for (const NamedValue& named : values)
             tables.setValue(path, named.name, named.value);
     });
@@ -176,22 +212,22 @@ bool SqliteHive::deleteValue(const std::string& path, const std::string& name) {
         Fail(file_, "the store is read-only");
     if (!value(path, name))
         return false;
-    return WriteStore(file_, writable_, [&](StoreTables& tables) { return tables.deleteValue(path, name); });
+    return writeStore([&](StoreTables& tables) { return tables.deleteValue(path, name); });
 }
 
 std::vector<NamedValue> SqliteHive::values(const std::string& path) {
-    return ReadStore(file_, permitted_, std::vector<NamedValue>(),
+    return readStore(std::vector<NamedValue>(),
                      [&](StoreTables& tables) { return tables.values(path); });
 }
 
 std::vector<std::string> SqliteHive::subkeys(const std::string& path) {
-    return ReadStore(file_, permitted_, std::vector<std::string>(),
+    return readStore(std::vector<std::string>(),
                      [&](StoreTables& tables) { return tables.subkeys(path); });
 }
 
 std::optional<std::string> SqliteHive::storedPath(const std::string& path) {
     auto fallback = sqlite::FoldedPath(path).empty() ? std::optional<std::string>("") : std::nullopt;
-    return ReadStore(file_, permitted_, fallback, [&](StoreTables& tables) { return tables.storedPath(path); });
+    return readStore(fallback, [&](StoreTables& tables) { return tables.storedPath(path); });
 }
 
 }  // namespace orbitrove::settings

@@ -1,7 +1,7 @@
 #pragma once
 // The store's tables inside an open SQLite connection: the plumbing that SqliteHive (one store,
-// one connection per call) and StoreTransaction (several stores attached to one connection)
-// share. Internal to the settings folder.
+// its connection kept between calls) and StoreTransaction (several stores attached to one
+// connection) share. Internal to the settings folder.
 #include <sqlite3.h>
 
 #include <cstdint>
