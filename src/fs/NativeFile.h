@@ -12,7 +12,8 @@
 
 namespace orbitrove::fs {
 
-// One file open for writing. Its failures throw FileError naming the path.
+// One file open for writing, or (openReader) for reading back what was written. Its failures
+// throw FileError naming the path.
 class NativeFile {
 public:
     NativeFile() = default;
@@ -33,6 +34,11 @@ public:
     // Writes every byte ("Write error on file <path>: <reason>"), handing each finished 8 MiB
     // stretch to the disk without waiting, so that the final flush has little left.
     void write(const char* data, std::size_t size);
+    // A second handle on this very file for reading it from its start, on another thread while
+    // this one goes on writing: its place is its own, and it stays open after this one closes.
+    NativeFile openReader() const;
+    // Up to size bytes from the reader's place; 0 at the end of what is written so far.
+    std::size_t read(char* buffer, std::size_t size);
     // Permissions; Windows files take their folder's instead.
     void setMode(unsigned mode);
     // Flushes to the disk and closes: a full disk may be reported only here.

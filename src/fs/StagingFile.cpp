@@ -53,7 +53,7 @@ StagingFile::StagingFile(StagingFile&& other) noexcept
       file_(std::move(other.file_)),
       written_(other.written_),
       gathered_(std::move(other.gathered_)),
-      watcher_(std::move(other.watcher_)),
+      growth_(std::move(other.growth_)),
       mode_(other.mode_),
       modeSet_(other.modeSet_) {}
 
@@ -90,6 +90,12 @@ void StagingFile::setMode(unsigned mode) {
 
 void StagingFile::write(const char* data, std::size_t size) {
     open();
+    if (size >= kWriteAtOnce) {
+        drain();
+        file_.write(data, size);
+        grew(size);
+        return;
+    }
     while (size > 0) {
         if (gathered_.capacity() < kGather)
             gathered_.reserve(kGather);
@@ -102,23 +108,19 @@ void StagingFile::write(const char* data, std::size_t size) {
     }
 }
 
-void StagingFile::take(std::string& piece) {
-    if (!gathered_.empty() || piece.size() < kGather / 2)
-        return write(piece);
-    open();
-    gathered_.swap(piece);
-    drain();
-}
-
 void StagingFile::drain() {
     if (gathered_.empty())
         return;
     file_.write(gathered_.data(), gathered_.size());
-    written_ += gathered_.size();
-    // Written: the watcher may keep the bytes instead of copying them.
-    if (watcher_)
-        watcher_(gathered_);
+    const std::size_t bytes = gathered_.size();
     gathered_.clear();
+    grew(bytes);
+}
+
+void StagingFile::grew(std::size_t bytes) {
+    written_ += bytes;
+    if (growth_)
+        growth_(written_);
 }
 
 void StagingFile::close() {

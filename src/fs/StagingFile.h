@@ -47,19 +47,23 @@ public:
     // kept as it arrived (the FTP client's), whose caller judges a cut transfer itself.
     void keepWhateverArrives() { kept_ = true; }
 
-    // Gathers the bytes and writes them 1 MiB at a time: transfers deliver 8 to 16 KiB at a
-    // time, and a system call for each would cost more than the copy. Throws FileError.
+    // Gathers small pieces and writes them 1 MiB at a time, since a system call for each would
+    // cost more than the copy; a piece of kWriteAtOnce bytes or more (a TLS record, an unpacked
+    // block) is written as it comes, since copying it would cost about as much as the call it
+    // saves. Throws FileError.
+    static constexpr std::size_t kWriteAtOnce = 8u << 10;
     void write(const char* data, std::size_t size);
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
-    // The same for a buffer the caller no longer needs: a large one is written as it is and
-    // handed to the watcher without a copy; piece gets an emptied buffer back.
-    void take(std::string& piece);
 
-    // Handed every piece in order once it is written: lets a check run while the file arrives
-    // instead of reading it again afterwards. It may keep a piece's bytes by swapping another
-    // string (emptied) into it, and may throw to end the writing.
-    using Watcher = std::function<void(std::string& piece)>;
-    void watch(Watcher watcher) { watcher_ = std::move(watcher); }
+    // Told the file's size each time bytes reach it, on the writing thread: lets a check read the
+    // file back while it arrives (openReader) instead of reading it again afterwards. It may
+    // throw to end the writing.
+    using Growth = std::function<void(std::uint64_t bytesInFile)>;
+    void onGrowth(Growth growth) { growth_ = std::move(growth); }
+    // Reads the file from its start beside the writer, on another thread if need be, and still
+    // after close(). Only once the file exists (NewBeside at once; a fixed name at its first
+    // write). Throws FileError.
+    NativeFile openReader() const { return file_.openReader(); }
 
     // The mode the file gets instead of 0644 (a registry file keeps its own).
     void setMode(unsigned mode);
@@ -78,6 +82,7 @@ private:
     StagingFile(std::string path, bool fixed, bool opened) : path_(std::move(path)), fixed_(fixed), opened_(opened) {}
     void open();
     void drain();
+    void grew(std::size_t bytes);
 
     std::string path_;
     bool fixed_ = false;
@@ -87,7 +92,7 @@ private:
     NativeFile file_;
     std::uint64_t written_ = 0;  // bytes in the file
     std::string gathered_;  // not yet written
-    Watcher watcher_;
+    Growth growth_;
     unsigned mode_ = 0644;
     bool modeSet_ = false;
 };

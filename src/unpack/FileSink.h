@@ -9,7 +9,6 @@ class FileSink : public Sink {
 public:
     explicit FileSink(fs::StagingFile& file) : file_(file) {}
     void write(const char* data, std::size_t size) override { file_.write(data, size); }
-    void take(std::string& piece) override { file_.take(piece); }
 
 private:
     fs::StagingFile& file_;

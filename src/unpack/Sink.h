@@ -54,9 +54,6 @@ class Sink {
 public:
     virtual ~Sink() = default;
     virtual void write(const char* data, std::size_t size) = 0;
-    // The same for a buffer the caller no longer needs: the sink may keep its bytes by swapping
-    // another string (emptied) into piece, instead of copying them.
-    virtual void take(std::string& piece) { write(piece.data(), piece.size()); }
 };
 
 // Hands bytes on to next while they stay within the limits: the piece that would pass the cap
@@ -65,12 +62,9 @@ class BoundedSink : public Sink {
 public:
     BoundedSink(Sink& next, Limits limits) : next_(next), limits_(std::move(limits)) {}
     void write(const char* data, std::size_t size) override;
-    void take(std::string& piece) override;
     std::uint64_t written() const { return written_; }
 
 private:
-    void admit(std::size_t size);
-
     Sink& next_;
     Limits limits_;
     std::uint64_t written_ = 0;

@@ -3,7 +3,6 @@
 // catalogue's own writer (CatalogueWriter.h) unpacks, caps and checks behind it.
 #include <cstddef>
 #include <stdexcept>
-#include <string>
 
 namespace orbitrove::update {
 
@@ -20,9 +19,6 @@ public:
     // Throws fs::FileError, UnpackError (LimitExceeded past the cap) or CheckFailed; the
     // transfer then ends.
     virtual void write(const char* data, std::size_t size) = 0;
-    // The same for a buffer the caller no longer needs: the writer may keep its bytes by
-    // swapping another string (emptied) into piece, instead of copying them.
-    virtual void take(std::string& piece) { write(piece.data(), piece.size()); }
     // The body is complete: throws UnpackError when the packing is not.
     virtual void finish() = 0;
 };

@@ -1,11 +1,11 @@
 #include "update/CatalogueWriter.h"
 
-#include "update/Validation.h"
+#include "update/TrailingCheck.h"
 #include "unpack/ZipArchive.h"
 
 namespace orbitrove::update {
 
-std::function<void()> StopWhenRefused(const ContentCheck* check) {
+std::function<void()> StopWhenRefused(const TrailingCheck* check) {
     if (!check)
         return {};
     return [check] {
@@ -25,7 +25,24 @@ std::uint64_t CatalogueCap(catalog::Kind kind, std::uint64_t setting) {
 
 CatalogueWriter::CatalogueWriter(fs::StagingFile& file, catalog::Packing packing, std::uint64_t maxBytes,
                                  std::function<void()> stopIfWanted)
-    : unpacking_(file, packing, unpack::Limits{maxBytes, std::move(stopIfWanted)}) {}
+    : unpacking_(file, packing, unpack::Limits{maxBytes, std::move(stopIfWanted)}) {
+    if (packing == catalog::Packing::Gzip)
+        pipeline_.emplace(unpacking_);
+}
+
+void CatalogueWriter::write(const char* data, std::size_t size) {
+    if (pipeline_)
+        pipeline_->write(data, size);
+    else
+        unpacking_.write(data, size);
+}
+
+void CatalogueWriter::finish() {
+    if (pipeline_)
+        pipeline_->finish();
+    else
+        unpacking_.finish();
+}
 
 CatalogueWriter::Unpacking::Unpacking(fs::StagingFile& file, catalog::Packing packing, unpack::Limits limits)
     : file_(file), bounded_(file_, std::move(limits)) {
@@ -38,13 +55,6 @@ void CatalogueWriter::Unpacking::write(const char* data, std::size_t size) {
         gunzip_->write(data, size);
     else
         bounded_.write(data, size);
-}
-
-void CatalogueWriter::Unpacking::take(std::string& piece) {
-    if (gunzip_)
-        gunzip_->write(piece.data(), piece.size());
-    else
-        bounded_.take(piece);  // a plain body's buffer goes to the file as it is
 }
 
 void CatalogueWriter::Unpacking::finish() {

@@ -21,10 +21,10 @@ namespace orbitrove::update {
 // A source whose packing is damaged: not a network and not a disk failure.
 using unpack::UnpackError;
 
-class ContentCheck;
+class TrailingCheck;
 
 // The early stop for a check: throws CheckFailed once check (may be null) has refused the file.
-std::function<void()> StopWhenRefused(const ContentCheck* check);
+std::function<void()> StopWhenRefused(const TrailingCheck* check);
 
 // Each kind's cap on its catalogue, packed or unpacked, far above the real files (a comet
 // catalogue is a few hundred KB, a full TLE catalogue a few MB, MPCORB.DAT about 300 MB) and far
@@ -34,23 +34,23 @@ inline constexpr std::uint64_t kSatelliteCap = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t kAsteroidCap = std::uint64_t{1} << 30;
 std::uint64_t CatalogueCap(catalog::Kind kind, std::uint64_t setting);
 
-// Plain or gzip bodies (a zip archive is written plain and extracted afterwards). Unpacking,
-// the cap and the writes run on a thread of their own beside the transfer (PipelinedWriter.h);
-// their failure ends the transfer at its next piece.
+// Plain or gzip bodies (a zip archive is written plain and extracted afterwards), within the
+// cap. A plain body is written on the transfer's thread as it arrives, as curl does; a gzip body
+// is inflated, capped and written on a thread of its own beside the transfer
+// (PipelinedWriter.h), whose failure ends the transfer at its next piece.
 class CatalogueWriter : public BodyWriter {
 public:
     CatalogueWriter(fs::StagingFile& file, catalog::Packing packing,
                     std::uint64_t maxBytes = unpack::kDefaultMaxBytes, std::function<void()> stopIfWanted = {});
-    void write(const char* data, std::size_t size) override { pipeline_.write(data, size); }
-    void finish() override { pipeline_.finish(); }
+    void write(const char* data, std::size_t size) override;
+    void finish() override;
 
 private:
-    // What the pipeline's thread does with each piece.
+    // Inflating when it is gzip, the cap, the staging file's writes.
     class Unpacking : public BodyWriter {
     public:
         Unpacking(fs::StagingFile& file, catalog::Packing packing, unpack::Limits limits);
         void write(const char* data, std::size_t size) override;
-        void take(std::string& piece) override;
         void finish() override;
 
     private:
@@ -60,7 +60,7 @@ private:
     };
 
     Unpacking unpacking_;
-    PipelinedWriter pipeline_{unpacking_};  // last: its thread ends before unpacking_ goes
+    std::optional<PipelinedWriter> pipeline_;  // last: its thread ends before unpacking_ goes
 };
 
 // Copies the archive's entry named entryName (letter case ignored, folders in the entry's name

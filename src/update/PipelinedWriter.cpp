@@ -91,7 +91,7 @@ void PipelinedWriter::run() {
         lock.unlock();
         std::exception_ptr failure;
         try {
-            inner_.take(piece);
+            inner_.write(piece.data(), piece.size());
         } catch (...) {
             failure = std::current_exception();
         }

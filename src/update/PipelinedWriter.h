@@ -1,7 +1,7 @@
 #pragma once
 // A body writer run on a thread of its own: the transfer copies what arrives into one of a few
 // buffers and goes on receiving while this thread hands the full ones to the inner writer
-// (unpacking, the size cap, the staging file's writes). On two cores the transfer then pays
+// (inflating a gzip body, the size cap, the staging file's writes). On two cores the transfer pays
 // only for the copy. Memory stays at those few buffers whatever the file's size: the transfer
 // waits when all of them are in flight.
 #include <atomic>

@@ -4,10 +4,10 @@
 
 #include "fs/Files.h"
 #include "fs/StagingFile.h"
-#include "update/BackgroundCheck.h"
 #include "update/CatalogueWriter.h"
 #include "update/Politeness.h"
 #include "update/SourceState.h"
+#include "update/TrailingCheck.h"
 
 namespace orbitrove::update {
 
@@ -20,27 +20,19 @@ void AddNote(std::string& reason, const std::string& note) {
 
 // --- Fetch: the transfer into a staging file beside the target ---------------------------
 
-// The staging file holds the catalogue itself once the transfer is complete.
+// The staging file holds the catalogue itself once the transfer is complete. The check comes
+// after the file, so it is destroyed first and lets go of the file before the file goes.
 struct Fetched {
     TransferResult transfer;
-    std::unique_ptr<ContentCheck> check;  // fed the catalogue's bytes as they are written; null: none
     std::unique_ptr<fs::StagingFile> catalogue;
+    std::unique_ptr<TrailingCheck> check;  // reads the catalogue back as it is written; null: none
 };
 
-// Where the catalogue's check runs: a streamed body is written on the pipeline's thread beside
-// the transfer, which checks each piece after writing it; a zip entry is extracted on this
-// thread, so its check gets a thread of its own.
-enum class CheckOn { WritingThread, OwnThread };
-
-// The staging file the catalogue is written to, its check watching every written piece.
-std::unique_ptr<fs::StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched,
-                                               CheckOn checkOn) {
+// The staging file the catalogue is written to, its check trailing the writes.
+std::unique_ptr<fs::StagingFile> CatalogueFile(const Target& target, const UpdateOptions& options, Fetched& fetched) {
     auto file = std::make_unique<fs::StagingFile>(fs::StagingFile::NewBeside(target.directory, target.fileName));
-    fetched.check = options.validate ? options.validate(target) : nullptr;
-    if (fetched.check && checkOn == CheckOn::OwnThread)
-        fetched.check = std::make_unique<BackgroundCheck>(std::move(fetched.check));
-    if (fetched.check)
-        file->watch([check = fetched.check.get()](std::string& piece) { check->take(piece); });
+    if (std::unique_ptr<ContentCheck> check = options.validate ? options.validate(target) : nullptr)
+        fetched.check = std::make_unique<TrailingCheck>(std::move(check), *file);
     return file;
 }
 
@@ -56,12 +48,12 @@ Fetched Fetch(const Target& target, const TransferRequest& request, const Update
         if (fetched.transfer.status != TransferStatus::Complete)
             return fetched;
         archive.close();
-        fetched.catalogue = CatalogueFile(target, options, fetched, CheckOn::OwnThread);
+        fetched.catalogue = CatalogueFile(target, options, fetched);
         ExtractZipEntry(archive.path(), target.fileName, *fetched.catalogue,
                         {cap, StopWhenRefused(fetched.check.get())});
         return fetched;
     }
-    fetched.catalogue = CatalogueFile(target, options, fetched, CheckOn::WritingThread);
+    fetched.catalogue = CatalogueFile(target, options, fetched);
     CatalogueWriter sink(*fetched.catalogue, target.packing, cap,
                          StopWhenRefused(fetched.check.get()));
     fetched.transfer = FetchOverHttp(request, options.network, sink, options.progress);

@@ -21,11 +21,8 @@ class ContentCheck {
 public:
     virtual ~ContentCheck() = default;
     virtual void feed(std::string_view bytes) = 0;
-    // The same for bytes the caller no longer needs: a check may keep them by swapping another
-    // string (emptied) into piece, instead of copying.
-    virtual void take(std::string& piece) { feed(piece); }
     // Why the check has already refused the file, before its end; empty while it may pass. The
-    // transfer stops on it. Safe to ask from the thread that feeds.
+    // transfer stops on it.
     virtual std::string failure() const { return {}; }
     // The whole file was fed: the verdict. A failed outcome keeps the old catalogue.
     virtual ValidationOutcome finish() = 0;

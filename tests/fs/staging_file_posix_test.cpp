@@ -36,6 +36,17 @@ TEST(StagingFilePosix, KeepsTheModeItIsGiven) {
               stdfs::perms::owner_read | stdfs::perms::owner_write);
 }
 
+// The reader opens the file by its name, so it proves the name still leads to the file written.
+TEST(StagingFilePosix, AReaderRefusesAFileSwappedUnderTheName) {
+    orbitrove::testing::TempFolder folder;
+    StagingFile file = StagingFile::NewBeside(folder.dir().string(), "satellite.tle");
+    file.write("1 25544U");
+    const std::string path = file.path();
+    stdfs::rename(path, folder.dir() / "moved");
+    WriteFile(path, "planted");
+    EXPECT_THROW(file.openReader(), FileError);
+}
+
 TEST(StagingFilePosix, FullDiskIsAWriteErrorAndLeavesNothing) {
     orbitrove::testing::SmallTmpfs disk(64 * 1024);
     ORBITROVE_REQUIRE_TMPFS(disk);

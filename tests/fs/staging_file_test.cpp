@@ -87,9 +87,9 @@ TEST_F(StagingFileTest, AnyFailureLeavesTheOldFileAndNoStagingFile) {
     const Case cases[] = {
         {"abandoned after writing", [](StagingFile& f) { f.write(Pattern(2u << 20)); }},
         {"closed but not committed", [](StagingFile& f) { f.write("new"); f.close(); }},
-        {"the watcher refuses a piece",
+        {"the growth's watcher refuses the bytes",
          [](StagingFile& f) {
-             f.watch([](std::string&) { throw std::runtime_error("refused"); });
+             f.onGrowth([](std::uint64_t) { throw std::runtime_error("refused"); });
              EXPECT_THROW(f.write(Pattern(1u << 20)), std::runtime_error);
          }},
         {"the target's name is a folder", [&](StagingFile& f) {
@@ -114,20 +114,34 @@ TEST_F(StagingFileTest, AnyFailureLeavesTheOldFileAndNoStagingFile) {
     }
 }
 
-TEST_F(StagingFileTest, TheWatcherSeesEveryWrittenPieceInOrder) {
+// Everything read back from what growth announced. Small pieces wait in the gathered bytes until
+// a large one (written at once) or the close; the reader still reads after the close.
+TEST_F(StagingFileTest, AReaderFollowsWhatGrowthAnnouncesEvenAfterTheClose) {
     const std::string body = Pattern((2u << 20) + 777);
-    std::string seen;
-    std::vector<std::size_t> pieces;
     StagingFile file = StagingFile::NewBeside(Utf8(dir), "comet.cat");
-    file.watch([&](std::string& piece) {
-        EXPECT_GE(stdfs::file_size(FromUtf8(file.path())), seen.size() + piece.size());  // on disk before it is seen
-        pieces.push_back(piece.size());
-        seen += piece;
-    });
-    file.write(body);
-    file.commitTo(target);
-    EXPECT_EQ(pieces, (std::vector<std::size_t>{1u << 20, 1u << 20, 777}));
+    orbitrove::fs::NativeFile reader = file.openReader();
+    std::vector<std::uint64_t> sizes;
+    file.onGrowth([&](std::uint64_t bytesInFile) { sizes.push_back(bytesInFile); });
+    std::string seen;
+    const auto readAll = [&] {
+        char buffer[65536];
+        while (const std::size_t got = reader.read(buffer, sizeof buffer))
+            seen.append(buffer, got);
+    };
+
+    file.write(body.substr(0, 100));
+    EXPECT_TRUE(sizes.empty());
+    file.write(body.substr(100, 1u << 20));
+    EXPECT_EQ(sizes, (std::vector<std::uint64_t>{100, 100 + (1u << 20)}));
+    readAll();
+    EXPECT_EQ(seen.size(), sizes.back());
+    file.write(body.substr(seen.size()));
+    file.close();
+    EXPECT_EQ(sizes.back(), body.size());
+    readAll();
     EXPECT_TRUE(seen == body);
+    file.commitTo(target);
+    EXPECT_EQ(ReadFile(FromUtf8(target)), body);
 }
 
 // The applet's "tmp": opened only when the body starts, an old one of ours emptied and reused,

@@ -73,6 +73,32 @@ void NativeFile::write(const char* data, std::size_t size) {
     writeBackStart_ = written_;
 }
 
+NativeFile NativeFile::openReader() const {
+    if (!isOpen())
+        throw FileError("Cannot read back file " + path_ + ": it is not open");
+    // Opened by its name, then proved the same file: a name someone swapped is refused.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError("Cannot read back file " + path_ + ": " + std::strerror(errno));
+    struct stat written {}, read {};
+    if (::fstat(Fd(handle_), &written) != 0 || ::fstat(fd, &read) != 0 || written.st_dev != read.st_dev ||
+        written.st_ino != read.st_ino) {
+        ::close(fd);
+        throw FileError("Cannot read back file " + path_ + ": another file took its name");
+    }
+    return NativeFile(fd, path_);
+}
+
+std::size_t NativeFile::read(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t result = ::read(Fd(handle_), buffer, size);
+        if (result >= 0)
+            return static_cast<std::size_t>(result);
+        if (errno != EINTR)
+            throw FileError("Read error on file " + path_ + ": " + std::strerror(errno));
+    }
+}
+
 void NativeFile::setMode(unsigned mode) {
     if (isOpen() && ::fchmod(Fd(handle_), mode) != 0)
         throw FileError("Cannot set the permissions of " + path_ + ": " + std::strerror(errno));

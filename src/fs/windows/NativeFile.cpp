@@ -85,6 +85,26 @@ void NativeFile::write(const char* data, std::size_t size) {
     }
 }
 
+NativeFile NativeFile::openReader() const {
+    if (!isOpen())
+        throw FileError("Cannot read back file " + path_ + ": it is not open");
+    // A new handle on the same file, not a new lookup of its name, so nobody can swap it. Its
+    // sharing lets the writer go on, and the file be renamed or removed once the writer is done.
+    const HANDLE handle =
+        ReOpenFile(Handle(handle_), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw FileError("Cannot read back file " + path_ + ": " + text::SystemMessage(GetLastError()));
+    return NativeFile(reinterpret_cast<std::intptr_t>(handle), path_);
+}
+
+std::size_t NativeFile::read(char* buffer, std::size_t size) {
+    DWORD done = 0;
+    const DWORD piece = size > (1u << 30) ? (1u << 30) : DWORD(size);
+    if (!ReadFile(Handle(handle_), buffer, piece, &done, nullptr))
+        throw FileError("Read error on file " + path_ + ": " + text::SystemMessage(GetLastError()));
+    return done;
+}
+
 void NativeFile::setMode(unsigned) {}
 
 void NativeFile::flushAndClose() {
