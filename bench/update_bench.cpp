@@ -1,7 +1,8 @@
 // orbitrove-update against the curl command line, both fetching from nginx over HTTPS on
 // loopback in the same run, each in a process of its own (wall time, best of the rounds):
 //   - a 64 MiB satellite catalogue (the kind's cap) written in RAM: throughput ratio (target: at
-//     least 0.9 x curl); then on the disk, also against curl followed by `sync FILE`;
+//     least 0.95 x curl); then on the disk, also against curl followed by `sync FILE`; and a
+//     64 KiB file of the same kind, what a run costs besides the bytes;
 //   - peak memory (ru_maxrss) for a 16 MiB and a 64 MiB file (target: within 8 MiB);
 //   - a 64 MiB .gz source fetched and unpacked, against `curl | gzip -dc > file` (target: 0.8).
 //   update_bench [rounds] [ram]   (default 5 rounds; "ram": the large file in RAM only)
@@ -272,7 +273,7 @@ int main(int argc, char** argv) {
         const double mib = double(kLarge) / 1048576.0;
         std::printf("\n%.0f MiB over https, files %s: orbitrove-update %.0f MiB/s, curl %.0f MiB/s, ratio %.2f%s\n", mib,
                     place.name, mib / Best(ours), mib / Best(theirs), Best(theirs) / Best(ours),
-                    disk ? "" : " (target >= 0.90)");
+                    disk ? "" : " (target >= 0.95)");
         std::printf("  wall %.3f s against %.3f s; CPU (user + system) %.3f s against %.3f s\n", Best(ours),
                     Best(theirs), BestCpu(ours), BestCpu(theirs));
         std::printf("  medians: wall %.3f s against %.3f s, CPU %.3f s against %.3f s, ratio of each round's "
