@@ -84,12 +84,18 @@ folder_stored() {  # <Windows path>
   equals "$(reg_string "$path_key" setpath)" "$1" && test -d "$(winepath -u "$1")"
 }
 
+# Sets a value of the prefix's registry before a case; a failure says which, since the shell's
+# -e would otherwise end the check without a word.
+reg_add() {
+  wine reg add "$@" /f >/dev/null 2>&1 || { echo "FAIL: setting up: wine reg add $* exited with $?"; exit 1; }
+}
+
 # SkyMap Pro registered with its Data folder; one default and one other setting already set.
 mkdir -p "$drive_c/SkyMap/Data"
-wine reg add "$app_paths" /ve /d 'C:\SkyMap\SkyMap32.exe' /f >/dev/null 2>&1
+reg_add "$app_paths" /ve /d 'C:\SkyMap\SkyMap32.exe'
 mine='http://example.invalid/my-comets.txt'
-wine reg add "$settings_key\CometURL" /v current /d "$mine" /f >/dev/null 2>&1
-wine reg add "$settings_key\Updater" /v Kept /d yes /f >/dev/null 2>&1
+reg_add "$settings_key\CometURL" /v current /d "$mine"
+reg_add "$settings_key\Updater" /v Kept /d yes
 
 expect "silent install" install_silently
 expect "applet installed" cmp "$install/orbitrove.exe" "$applet"
@@ -168,7 +174,7 @@ expect "install without SkyMap Pro" install_silently
 expect "Documents\\Orbitrove stored" folder_stored "$documents_win\\Orbitrove"
 
 # A folder stored before (by the window or an earlier install) stays the catalogue folder.
-wine reg add "$path_key" /v setpath /d 'C:\Elsewhere\Catalogues' /f >/dev/null 2>&1
+reg_add "$path_key" /v setpath /d 'C:\Elsewhere\Catalogues'
 expect "reinstall" install_silently
 expect "stored folder kept" folder_stored 'C:\Elsewhere\Catalogues'
 
