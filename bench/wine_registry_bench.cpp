@@ -49,7 +49,9 @@ void Wine(const std::string& args) {
 }
 
 void Server(const char* option) {
-    std::system(("WINEPREFIX='" + Prefix + "' wineserver " + option + " >/dev/null 2>&1").c_str());
+    // Its status does not matter: a prefix without a server is what -k and -w leave anyway.
+    [[maybe_unused]] const int status =
+        std::system(("WINEPREFIX='" + Prefix + "' wineserver " + option + " >/dev/null 2>&1").c_str());
 }
 
 class Selector : public host::AsteroidTypeSelector {

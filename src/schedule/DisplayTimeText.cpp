@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono;
 
 std::string Offset(minutes offset) {
-    char text[16];
+    char text[32];  // room for any count of hours, so the text is never cut
     const long total = std::labs(long(offset.count()));
     std::snprintf(text, sizeof text, "UTC%c%02ld:%02ld", offset.count() < 0 ? '-' : '+', total / 60, total % 60);
     return text;

@@ -87,7 +87,7 @@ protected:
     }
 
     void run(const std::string& type, bool floppy = false) {
-        AsteroidFetchContext context{downloadPath.string(), type, dialogs, log, client, builtins, ftpFileSize, floppy};
+        AsteroidFetchContext context{downloadPath.string(), type, dialogs, log, client, builtins, ftpFileSize, floppy, {}};
         context.hostDataDirectory = [this](std::string& dir, const std::string&, ports::Dialogs& shown) {
             if (dataDirectoryMissing)
                 shown.show(DialogKind::Information, host::kDataDirectoryMissing);
@@ -231,7 +231,7 @@ TEST_F(AsteroidFetchTest, FullDiskRemovesThePartialScratchFile) {
     ORBITROVE_REQUIRE_TMPFS(disk);
     WriteFile(disk.dir() / "ASTORB.DAT", "old catalogue");
     server.transfer({.data = RandomText(400000, 10)});
-    AsteroidFetchContext context{downloadPath.string(), "ASTORB.DAT", dialogs, log, client, builtins, ftpFileSize};
+    AsteroidFetchContext context{downloadPath.string(), "ASTORB.DAT", dialogs, log, client, builtins, ftpFileSize, false, {}};
     context.hostDataDirectory = [&](std::string& dir, const std::string&, ports::Dialogs&) { dir = disk.dir().string(); };
     EXPECT_THROW(RunAsteroidFetch(context), orbitrove::fs::FileError);
     client.disconnect();
@@ -406,7 +406,7 @@ TEST_F(AsteroidFetchTest, HostDataDirectoryFromTheRegistry) {
     const stdfs::path program = store.dir() / "SkyMap Pro";
     stdfs::create_directories(program);
     const auto fetch = [&] {
-        AsteroidFetchContext context{downloadPath.string(), "ASTORB.DAT", dialogs, log, client, builtins, ftpFileSize};
+        AsteroidFetchContext context{downloadPath.string(), "ASTORB.DAT", dialogs, log, client, builtins, ftpFileSize, false, {}};
         context.hostDataDirectory = [&](std::string& dir, const std::string& path, ports::Dialogs& shown) {
             host::CheckSkymapInstallPath(store.locations(), dir, path, shown);
         };

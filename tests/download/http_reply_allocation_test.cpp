@@ -21,8 +21,13 @@ void* operator new(std::size_t size) {
         return memory;
     throw std::bad_alloc();
 }
+// GCC takes free() in a replaced operator delete for a mismatch with operator new; here operator
+// new is this file's own, which mallocs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace {
 

@@ -96,7 +96,7 @@ TEST(FtpInterop, FetchesAndExtractsFromPyftpdlibInActiveMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         log.setText("start");
-        AsteroidFetchContext context{download.string(), c.type, dialogs, log, client, builtins, ftpFileSize, false};
+        AsteroidFetchContext context{download.string(), c.type, dialogs, log, client, builtins, ftpFileSize, false, {}};
         context.hostDataDirectory = [&](std::string& dir, const std::string&, ports::Dialogs&) { dir = data.string(); };
         RunAsteroidFetch(context);
         client.disconnect();

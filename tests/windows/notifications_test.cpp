@@ -92,8 +92,9 @@ TEST(WindowsNotifications, ARealBalloonDoesNotFail) {
                                     std::chrono::milliseconds(100));
     EXPECT_EQ(shown, FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr);
     DesktopNotifications()->send({"Orbitrove test", "Sent through the platform's sender.", false});
-    if (!shown)
+    if (!shown) {
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(PendingNoticesPath())));
+    }
 }
 
 }  // namespace
