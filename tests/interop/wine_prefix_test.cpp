@@ -55,9 +55,15 @@ protected:
         }
         stdfs::create_directories(prefix() / "drive_c" / "Program Files" / "SkyMap Pro 9" / "Data");
         // The writes of the first test find no wineserver.
+        EndWineServer();
+        prefixReady_ = true;
+    }
+
+    // Ends the prefix's wineserver (which saves its registry to the files) and waits until it
+    // is gone.
+    static void EndWineServer() {
         RunProcess({"wineserver", "-k"}, environment(), std::chrono::seconds(60));
         RunProcess({"wineserver", "-w"}, environment(), std::chrono::seconds(60));
-        prefixReady_ = true;
     }
 
     static void TearDownTestSuite() {
@@ -65,8 +71,7 @@ protected:
             return;
         // Gone before its folder: a server left behind would serve the next prefix that gets the
         // folder's inode (Wine finds a prefix's server by device and inode), and fail it.
-        RunProcess({"wineserver", "-k"}, environment(), std::chrono::seconds(60));
-        RunProcess({"wineserver", "-w"}, environment(), std::chrono::seconds(60));
+        EndWineServer();
         std::error_code ignored;
         stdfs::remove_all(dir_, ignored);
     }
@@ -182,8 +187,7 @@ TEST_F(WinePrefixInterop, WritesReachARunningWineserverAndSurviveItsEnd) {
     // Inside drive_c this time, so the values differ from the first test's and name C:.
     const stdfs::path downloads = prefix() / "drive_c" / "catalogues";
     // The first test's queries left a wineserver that ends on its own soon: one that stays is wanted.
-    RunProcess({"wineserver", "-k"}, environment(), std::chrono::seconds(60));
-    RunProcess({"wineserver", "-w"}, environment(), std::chrono::seconds(60));
+    EndWineServer();
     auto started = RunProcess({"wineserver", "-p"}, environment(), std::chrono::seconds(60));
     ASSERT_EQ(started.exitCode, 0) << started.err;
     ASSERT_TRUE(settings::WineServerRunning(prefix()));
@@ -193,8 +197,7 @@ TEST_F(WinePrefixInterop, WritesReachARunningWineserverAndSurviveItsEnd) {
 
     // Ending the wineserver makes it save its registry: the values were its own, not
     // overwritten by its save.
-    RunProcess({"wineserver", "-k"}, environment(), std::chrono::seconds(60));
-    RunProcess({"wineserver", "-w"}, environment(), std::chrono::seconds(60));
+    EndWineServer();
     expectRegistered(downloads, "C:\\catalogues");
 }
 

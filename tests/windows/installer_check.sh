@@ -23,6 +23,8 @@ setup=$1 applet=$2 program=$3
 shift 3
 defaults=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
+# reg_add sets a value of the prefix's registry before a case, and says which call failed.
+source "$here/../../scripts/wine-applet-prefix.sh"
 read_back() { python3 "$here/installer_read.py" "$@"; }
 # No desktop entries for the shortcuts in the real home.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
@@ -82,12 +84,6 @@ uninstall_silently() {
 }
 folder_stored() {  # <Windows path>
   equals "$(reg_string "$path_key" setpath)" "$1" && test -d "$(winepath -u "$1")"
-}
-
-# Sets a value of the prefix's registry before a case; a failure says which, since the shell's
-# -e would otherwise end the check without a word.
-reg_add() {
-  wine reg add "$@" /f >/dev/null 2>&1 || { echo "FAIL: setting up: wine reg add $* exited with $?"; exit 1; }
 }
 
 # SkyMap Pro registered with its Data folder; one default and one other setting already set.

@@ -80,7 +80,7 @@ struct SqliteHive::Connection {
     ino_t inode = 0;  // 0: no file's, so never reused
 };
 
-SqliteHive::Connection& SqliteHive::connect(bool forWriting, bool create) {
+SqliteHive::Connection& SqliteHive::connect(bool forWriting) {
     struct stat named {};
     const bool exists = ::stat(file_.c_str(), &named) == 0;
     if (connection_ && exists && connection_->device == named.st_dev && connection_->inode == named.st_ino &&
@@ -89,7 +89,7 @@ SqliteHive::Connection& SqliteHive::connect(bool forWriting, bool create) {
     connection_.reset();
     const bool writable = forWriting || permitted_;
     auto made = std::make_unique<Connection>(
-        file_, writable ? SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) : SQLITE_OPEN_READONLY);
+        file_, writable ? SQLITE_OPEN_READWRITE | (forWriting ? SQLITE_OPEN_CREATE : 0) : SQLITE_OPEN_READONLY);
     made->writable = writable;
     // Kept for the file under the name only when that did not change while it was opened (or it
     // was made by the opening); else the next call opens anew.
@@ -120,7 +120,7 @@ Result SqliteHive::readStore(Result fallback, Read read) {
         Fail(file_, "a folder stands where the store file should be");
     if (::access(file_.c_str(), R_OK) != 0)
         Fail(file_, std::strerror(errno));
-    Connection& connection = connect(false, false);
+    Connection& connection = connect(false);
     return InTransaction(connection.db, "BEGIN", [&]() -> Result {
         return connection.tables.hasTables() ? read(connection.tables) : std::move(fallback);
     });
@@ -135,7 +135,7 @@ auto SqliteHive::writeStore(Change change) {
     stdfs::create_directories(file_.parent_path(), error);
     if (error)
         Fail(file_, error.message());
-    Connection& connection = connect(true, true);
+    Connection& connection = connect(true);
     // IMMEDIATE takes the write lock up front, so a busy store is waited for (busy timeout)
     // instead of failing half-way through the change.
     return InTransaction(connection.db, "BEGIN IMMEDIATE", [&] {

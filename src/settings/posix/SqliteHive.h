@@ -40,8 +40,8 @@ public:
 private:
     struct Connection;
     // The kept connection when it is to the file now under the name and opened for writing if
-    // forWriting, else a new one (creating the file when create). Throws HiveError.
-    Connection& connect(bool forWriting, bool create);
+    // forWriting, else a new one (which creates the file for writing). Throws HiveError.
+    Connection& connect(bool forWriting);
     template <class Result, class Read>
     Result readStore(Result fallback, Read read);
     template <class Change>
