@@ -11,7 +11,7 @@ packages=(
   systemd
   wine wine64 fonts-wine
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
-  libcurl4-openssl-dev libssl-dev zlib1g-dev openssl nginx gzip
+  libcurl4-openssl-dev zlib1g-dev openssl nginx gzip
   dbus-daemon at-spi2-core python3-pyatspi libsystemd-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nsis
 )

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kPython = "/usr/bin/python3";
 
 constexpr const char* kServer = R"PY(
-import gzip, http.server, json, os, ssl, sys
+import gzip, http.server, json, os, socket, ssl, sys
 folder, log_path = sys.argv[1], sys.argv[2]
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args): pass
@@ -47,7 +47,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if route.get("compress"):
             body = gzip.compress(body)
             headers["Content-Encoding"] = "gzip"
+        if route.get("together"):
+            return self.together(headers, body)
         self.reply(route.get("status", 200), headers, body, route.get("cut"), route.get("stall"))
+    def together(self, headers, body):
+        # The whole reply as many small TLS records in one TCP segment, the connection kept open.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
+        self.send_response(200)
+        for k, v in headers.items(): self.send_header(k, v)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        for at in range(0, len(body), 64): self.wfile.write(body[at:at + 64])
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 0)
+        try: self.rfile.read(1)  # until the client hangs up
+        except OSError: pass
+        self.close_connection = True
     def reply(self, status, headers, body, cut=None, stall=None):
         self.send_response(status)
         for k, v in headers.items(): self.send_header(k, v)

@@ -7,7 +7,8 @@
 // If-None-Match or If-Modified-Since gets a 304), "cut": N (announces the whole body, sends N
 // bytes and closes), "stall": N (sends N bytes, then nothing until the client gives up),
 // "headers": {name: value} (added as they are), "compress": true (the body sent with
-// gzip content encoding)}.
+// gzip content encoding), "together": true (the reply as many small TLS records that arrive in
+// one TCP segment, the connection then kept open until the client hangs up)}.
 // A path with no route gets a 404.
 #include <sys/types.h>
 

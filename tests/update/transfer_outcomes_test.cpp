@@ -54,6 +54,14 @@ const OutcomeCase kCases[] = {
          return https.url("/c");
      },
      true, 0, "updated", "", kNew},
+    // The records already read off the socket are the whole rest of the reply, and the server
+    // keeps the connection open: all of them are read without waiting for the socket.
+    {"RecordsArrivingTogetherAreAllRead",
+     [](auto& https, auto&) {
+         https.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\", \"together\": true"));
+         return https.url("/c");
+     },
+     true, 0, "updated", "", kNew},
     {"RedirectLoopEnds",
      [](auto& https, auto&) {
          https.setRoutes("{\"/a\": {\"location\": \"" + https.url("/b") + "\"}, \"/b\": {\"location\": \"" +

@@ -1,7 +1,6 @@
 #include "update/Transfer.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
 #include <strings.h>
 
 #include <cctype>
@@ -137,14 +136,6 @@ int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
     return 0;
 }
 
-// OpenSSL reads each TLS record with two system calls (its header, then its body) unless it may
-// read ahead into its own buffer: with that, one call takes whatever has arrived, several records
-// at a time, which is a tenth of a large catalogue's transfer time on loopback.
-CURLcode ReadTlsAhead(CURL*, void* context, void*) {
-    SSL_CTX_set_read_ahead(static_cast<SSL_CTX*>(context), 1);
-    return CURLE_OK;
-}
-
 std::string ExceptionText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -209,8 +200,9 @@ Easy SetUpHandle(const TransferRequest& request, const NetworkOptions& options, 
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     // A large receive buffer means fewer reads per MiB over TLS; larger ones gain nothing more.
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
-    // libcurl built on another TLS library refuses the option; the transfer is the same, only slower.
-    curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, ReadTlsAhead);
+    // No read-ahead for OpenSSL (CURLOPT_SSL_CTX_FUNCTION), though it would save a system call per
+    // TLS record: libcurl asks SSL_pending whether more is buffered, which does not count records
+    // read ahead, so the last records of a reply on a kept-open connection would wait unread.
     SetCallbacks(handle, exchange);
     return easy;
 }
