@@ -1,6 +1,7 @@
 #include "update/TrailingCheck.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -9,9 +10,10 @@
 namespace orbitrove::update {
 
 namespace {
-// Large enough that each read's system call costs little per byte; this one buffer is all the
-// memory the check adds.
-constexpr std::size_t kReadBlock = 1u << 20;
+// Large enough that each read's system call costs little per byte, small enough that the check
+// finds what was read still in the processor's cache; this one buffer is all the memory the check
+// adds.
+constexpr std::size_t kReadBlock = 256u << 10;
 // A sleeping check is woken only once this much more has been written: a wake-up for each TLS
 // record would cost the writer more than the check saves it.
 constexpr std::uint64_t kWakeAfter = 256u << 10;
@@ -67,7 +69,7 @@ ValidationOutcome TrailingCheck::finish() {
 
 // Feeds the check what lies between its place and end (the end of the file when there is none);
 // false once the check has refused the file.
-bool TrailingCheck::readUpTo(std::optional<std::uint64_t> end, std::string& buffer) {
+bool TrailingCheck::readUpTo(std::optional<std::uint64_t> end, std::span<char> buffer) {
     for (;;) {
         const std::uint64_t at = read_.load();
         const std::size_t want =
@@ -92,7 +94,9 @@ bool TrailingCheck::readUpTo(std::optional<std::uint64_t> end, std::string& buff
 }
 
 void TrailingCheck::run() {
-    std::string buffer(kReadBlock, '\0');
+    // Not zeroed: a small file touches only the pages it needs.
+    const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kReadBlock);
+    const std::span<char> buffer(block.get(), kReadBlock);
     try {
         for (;;) {
             if (!readUpTo(written_.load(), buffer))

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -38,7 +39,7 @@ public:
 private:
     void grew(std::uint64_t bytesInFile);
     void run();
-    bool readUpTo(std::optional<std::uint64_t> end, std::string& buffer);
+    bool readUpTo(std::optional<std::uint64_t> end, std::span<char> buffer);
 
     std::unique_ptr<ContentCheck> inner_;
     fs::StagingFile& file_;
