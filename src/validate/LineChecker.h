@@ -17,6 +17,9 @@ public:
     virtual void line(std::string_view text, std::uint64_t number) = 0;
     // The input ended: settle whatever is still pending.
     virtual void end() {}
+    // The text of the lines given so far is about to go away: a checker that still needs one
+    // copies it now (once per piece, instead of every line on the chance).
+    virtual void linesExpire() {}
 
     std::uint64_t good() const { return good_; }
     std::uint64_t bad() const { return bad_; }

@@ -180,7 +180,7 @@ public:
             name_ = false;
         }
         if (text.substr(0, 2) == "1 ") {
-            line1Text_.assign(text);
+            line1Text_ = text;  // kept only when the piece ends before its line 2 (linesExpire)
             line1At_ = number;
             line1_ = true;
             return;
@@ -192,6 +192,13 @@ public:
         }
         dropName();
         nameLine(text, number);
+    }
+
+    void linesExpire() override {
+        if (line1_ && line1Text_.data() != line1Kept_.data()) {
+            line1Kept_.assign(line1Text_);
+            line1Text_ = line1Kept_;
+        }
     }
 
     void end() override {
@@ -237,7 +244,8 @@ private:
     }
 
     bool line1_ = false;
-    std::string line1Text_;
+    std::string_view line1Text_;
+    std::string line1Kept_;
     std::uint64_t line1At_ = 0;
     bool name_ = false;
     std::uint64_t nameAt_ = 0;

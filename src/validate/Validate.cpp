@@ -135,6 +135,7 @@ void Validator::feed(std::string_view bytes) {
         }
         partial_.append(bytes.substr(0, newline));
         line(partial_, true);
+        checker_->linesExpire();
         partial_.clear();
         bytes.remove_prefix(newline + 1);
     }
@@ -142,15 +143,17 @@ void Validator::feed(std::string_view bytes) {
     const char* const end = at + bytes.size();
     while (at < end && !failed_) {
         const void* found = std::memchr(at, '\n', std::size_t(end - at));
-        if (!found) {
-            partial_.assign(at, std::size_t(end - at));
-            if (partial_.size() > kLongestLine)
-                fail(TooLong(lineNumber_ + 1));
-            return;
-        }
+        if (!found)
+            break;
         const char* newline = static_cast<const char*>(found);
         line(std::string_view(at, std::size_t(newline - at)), true);
         at = newline + 1;
+    }
+    checker_->linesExpire();  // the caller's bytes are gone after this call
+    if (at < end && !failed_) {
+        partial_.assign(at, std::size_t(end - at));
+        if (partial_.size() > kLongestLine)
+            fail(TooLong(lineNumber_ + 1));
     }
 }
 

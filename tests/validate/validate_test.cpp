@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
@@ -238,6 +239,20 @@ TEST(Validate, PiecesGiveTheSameVerdictAsTheWhole) {
     EXPECT_EQ(pieces.records, 2u);
     EXPECT_EQ(pieces.badRecords, 1u);
     EXPECT_EQ(pieces.reason, whole.reason);
+    // Two pieces split anywhere, from one buffer the caller overwrites once each piece is fed (as
+    // a transfer reuses its buffer): nothing is read from a piece after its feed.
+    std::string buffer(file.size(), ' ');
+    for (std::size_t split = 0; split <= file.size(); ++split) {
+        Validator twoPieces(Format::Tle);
+        for (const std::string_view piece : {std::string_view(file).substr(0, split), std::string_view(file).substr(split)}) {
+            std::copy(piece.begin(), piece.end(), buffer.begin());
+            twoPieces.feed(std::string_view(buffer).substr(0, piece.size()));
+            std::fill(buffer.begin(), buffer.end(), 'x');
+        }
+        const Outcome outcome = twoPieces.finish();
+        EXPECT_EQ(outcome.records, 2u) << "split at " << split << ": " << outcome.reason;
+        EXPECT_EQ(outcome.reason, whole.reason) << "split at " << split;
+    }
 }
 
 // The checksum is read eight bytes at a time: every column and every byte value must count as
