@@ -54,8 +54,8 @@ const OutcomeCase kCases[] = {
          return https.url("/c");
      },
      true, 0, "updated", "", kNew},
-    // The records already read off the socket are the whole rest of the reply, and the server
-    // keeps the connection open: all of them are read without waiting for the socket.
+    // The whole reply arrives at once as many small TLS records and the server keeps the
+    // connection open: every record is read, none waits on a socket that has nothing more.
     {"RecordsArrivingTogetherAreAllRead",
      [](auto& https, auto&) {
          https.setRoutes(Route("/c", "\"body\": \"" + kNewJson + "\", \"together\": true"));
