@@ -119,11 +119,12 @@ launch applet_driver applet_driver
 launch installer_real_program check_installer installer_real_program "$build/orbitrove.exe" "$build/orbitrove-update.exe" "$build/orbitrove-updatew.exe"
 launch installer check_installer installer "$build/tests/windows/orbitrove_standin.exe" "${ORBITROVE_INSTALLER_PROGRAM:-$build/tests/windows/orbitrove_standin.exe}"
 count=0
-while IFS= read -r exe; do
-  name=$(basename "$exe" .exe)
+# The test programs this build defines (ctest's list of them), not every *_test.exe in the folder:
+# a build folder kept across changes still holds the programs of tests that were merged or removed.
+while IFS= read -r name; do
   [[ $name =~ $filter ]] && count=$((count + 1))
-  launch "$name" run_program "$exe"
-done < <(find "$build/tests/windows" -maxdepth 1 \( -name '*_test.exe' -o -name '*_tests.exe' \) | sort)
+  launch "$name" run_program "$build/tests/windows/$name.exe"
+done < <(ctest --test-dir "$build" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort)
 for pid in "${checks[@]}"; do wait "$pid" || true; done
 
 failed=()
