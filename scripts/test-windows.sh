@@ -2,7 +2,8 @@
 # Cross-builds the Windows tests (scripts/build-windows.sh) and runs them under Wine, each in a
 # fresh prefix of its own copied from a template made once per run (Windows 10 mode), two at a
 # time (ORBITROVE_WINDOWS_JOBS): every prefix has its own wineserver, so they do not meet. Extra
-# arguments are a regular expression that selects tests by name. Exits non-zero when any fails.
+# arguments are a regular expression that selects tests by name. A check that runs past
+# ORBITROVE_WINDOWS_CHECK_LIMIT seconds (900) fails. Exits non-zero when any fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORBITROVE_WINDOWS_BUILD_DIR:-$top/build-windows}
@@ -70,17 +71,47 @@ launch() {  # <name> <function> [arguments...]
   done
   names+=("$name")
   (
-    prefix=$work/$name
-    cp -a "$template" "$prefix"
-    if WINEPREFIX=$prefix "$@" >"$work/$name.log" 2>&1; then status=PASS; else status=FAIL; fi
-    # The server ends before its prefix goes: Wine finds a prefix's server by the folder's device
-    # and inode, and one left behind would serve (and fail) the next prefix given that inode.
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-    WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
-    rm -rf "$prefix"
+    if attempt "$work/$name.log" "$@"; then
+      status=PASS
+    elif grep -q '^wine client error:' "$work/$name.log"; then
+      # Wine lost its own wineserver connection (seen once in many runs: a crash, its debugger
+      # waiting for good and no Task Scheduler followed): not the check's doing, so it gets one
+      # more prefix, and the summary says so.
+      mv "$work/$name.log" "$work/$name.first.log"
+      if attempt "$work/$name.log" "$@"; then status=RETRIED; else status=FAIL; fi
+    else
+      status=FAIL
+    fi
     echo "$status" >"$work/$name.status"
   ) &
   checks+=($!)
+}
+
+# One run of a check in a fresh prefix, its output into LOG; 0 when it passed. A crashed Wine
+# process whose debugger cannot reach the wineserver waits for good: after $check_limit seconds the
+# prefix's wineserver is ended, which ends every Wine process in it, and the check fails.
+check_limit=${ORBITROVE_WINDOWS_CHECK_LIMIT:-900}
+attempt() {  # <log> <function> [arguments...]
+  local log=$1 prefix=$work/$name passed=0 check watchdog
+  shift
+  cp -a "$template" "$prefix"
+  WINEPREFIX=$prefix "$@" >"$log" 2>&1 &
+  check=$!
+  (
+    sleep "$check_limit" &
+    trap 'kill $! 2>/dev/null' TERM
+    wait $! && echo "ended after $check_limit s" >>"$log" && WINEPREFIX=$prefix wineserver -k
+  ) >/dev/null 2>&1 &
+  watchdog=$!
+  wait "$check" || passed=1
+  kill "$watchdog" 2>/dev/null || true
+  wait "$watchdog" 2>/dev/null || true
+  # The server ends before its prefix goes: Wine finds a prefix's server by the folder's device
+  # and inode, and one left behind would serve (and fail) the next prefix given that inode.
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+  rm -rf "$prefix"
+  return $passed
 }
 
 run_program() { wine "$1" --gtest_brief=1; }
@@ -131,10 +162,15 @@ failed=()
 for name in "${names[@]}"; do
   status=$(cat "$work/$name.status" 2>/dev/null || echo FAIL)
   echo "$status $name"
-  if [ "$status" != PASS ]; then
-    sed 's/^/    /' "$work/$name.log"
-    failed+=("$name")
-  fi
+  case $status in
+    PASS) ;;
+    RETRIED)
+      echo "    passed in a second prefix; the first lost its wineserver connection:"
+      sed 's/^/    /' "$work/$name.first.log" ;;
+    *)
+      sed 's/^/    /' "$work/$name.log"
+      failed+=("$name") ;;
+  esac
 done
 echo "$count Windows test programs and $((${#names[@]} - count)) checks, ${#failed[@]} failed, $((SECONDS - started)) s in all"
 [ ${#failed[@]} -eq 0 ]
