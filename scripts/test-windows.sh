@@ -73,10 +73,11 @@ launch() {  # <name> <function> [arguments...]
   (
     if attempt "$work/$name.log" "$@"; then
       status=PASS
-    elif grep -q '^wine client error:' "$work/$name.log"; then
-      # Wine lost its own wineserver connection (seen once in many runs: a crash, its debugger
-      # waiting for good and no Task Scheduler followed): not the check's doing, so it gets one
-      # more prefix, and the summary says so.
+    elif [ ! -s "$work/$name.log" ] || grep -q '^wine client error:' "$work/$name.log"; then
+      # Wine's trouble rather than the check's, each seen once in CI's full run: Wine lost its
+      # wineserver connection (then a crash, its debugger waiting for good, no Task Scheduler),
+      # or a test program ended without a word (each prints a line as it starts). One more
+      # prefix; the summary says so, and a check that fails again shows both outputs.
       mv "$work/$name.log" "$work/$name.first.log"
       if attempt "$work/$name.log" "$@"; then status=RETRIED; else status=FAIL; fi
     else
@@ -165,9 +166,10 @@ for name in "${names[@]}"; do
   case $status in
     PASS) ;;
     RETRIED)
-      echo "    passed in a second prefix; the first lost its wineserver connection:"
+      echo "    passed in a second prefix; the first said (nothing when empty):"
       sed 's/^/    /' "$work/$name.first.log" ;;
     *)
+      [ -e "$work/$name.first.log" ] && { echo "    first prefix:"; sed 's/^/    /' "$work/$name.first.log"; }
       sed 's/^/    /' "$work/$name.log"
       failed+=("$name") ;;
   esac
